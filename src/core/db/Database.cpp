@@ -1,0 +1,291 @@
+#include "Database.h"
+
+#include <sqlite3.h>
+
+#include <atomic>
+
+using namespace Qt::StringLiterals;
+
+namespace kelvo::db {
+
+Statement::Statement(sqlite3* db, const QString& sql) : m_db(db)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr) != SQLITE_OK) {
+        fail(u"prepare"_s);
+        m_stmt = nullptr;
+    }
+}
+
+Statement::Statement(Statement&& other) noexcept
+    : m_db(std::exchange(other.m_db, nullptr)), m_stmt(std::exchange(other.m_stmt, nullptr)),
+      m_status(std::move(other.m_status))
+{
+}
+
+Statement& Statement::operator=(Statement&& other) noexcept
+{
+    if (this != &other) {
+        sqlite3_finalize(m_stmt);
+        m_db = std::exchange(other.m_db, nullptr);
+        m_stmt = std::exchange(other.m_stmt, nullptr);
+        m_status = std::move(other.m_status);
+    }
+    return *this;
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+void Statement::fail(const QString& context)
+{
+    if (m_status.ok())
+        m_status = Status::failure(context + u": "_s + QString::fromUtf8(sqlite3_errmsg(m_db)));
+}
+
+Statement& Statement::bind(const char* name, const QVariant& value)
+{
+    if (!m_stmt)
+        return *this;
+    const int index = sqlite3_bind_parameter_index(m_stmt, name);
+    if (index == 0) {
+        if (m_status.ok())
+            m_status = Status::failure(u"unknown parameter "_s + QString::fromUtf8(name));
+        return *this;
+    }
+    int rc = SQLITE_OK;
+    if (!value.isValid() || value.isNull()) {
+        rc = value.typeId() == QMetaType::QString ? sqlite3_bind_text(m_stmt, index, "", 0, SQLITE_STATIC)
+                                                  : sqlite3_bind_null(m_stmt, index);
+    } else {
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::Long:
+        case QMetaType::Short:
+        case QMetaType::Char:
+            rc = sqlite3_bind_int64(m_stmt, index, value.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(m_stmt, index, value.toDouble());
+            break;
+        default: {
+            const QByteArray utf8 = value.toString().toUtf8();
+            rc = sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        }
+        }
+    }
+    if (rc != SQLITE_OK)
+        fail(u"bind"_s);
+    return *this;
+}
+
+Statement& Statement::bind(const Params& params)
+{
+    for (const auto& [name, value] : params)
+        bind(name, value);
+    return *this;
+}
+
+bool Statement::next()
+{
+    if (!m_stmt || !m_status.ok())
+        return false;
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE)
+        fail(u"step"_s);
+    return false;
+}
+
+Status Statement::run()
+{
+    if (!m_stmt && m_status.ok())
+        return Status::failure(u"no statement"_s);
+    while (next()) {
+    }
+    return m_status;
+}
+
+void Statement::reset()
+{
+    if (m_stmt)
+        sqlite3_reset(m_stmt);
+}
+
+int Statement::columnCount() const
+{
+    return m_stmt ? sqlite3_column_count(m_stmt) : 0;
+}
+
+QString Statement::columnName(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_name(m_stmt, column));
+}
+
+bool Statement::isNull(int column) const
+{
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
+
+qint64 Statement::int64(int column) const
+{
+    return sqlite3_column_int64(m_stmt, column);
+}
+
+double Statement::real(int column) const
+{
+    return sqlite3_column_double(m_stmt, column);
+}
+
+QString Statement::text(int column) const
+{
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    return data ? QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, column)) : QString();
+}
+
+QVariant Statement::value(int column) const
+{
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_INTEGER:
+        return int64(column);
+    case SQLITE_FLOAT:
+        return real(column);
+    case SQLITE_NULL:
+        return {};
+    default:
+        return text(column);
+    }
+}
+
+Database::~Database()
+{
+    sqlite3_close_v2(m_db);
+}
+
+std::unique_ptr<Database> Database::open(const QString& path, Mode mode, QString* error)
+{
+    int flags = SQLITE_OPEN_READWRITE;
+    if (mode == Mode::ReadWriteCreate)
+        flags |= SQLITE_OPEN_CREATE;
+    else if (mode == Mode::ReadOnly)
+        flags = SQLITE_OPEN_READONLY;
+    sqlite3* handle = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &handle, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        if (error)
+            *error =
+                handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(handle);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(handle, 5000);
+    sqlite3_extended_result_codes(handle, 1);
+    return std::unique_ptr<Database>(new Database(handle, path));
+}
+
+Status Database::exec(const QString& sql, const Params& params) const
+{
+    Statement statement = prepare(sql);
+    statement.bind(params);
+    return statement.run();
+}
+
+Status Database::execScript(const QString& sql) const
+{
+    char* message = nullptr;
+    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(m_db));
+        sqlite3_free(message);
+        return Status::failure(text);
+    }
+    return {};
+}
+
+QVariant Database::scalar(const QString& sql, const Params& params, Status* status) const
+{
+    Statement statement = prepare(sql);
+    statement.bind(params);
+    QVariant result;
+    if (statement.next())
+        result = statement.value(0);
+    if (status)
+        *status = statement.status();
+    return result;
+}
+
+qint64 Database::changes() const
+{
+    return sqlite3_changes64(m_db);
+}
+
+qint64 Database::lastInsertId() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+bool Database::inTransaction() const
+{
+    return sqlite3_get_autocommit(m_db) == 0;
+}
+
+int Database::userVersion() const
+{
+    return scalar(u"PRAGMA user_version;"_s).toInt();
+}
+
+bool Database::hasTable(const QString& name) const
+{
+    return scalar(u"SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = :name"_s,
+                  {{":name", name}})
+               .toInt() > 0;
+}
+
+QStringList Database::columnNames(const QString& table) const
+{
+    Statement statement = prepare(u"SELECT name FROM pragma_table_info(:table) ORDER BY cid"_s);
+    statement.bind(":table", table);
+    QStringList names;
+    while (statement.next())
+        names << statement.text(0);
+    return names;
+}
+
+// Savepoints nest, so an operation that commits its own writes can also run inside a
+// larger one (creating a database runs several such operations as one unit).
+Transaction::Transaction(const Database& db) : m_db(db)
+{
+    static std::atomic<quint64> counter{0};
+    m_name = u"kelvo_"_s + QString::number(++counter);
+    m_begun = m_db.execScript(u"SAVEPOINT "_s + m_name + u";"_s);
+    m_open = m_begun.ok();
+}
+
+Transaction::~Transaction()
+{
+    if (m_open)
+        (void)m_db.execScript(u"ROLLBACK TO "_s + m_name + u"; RELEASE "_s + m_name + u";"_s);
+}
+
+Status Transaction::commit()
+{
+    if (!m_open)
+        return m_begun.ok() ? Status::failure(u"transaction already ended"_s) : m_begun;
+    Status status = m_db.execScript(u"RELEASE "_s + m_name + u";"_s);
+    if (status.ok())
+        m_open = false;
+    return status;
+}
+
+QString sqliteLibraryVersion()
+{
+    return QString::fromUtf8(sqlite3_libversion());
+}
+
+} // namespace kelvo::db

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "Status.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace kelvo::db {
+
+// Named parameters of one statement: {":providerid", 12345}. An invalid QVariant binds NULL.
+using Params = std::vector<std::pair<const char*, QVariant>>;
+
+// A prepared statement; finalized when it goes out of scope. The first failure (prepare,
+// bind or step) is kept and reported by status(), so a loop can check once at the end.
+class Statement
+{
+public:
+    Statement() = default;
+    Statement(sqlite3* db, const QString& sql);
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&& other) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement();
+
+    Statement& bind(const char* name, const QVariant& value);
+    Statement& bind(const Params& params);
+
+    // Steps once; true while a row is available. False at the end or on failure.
+    bool next();
+    // Steps until the end, for statements that return no rows.
+    Status run();
+    // Ready to run again with new bindings; the old bindings are kept until rebound.
+    void reset();
+
+    Status status() const { return m_status; }
+    int columnCount() const;
+    QString columnName(int column) const;
+    bool isNull(int column) const;
+    qint64 int64(int column) const;
+    int integer(int column) const { return static_cast<int>(int64(column)); }
+    double real(int column) const;
+    QString text(int column) const;
+    QVariant value(int column) const;
+
+private:
+    void fail(const QString& context);
+
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
+    Status m_status;
+};
+
+// One SQLite connection. Every statement text handed to it is fixed by the program;
+// values from outside always travel as bound parameters.
+class Database
+{
+public:
+    enum class Mode
+    {
+        ReadWrite,
+        ReadWriteCreate,
+        ReadOnly
+    };
+
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Null on failure, with the reason in *error.
+    static std::unique_ptr<Database> open(const QString& path, Mode mode, QString* error);
+
+    const QString& path() const { return m_path; }
+    sqlite3* handle() const { return m_db; }
+
+    Statement prepare(const QString& sql) const { return Statement(m_db, sql); }
+    // Runs one statement with its parameters to the end.
+    Status exec(const QString& sql, const Params& params = {}) const;
+    // Runs a fixed script of several statements (schema text); no parameters.
+    Status execScript(const QString& sql) const;
+    // First column of the first row, or an invalid QVariant when there is no row.
+    QVariant scalar(const QString& sql, const Params& params = {}, Status* status = nullptr) const;
+
+    qint64 changes() const;
+    qint64 lastInsertId() const;
+    bool inTransaction() const;
+    int userVersion() const;
+    bool hasTable(const QString& name) const;
+    QStringList columnNames(const QString& table) const;
+
+private:
+    Database(sqlite3* db, QString path) : m_db(db), m_path(std::move(path)) {}
+    sqlite3* m_db;
+    QString m_path;
+};
+
+// Begins a transaction; rolls it back when destroyed uncommitted.
+class [[nodiscard]] Transaction
+{
+public:
+    explicit Transaction(const Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    Status begun() const { return m_begun; }
+    Status commit();
+
+private:
+    const Database& m_db;
+    QString m_name;
+    Status m_begun;
+    bool m_open = false;
+};
+
+// The version text of the SQLite library in use, e.g. "3.40.1".
+QString sqliteLibraryVersion();
+
+} // namespace kelvo::db

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Status.h"
+
+#include <QRect>
+#include <QString>
+
+namespace kelvo::app {
+class Feedback;
+}
+
+namespace kelvo::db {
+
+class Database;
+
+// PRAGMA user_version of a database of the current layout (data version 2.1.1).
+constexpr int currentDatabaseVersion = 211;
+inline constexpr char databaseFileName[] = "LocalData.sqlite3";
+
+// Creates every table, the languages, the default preferences row (window fields from
+// `window`) and the default replacement characters in a new database, as one unit.
+Status createSchema(const Database& db, const QRect& window);
+
+// Brings the database file in `dataFolder` from `version` (read from its header; -1 when
+// there is no file) to the current version. Each step runs in one transaction, so a
+// failure leaves the file as it was. Notifications go through `feedback`.
+Status upgradeDatabase(const QString& dataFolder, int version, const QRect& window, app::Feedback& feedback);
+
+// Creates a new database file in `dataFolder` (the file must not exist) and notifies.
+Status createDatabase(const QString& dataFolder, const QRect& window, app::Feedback& feedback);
+
+// Empties the rename-list tables and restarts their id counters.
+Status emptyRenameList(const Database& db);
+
+// Rewrites the database file through a handle of its own ("VACUUM;"). The file must not
+// be open elsewhere inside a transaction.
+Status compactDatabase(const QString& path);
+
+} // namespace kelvo::db

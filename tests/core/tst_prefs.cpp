@@ -1,0 +1,209 @@
+// The preferences record against its table row, and the replacement characters.
+#include "TestSupport.h"
+#include "app/Session.h"
+#include "db/Prefs.h"
+#include "db/ReplaceChars.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace kelvo;
+using test::column;
+
+namespace {
+
+struct Fixture
+{
+    test::TempDataFolder folder;
+    test::RecordingFeedback feedback;
+    std::unique_ptr<app::Session> session;
+
+    Fixture()
+    {
+        QString error;
+        session = app::Session::start(folder.path(), QRect(0, 0, 1247, 628), feedback, &error);
+        if (!session)
+            qFatal("%s", qPrintable(error));
+    }
+    const db::Database& db() const { return session->database(); }
+};
+
+} // namespace
+
+class PrefsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void savedRecordLoadsBackUnchanged()
+    {
+        Fixture f;
+        db::Prefs changed = f.session->prefs();
+        changed.EnableFFprobe = true;
+        changed.SaveWindowsSizePosition = true;
+        changed.WindowLeft = -40;
+        changed.DefaultLanguage = u"de"_s;
+        changed.FileNameFormatString = u"%N - %S%E ‘quoted’ '; DROP TABLE x; --"_s;
+        changed.SetCapsTitles = 3;
+        changed.AfterFileMove = 4;
+        changed.DateExpirationDays = -1;
+        changed.GrabMissingFromTVDB = false;
+        QVERIFY(db::savePreferences(f.db(), changed).ok());
+
+        db::Prefs loaded;
+        QVERIFY(db::loadPreferences(f.db(), loaded).ok());
+        for (const db::PrefColumn& c : db::prefColumns())
+            QCOMPARE(db::prefToText(loaded, c), db::prefToText(changed, c));
+        QCOMPARE(f.db().scalar(u"SELECT count(*) FROM preferences"_s).toInt(), 1);
+    }
+
+    void nullsReadAsEmptyAndZero()
+    {
+        Fixture f;
+        QVERIFY(
+            f.db()
+                .exec(u"UPDATE preferences SET WindowLeft = NULL, WindowHeight = NULL, AutoLogPath = NULL,"
+                      u" DefaultLanguage = NULL"_s)
+                .ok());
+        db::Prefs loaded;
+        loaded.WindowLeft = 99;
+        QVERIFY(db::loadPreferences(f.db(), loaded).ok());
+        QCOMPARE(loaded.WindowLeft, 0);
+        QCOMPARE(loaded.WindowHeight, 0);
+        QCOMPARE(loaded.AutoLogPath, QString());
+        QCOMPARE(loaded.DefaultLanguage, QString());
+    }
+
+    void catalogueSelectionKeepsItsLowFiveBits_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("enabled");
+        QTest::addColumn<int>("count");
+        QTest::newRow("default, all catalogues") << 31 << 31 << 3;
+        QTest::newRow("bit 32 is dropped") << 39 << 7 << 1;
+        QTest::newRow("TheTVDB only") << 4 << 4 << 1;
+        QTest::newRow("TMDB and TVmaze") << 24 << 24 << 2;
+        QTest::newRow("none") << 0 << 0 << 0;
+    }
+    void catalogueSelectionKeepsItsLowFiveBits()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, enabled);
+        QFETCH(int, count);
+        Fixture f;
+        QVERIFY(f.db().exec(u"UPDATE preferences SET DataProviders = :v"_s, {{":v", stored}}).ok());
+        db::Prefs loaded;
+        QVERIFY(db::loadPreferences(f.db(), loaded).ok());
+        QCOMPARE(loaded.EnabledProviders, enabled);
+        QCOMPARE(loaded.EnabledProviderCount, count);
+    }
+
+    void windowGeometryWritesOnlyItsFourColumns()
+    {
+        Fixture f;
+        QVERIFY(f.db().exec(u"UPDATE preferences SET DateExpirationDays = 12"_s).ok());
+        db::saveWindowGeometry(f.db(), QRect(5, 6, 1400, 700));
+        db::Prefs loaded;
+        QVERIFY(db::loadPreferences(f.db(), loaded).ok());
+        QCOMPARE(QRect(loaded.WindowLeft, loaded.WindowTop, loaded.WindowWidth, loaded.WindowHeight),
+                 QRect(5, 6, 1400, 700));
+        QCOMPARE(loaded.DateExpirationDays, 12);
+    }
+
+    void resetToDefaultKeepsHistoryAndLinks()
+    {
+        Fixture f;
+        QVERIFY(f.db()
+                    .execScript(u"UPDATE preferences SET EnableFFprobe = 1, DateExpirationDays = 99;"
+                                u"INSERT INTO history VALUES ('TVDB', 1, 'A [TVDB]');"
+                                u"INSERT INTO autodetect_links VALUES ('a', 'A - TVDB:1', 'TVDB', 1);"
+                                u"DELETE FROM replacechars WHERE id > 3;"_s)
+                    .ok());
+        QVERIFY(db::insertDefaultPreferences(f.db(), QRect(1, 2, 1247, 628)).ok());
+        QVERIFY(db::insertDefaultReplaceChars(f.db()).ok());
+        db::Prefs loaded;
+        QVERIFY(db::loadPreferences(f.db(), loaded).ok());
+        QCOMPARE(loaded.EnableFFprobe, false);
+        QCOMPARE(loaded.DateExpirationDays, 7);
+        QCOMPARE(QRect(loaded.WindowLeft, loaded.WindowTop, loaded.WindowWidth, loaded.WindowHeight),
+                 QRect(1, 2, 1247, 628));
+        QCOMPARE(f.db().scalar(u"SELECT count(*) FROM replacechars"_s).toInt(), 11);
+        QCOMPARE(f.db().scalar(u"SELECT count(*) FROM history"_s).toInt(), 1);
+        QCOMPARE(f.db().scalar(u"SELECT count(*) FROM autodetect_links"_s).toInt(), 1);
+    }
+
+    void textValuesAreCheckedBeforeTheyAreStored_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("boolean 1") << u"EnableFFprobe"_s << u"1"_s << true << u"1"_s;
+        QTest::newRow("boolean false") << u"AutoDetectShow"_s << u"false"_s << true << u"0"_s;
+        QTest::newRow("boolean 2 refused") << u"AutoDetectShow"_s << u"2"_s << false << u""_s;
+        QTest::newRow("expiry lowest") << u"DateExpirationDays"_s << u"-1"_s << true << u"-1"_s;
+        QTest::newRow("expiry highest") << u"DateExpirationDays"_s << u"365"_s << true << u"365"_s;
+        QTest::newRow("expiry too high") << u"DateExpirationDays"_s << u"366"_s << false << u""_s;
+        QTest::newRow("expiry too low") << u"DateExpirationDays"_s << u"-2"_s << false << u""_s;
+        QTest::newRow("expiry not a number") << u"DateExpirationDays"_s << u"7d"_s << false << u""_s;
+        QTest::newRow("file action 4") << u"AfterFileMove"_s << u"4"_s << true << u"4"_s;
+        QTest::newRow("file action 5") << u"AfterFileMove"_s << u"5"_s << false << u""_s;
+        QTest::newRow("capitals 5") << u"SetCapsTitles"_s << u"5"_s << false << u""_s;
+        QTest::newRow("catalogues 32") << u"DataProviders"_s << u"32"_s << false << u""_s;
+        QTest::newRow("window left negative") << u"WindowLeft"_s << u"-100"_s << true << u"-100"_s;
+        QTest::newRow("format text") << u"FileNameFormatString"_s << u"%N %SZx%EZ"_s << true
+                                     << u"%N %SZx%EZ"_s;
+        QTest::newRow("empty format refused") << u"FileNameFormatString"_s << u""_s << false << u""_s;
+        QTest::newRow("empty log path allowed") << u"AutoLogPath"_s << u""_s << true << u""_s;
+    }
+    void textValuesAreCheckedBeforeTheyAreStored()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        QFETCH(bool, accepted);
+        QFETCH(QString, stored);
+        const db::PrefColumn* c = db::findPrefColumn(name);
+        QVERIFY(c);
+        db::Prefs prefs;
+        const QString before = db::prefToText(prefs, *c);
+        const QString refusal = db::setPrefFromText(prefs, *c, value);
+        QCOMPARE(refusal.isEmpty(), accepted);
+        if (accepted) {
+            QCOMPARE(db::prefToText(prefs, *c), stored);
+        } else {
+            QVERIFY2(refusal.startsWith(name), qPrintable(refusal));
+            QCOMPARE(db::prefToText(prefs, *c), before);
+        }
+    }
+
+    void replacementTokensStandForHardToTypeTexts()
+    {
+        const QList<db::ReplaceCharRow> rows = {
+            {1, u"[SPACE]"_s, u"_"_s}, {2, u"x"_s, u"[EMPTY]"_s}, {3, u"a[SPACE]b"_s, u"[SPACE][SPACE]"_s}};
+        QCOMPARE(db::replaceCharsFromRows(rows),
+                 (db::ReplaceCharList{{u" "_s, u"_"_s}, {u"x"_s, QString()}, {u"a b"_s, u"  "_s}}));
+    }
+
+    void savedPairsSkipEmptySearchTextsAndKeepTheirOrder()
+    {
+        Fixture f;
+        const QList<db::ReplaceCharRow> typed = {{0, u"&"_s, u"and"_s},
+                                                 {0, QString(), u"lost"_s},
+                                                 {0, u"[SPACE]"_s, u"."_s},
+                                                 {0, u"\""_s, QString()}};
+        QVERIFY(db::saveReplaceChars(f.db(), typed).ok());
+        QList<db::ReplaceCharRow> stored;
+        QVERIFY(db::loadReplaceCharRows(f.db(), stored).ok());
+        QCOMPARE(stored.size(), 3);
+        QCOMPARE(stored[0].original, u"&"_s);
+        QCOMPARE(stored[1].original, u"[SPACE]"_s);
+        QCOMPARE(stored[2].original, u"\""_s);
+        QVERIFY(stored[0].id < stored[1].id && stored[1].id < stored[2].id);
+
+        QVERIFY(f.session->loadPreferences().ok());
+        QCOMPARE(f.session->prefs().ReplaceChars,
+                 (db::ReplaceCharList{{u"&"_s, u"and"_s}, {u" "_s, u"."_s}, {u"\""_s, QString()}}));
+    }
+};
+
+QTEST_GUILESS_MAIN(PrefsTest)
+#include "tst_prefs.moc"

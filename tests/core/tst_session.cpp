@@ -1,0 +1,228 @@
+// Start-up and shutdown of a data folder: where it is, how the database file is found,
+// what happens to unreadable files and to a second running copy.
+#include "TestSupport.h"
+#include "app/DataFolder.h"
+#include "app/Session.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace kelvo;
+using test::column;
+
+namespace {
+
+const QRect window(0, 0, 1247, 628);
+
+std::unique_ptr<app::Session> start(const test::TempDataFolder& folder, test::RecordingFeedback& feedback,
+                                    QString* error = nullptr)
+{
+    QString message;
+    auto session = app::Session::start(folder.path(), window, feedback, &message);
+    if (error)
+        *error = message;
+    return session;
+}
+
+QStringList asideFiles(const test::TempDataFolder& folder)
+{
+    return QDir(folder.path()).entryList({u"LocalData.sqlite3.unreadable-*"_s}, QDir::Files);
+}
+
+} // namespace
+
+class SessionTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void dataFolderFollowsTheEnvironment_data()
+    {
+        QTest::addColumn<QString>("kelvoDataDir");
+        QTest::addColumn<QString>("xdgDataHome");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("KELVO_DATA_DIR wins") << u"/tmp/k/data"_s << u"/x"_s << u"/tmp/k/data/"_s;
+        QTest::newRow("XDG data home") << QString() << u"/srv/share"_s << u"/srv/share/Kelvo/"_s;
+        QTest::newRow("relative XDG value is ignored")
+            << QString() << u"rel/share"_s << QDir::homePath() + u"/.local/share/Kelvo/"_s;
+        QTest::newRow("default under home")
+            << QString() << QString() << QDir::homePath() + u"/.local/share/Kelvo/"_s;
+    }
+    void dataFolderFollowsTheEnvironment()
+    {
+        QFETCH(QString, kelvoDataDir);
+        QFETCH(QString, xdgDataHome);
+        QFETCH(QString, expected);
+        const QByteArray savedKelvo = qgetenv("KELVO_DATA_DIR");
+        const QByteArray savedXdg = qgetenv("XDG_DATA_HOME");
+        qputenv("KELVO_DATA_DIR", kelvoDataDir.toUtf8());
+        qputenv("XDG_DATA_HOME", xdgDataHome.toUtf8());
+        const QString folder = app::appDataFolder();
+        qputenv("KELVO_DATA_DIR", savedKelvo);
+        qputenv("XDG_DATA_HOME", savedXdg);
+        QCOMPARE(folder, expected);
+    }
+
+    void databaseVersionIsReadFromTheHeader_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("expected");
+        QByteArray header(100, '\0');
+        header.replace(0, 16, QByteArray("SQLite format 3\0", 16));
+        QByteArray v210 = header;
+        v210[62] = 0;
+        v210[63] = char(210);
+        QByteArray v211 = header;
+        v211[62] = 0;
+        v211[63] = char(211);
+        QByteArray big = header;
+        big[62] = 1; // 256
+        QTest::newRow("version 210") << v210 << 210;
+        QTest::newRow("version 211") << v211 << 211;
+        QTest::newRow("big-endian") << big << 256;
+        QTest::newRow("file too short for a header") << QByteArray("abc") << 0;
+    }
+    void databaseVersionIsReadFromTheHeader()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, expected);
+        test::TempDataFolder folder;
+        test::writeFile(folder.databasePath(), bytes);
+        QCOMPARE(app::readDatabaseVersion(folder.databasePath()), expected);
+    }
+
+    void missingDatabaseReadsAsMinusOne()
+    {
+        test::TempDataFolder folder;
+        QCOMPARE(app::readDatabaseVersion(folder.databasePath()), -1);
+        test::RecordingFeedback feedback;
+        auto session = start(folder, feedback);
+        QVERIFY(session);
+        QCOMPARE(app::readDatabaseVersion(folder.databasePath()), 211);
+    }
+
+    void unreadableDatabaseIsMovedAsideNeverDeleted_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("text file")
+            << QByteArray("this is not a database at all, but a user's notes\n").repeated(4);
+        QTest::newRow("empty file") << QByteArray();
+        QByteArray damaged(4096, 'x');
+        damaged.replace(0, 16, QByteArray("SQLite format 3\0", 16));
+        QTest::newRow("damaged header") << damaged;
+    }
+    void unreadableDatabaseIsMovedAsideNeverDeleted()
+    {
+        QFETCH(QByteArray, bytes);
+        test::TempDataFolder folder;
+        test::writeFile(folder.databasePath(), bytes);
+        test::RecordingFeedback feedback;
+        QString error;
+        auto session = start(folder, feedback, &error);
+        QVERIFY2(session, qPrintable(error));
+        QCOMPARE(session->database().userVersion(), 211);
+
+        const QStringList aside = asideFiles(folder);
+        QCOMPARE(aside.size(), 1);
+        QFile kept(folder.file(aside.first()));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), bytes);
+        QCOMPARE(feedback.questions.size(), 1);
+        QVERIFY2(feedback.questions.first().contains(aside.first()), qPrintable(feedback.questions.first()));
+    }
+
+    void databaseWithoutOurTablesIsMovedAside()
+    {
+        test::TempDataFolder folder;
+        QDir().mkpath(folder.path());
+        {
+            auto db = test::openDatabase(folder.databasePath());
+            QVERIFY(db->execScript(u"CREATE TABLE notes (text Text); INSERT INTO notes VALUES ('x');"
+                                   u"PRAGMA user_version = 211;"_s)
+                        .ok());
+        }
+        test::RecordingFeedback feedback;
+        auto session = start(folder, feedback);
+        QVERIFY(session);
+        QCOMPARE(asideFiles(folder).size(), 1);
+        QCOMPARE(session->database().scalar(u"SELECT count(*) FROM preferences"_s).toInt(), 1);
+    }
+
+    void renameListIsEmptiedAtEveryStart()
+    {
+        test::TempDataFolder folder;
+        test::RecordingFeedback feedback;
+        {
+            auto session = start(folder, feedback);
+            QVERIFY(session);
+            const db::Database& db = session->database();
+            QVERIFY(db.execScript(
+                          u"INSERT INTO rename_files (cleanfilename, fullfilename) VALUES ('a', '/a.mkv');"
+                          u"INSERT INTO rename_files (cleanfilename, fullfilename) VALUES ('b', '/b.mkv');"
+                          u"INSERT INTO rename_episodes (title, fileid) VALUES ('Pilot', 2);"
+                          u"INSERT INTO rename_linked VALUES (1, 2);"
+                          u"INSERT INTO history VALUES ('TVDB', 1, 'A [TVDB]');"_s)
+                        .ok());
+        }
+        auto session = start(folder, feedback);
+        QVERIFY(session);
+        const db::Database& db = session->database();
+        for (const QString& table : {u"rename_files"_s, u"rename_episodes"_s, u"rename_linked"_s})
+            QCOMPARE(db.scalar(u"SELECT count(*) FROM "_s + table).toInt(), 0);
+        QCOMPARE(db.scalar(u"SELECT count(*) FROM history"_s).toInt(), 1);
+        QVERIFY(
+            db.exec(u"INSERT INTO rename_files (cleanfilename, fullfilename) VALUES ('c', '/c.mkv')"_s).ok());
+        QCOMPARE(db.lastInsertId(), 1);
+    }
+
+    void secondStartIsRefusedWithoutTouchingTheDatabase()
+    {
+        test::TempDataFolder folder;
+        test::RecordingFeedback feedback;
+        auto first = start(folder, feedback);
+        QVERIFY(first);
+        QVERIFY(first->database()
+                    .exec(u"INSERT INTO rename_files (cleanfilename, fullfilename) VALUES ('a', '/a')"_s)
+                    .ok());
+
+        QString error;
+        QVERIFY(!start(folder, feedback, &error));
+        QCOMPARE(error, u"Kelvo is already running"_s);
+        QCOMPARE(first->database().scalar(u"SELECT count(*) FROM rename_files"_s).toInt(), 1);
+
+        first->close();
+        QVERIFY(start(folder, feedback));
+    }
+
+    void compactionAtCloseFollowsThePreference_data()
+    {
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("CompactDBOnClose on shrinks the file") << true;
+        QTest::newRow("CompactDBOnClose off leaves it") << false;
+    }
+    void compactionAtCloseFollowsThePreference()
+    {
+        QFETCH(bool, compact);
+        test::TempDataFolder folder;
+        test::RecordingFeedback feedback;
+        auto session = start(folder, feedback);
+        QVERIFY(session);
+        const db::Database& db = session->database();
+        QVERIFY(db.execScript(
+                      u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
+                      u" INSERT INTO episodes (providerepisodeid, providerid, language, provider, overview)"
+                      u" SELECT i, 1, 'en', 'TVDB', hex(randomblob(500)) FROM n;"
+                      u"DELETE FROM episodes;"_s)
+                    .ok());
+        session->prefs().CompactDBOnClose = compact;
+        const qint64 before = QFileInfo(folder.databasePath()).size();
+        session->close();
+        const qint64 after = QFileInfo(folder.databasePath()).size();
+        QCOMPARE(after < before / 2, compact);
+    }
+};
+
+QTEST_GUILESS_MAIN(SessionTest)
+#include "tst_session.moc"

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "app/Feedback.h"
+#include "db/Database.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace kelvo::test {
+
+// Records everything the core says; questions get the scripted answer (default: 0).
+class RecordingFeedback : public app::Feedback
+{
+public:
+    void notify(const QString& title, const QString& message) override
+    {
+        notifications << title + u": " + message;
+    }
+    int ask(const QString& title, const QString& text, Kind, const QStringList&) override
+    {
+        questions << title + u": " + text;
+        return answer;
+    }
+    void progress(const QString& caption) override { captions << caption; }
+    void log(const QString& line) override { lines << line; }
+
+    QStringList notifications;
+    QStringList questions;
+    QStringList captions;
+    QStringList lines;
+    int answer = 0;
+};
+
+// A fresh data folder per test; path() ends with "/".
+class TempDataFolder
+{
+public:
+    TempDataFolder();
+    QString path() const;
+    QString databasePath() const;
+    QString file(const QString& name) const { return path() + name; }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Opens a database file directly, failing the test when it cannot.
+std::unique_ptr<db::Database> openDatabase(const QString& path);
+
+// Writes `bytes` to `path`, creating folders as needed.
+void writeFile(const QString& path, const QByteArray& bytes);
+
+// The first column of every row of `sql`, as text.
+QStringList column(const db::Database& db, const QString& sql);
+
+// Compares `actual` with the golden file tests/data/<name>; KELVO_UPDATE_GOLDEN=1 rewrites it.
+bool matchesGolden(const QString& name, const QString& actual, QString* difference);
+
+} // namespace kelvo::test
