@@ -16,16 +16,6 @@ namespace {
 
 const QRect window(10, 20, 1247, 628);
 
-std::unique_ptr<app::Session> startSession(const test::TempDataFolder& folder,
-                                           test::RecordingFeedback& feedback)
-{
-    QString error;
-    auto session = app::Session::start(folder.path(), window, feedback, &error);
-    if (!session)
-        qWarning("start failed: %s", qPrintable(error));
-    return session;
-}
-
 // The layout of every table and index, comparable between a new and an upgraded file
 // regardless of the order in which columns were added.
 QString layout(const db::Database& db)
@@ -106,7 +96,7 @@ private slots:
     {
         test::TempDataFolder folder;
         test::RecordingFeedback feedback;
-        auto session = startSession(folder, feedback);
+        auto session = test::startSession(folder, feedback, nullptr, window);
         QVERIFY(session);
         const db::Database& db = session->database();
 
@@ -160,7 +150,7 @@ private slots:
     {
         test::TempDataFolder folder;
         test::RecordingFeedback feedback;
-        auto session = startSession(folder, feedback);
+        auto session = test::startSession(folder, feedback, nullptr, window);
         QVERIFY(session);
         const QString dump =
             column(session->database(),
@@ -175,7 +165,7 @@ private slots:
     {
         test::TempDataFolder folder;
         test::RecordingFeedback feedback;
-        auto session = startSession(folder, feedback);
+        auto session = test::startSession(folder, feedback, nullptr, window);
         QVERIFY(session);
         const db::Database& db = session->database();
         // history ignores a second pair, searchresults replaces, episodes refuse duplicates.
@@ -204,7 +194,7 @@ private slots:
         test::TempDataFolder folder;
         makeVersion210(folder);
         test::RecordingFeedback feedback;
-        auto session = startSession(folder, feedback);
+        auto session = test::startSession(folder, feedback, nullptr, window);
         QVERIFY(session);
         const db::Database& db = session->database();
 
@@ -221,7 +211,7 @@ private slots:
 
         test::TempDataFolder fresh;
         test::RecordingFeedback quiet;
-        auto created = startSession(fresh, quiet);
+        auto created = test::startSession(fresh, quiet, nullptr, window);
         QVERIFY(created);
         QCOMPARE(layout(db), layout(created->database()));
     }
@@ -236,7 +226,7 @@ private slots:
         test::writeFile(folder.file(u"Posters/poster.jpg"_s), "jpg");
 
         test::RecordingFeedback feedback;
-        auto session = startSession(folder, feedback);
+        auto session = test::startSession(folder, feedback, nullptr, window);
         QVERIFY(session);
         const db::Database& db = session->database();
 
@@ -278,7 +268,7 @@ private slots:
         test::TempDataFolder folder;
         makeVersion0(folder, false);
         test::RecordingFeedback feedback;
-        auto session = startSession(folder, feedback);
+        auto session = test::startSession(folder, feedback, nullptr, window);
         QVERIFY(session);
         QCOMPARE(session->database().scalar(u"SELECT count(*) FROM replacechars"_s).toInt(), 0);
         QVERIFY(session->prefs().ReplaceChars.isEmpty());
@@ -289,10 +279,10 @@ private slots:
         test::TempDataFolder folder;
         {
             test::RecordingFeedback first;
-            QVERIFY(startSession(folder, first));
+            QVERIFY(test::startSession(folder, first, nullptr, window));
         }
         test::RecordingFeedback feedback;
-        auto session = startSession(folder, feedback);
+        auto session = test::startSession(folder, feedback, nullptr, window);
         QVERIFY(session);
         QVERIFY(feedback.notifications.isEmpty());
         QVERIFY(feedback.questions.isEmpty());
@@ -311,7 +301,7 @@ private slots:
         }
         test::RecordingFeedback feedback;
         QString error;
-        QVERIFY(!app::Session::start(folder.path(), window, feedback, &error));
+        QVERIFY(!test::startSession(folder, feedback, &error));
         QVERIFY2(error.startsWith(u"Cannot connect to Database or Create new Datase.\nClosing Kelvo now."_s),
                  qPrintable(error));
         auto db = test::openDatabase(folder.databasePath());

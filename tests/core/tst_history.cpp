@@ -13,20 +13,14 @@ class HistoryTest : public QObject
 {
     Q_OBJECT
 private:
-    test::TempDataFolder m_folder;
-    test::RecordingFeedback m_feedback;
-    std::unique_ptr<app::Session> m_session;
+    std::unique_ptr<test::SessionFixture> m_fixture;
 
-    const db::Database& db() const { return m_session->database(); }
+    const db::Database& db() const { return m_fixture->db(); }
 
 private slots:
     void init()
     {
-        m_session.reset();
-        QFile::remove(m_folder.databasePath());
-        QString error;
-        m_session = app::Session::start(m_folder.path(), QRect(0, 0, 1247, 628), m_feedback, &error);
-        QVERIFY2(m_session, qPrintable(error));
+        m_fixture = std::make_unique<test::SessionFixture>();
         // Two shows; the first cached in English and German, each with one episode paired
         // with a file whose detected title is known.
         QVERIFY(

@@ -13,23 +13,12 @@ class LanguagesTest : public QObject
 {
     Q_OBJECT
 private:
-    test::TempDataFolder m_folder;
-    test::RecordingFeedback m_feedback;
-    std::unique_ptr<app::Session> m_session;
+    std::unique_ptr<test::SessionFixture> m_fixture;
 
-    const db::Database& db() const { return m_session->database(); }
+    const db::Database& db() const { return m_fixture->db(); }
 
 private slots:
-    void init()
-    {
-        QString error;
-        // Each test function starts from a new database.
-        m_session.reset();
-        QFile::remove(m_folder.databasePath());
-        m_session = app::Session::start(m_folder.path(), QRect(0, 0, 1247, 628), m_feedback, &error);
-        QVERIFY2(m_session, qPrintable(error));
-        m_feedback.notifications.clear();
-    }
+    void init() { m_fixture = std::make_unique<test::SessionFixture>(); }
 
     void languagesLoadInEnglishNameOrder()
     {
@@ -73,11 +62,11 @@ private slots:
                     u"INSERT INTO tvshows (providerid, provider, language) VALUES (1, 'TVDB', 'fr');"
                     u"INSERT INTO tvshows (providerid, provider, language) VALUES (1, 'TMDB', 'pt-br');"_s)
                 .ok());
-        db::Prefs& prefs = m_session->prefs();
+        db::Prefs& prefs = m_fixture->session->prefs();
         prefs.DefaultLanguage = u"fr"_s;
         QList<Language> languages;
-        QVERIFY(providers::reduceLanguages(db(), prefs, languages, m_feedback).ok());
-        QCOMPARE(m_feedback.notifications,
+        QVERIFY(providers::reduceLanguages(db(), prefs, languages, m_fixture->feedback).ok());
+        QCOMPARE(m_fixture->feedback.notifications,
                  QStringList{u"Preferences: Language list reduced to 3 languages."_s});
         QStringList codes;
         for (const Language& l : languages)
@@ -89,11 +78,11 @@ private slots:
     void resetRestoresTheListWithoutProviderFlags()
     {
         QVERIFY(db().exec(u"DELETE FROM languages WHERE abbreviation <> 'en'"_s).ok());
-        db::Prefs& prefs = m_session->prefs();
+        db::Prefs& prefs = m_fixture->session->prefs();
         prefs.DefaultLanguage = u"de"_s;
         QList<Language> languages;
-        QVERIFY(providers::resetLanguages(db(), prefs, languages, m_feedback).ok());
-        QCOMPARE(m_feedback.notifications,
+        QVERIFY(providers::resetLanguages(db(), prefs, languages, m_fixture->feedback).ok());
+        QCOMPARE(m_fixture->feedback.notifications,
                  QStringList{u"Preferences: Language list Reset to default list (186 languages)."_s});
         QCOMPARE(languages.size(), 186);
         QCOMPARE(prefs.DefaultLanguage, u"en"_s);

@@ -10,33 +10,13 @@ using namespace Qt::StringLiterals;
 using namespace kelvo;
 using test::column;
 
-namespace {
-
-struct Fixture
-{
-    test::TempDataFolder folder;
-    test::RecordingFeedback feedback;
-    std::unique_ptr<app::Session> session;
-
-    Fixture()
-    {
-        QString error;
-        session = app::Session::start(folder.path(), QRect(0, 0, 1247, 628), feedback, &error);
-        if (!session)
-            qFatal("%s", qPrintable(error));
-    }
-    const db::Database& db() const { return session->database(); }
-};
-
-} // namespace
-
 class PrefsTest : public QObject
 {
     Q_OBJECT
 private slots:
     void savedRecordLoadsBackUnchanged()
     {
-        Fixture f;
+        test::SessionFixture f;
         db::Prefs changed = f.session->prefs();
         changed.EnableFFprobe = true;
         changed.SaveWindowsSizePosition = true;
@@ -58,7 +38,7 @@ private slots:
 
     void nullsReadAsEmptyAndZero()
     {
-        Fixture f;
+        test::SessionFixture f;
         QVERIFY(
             f.db()
                 .exec(u"UPDATE preferences SET WindowLeft = NULL, WindowHeight = NULL, AutoLogPath = NULL,"
@@ -89,7 +69,7 @@ private slots:
         QFETCH(int, stored);
         QFETCH(int, enabled);
         QFETCH(int, count);
-        Fixture f;
+        test::SessionFixture f;
         QVERIFY(f.db().exec(u"UPDATE preferences SET DataProviders = :v"_s, {{":v", stored}}).ok());
         db::Prefs loaded;
         QVERIFY(db::loadPreferences(f.db(), loaded).ok());
@@ -99,7 +79,7 @@ private slots:
 
     void windowGeometryWritesOnlyItsFourColumns()
     {
-        Fixture f;
+        test::SessionFixture f;
         QVERIFY(f.db().exec(u"UPDATE preferences SET DateExpirationDays = 12"_s).ok());
         db::saveWindowGeometry(f.db(), QRect(5, 6, 1400, 700));
         db::Prefs loaded;
@@ -111,7 +91,7 @@ private slots:
 
     void resetToDefaultKeepsHistoryAndLinks()
     {
-        Fixture f;
+        test::SessionFixture f;
         QVERIFY(f.db()
                     .execScript(u"UPDATE preferences SET EnableFFprobe = 1, DateExpirationDays = 99;"
                                 u"INSERT INTO history VALUES ('TVDB', 1, 'A [TVDB]');"
@@ -185,7 +165,7 @@ private slots:
 
     void savedPairsSkipEmptySearchTextsAndKeepTheirOrder()
     {
-        Fixture f;
+        test::SessionFixture f;
         const QList<db::ReplaceCharRow> typed = {{0, u"&"_s, u"and"_s},
                                                  {0, QString(), u"lost"_s},
                                                  {0, u"[SPACE]"_s, u"."_s},

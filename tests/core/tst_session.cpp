@@ -15,18 +15,6 @@ using test::column;
 
 namespace {
 
-const QRect window(0, 0, 1247, 628);
-
-std::unique_ptr<app::Session> start(const test::TempDataFolder& folder, test::RecordingFeedback& feedback,
-                                    QString* error = nullptr)
-{
-    QString message;
-    auto session = app::Session::start(folder.path(), window, feedback, &message);
-    if (error)
-        *error = message;
-    return session;
-}
-
 QStringList asideFiles(const test::TempDataFolder& folder)
 {
     return QDir(folder.path()).entryList({u"LocalData.sqlite3.unreadable-*"_s}, QDir::Files);
@@ -98,7 +86,7 @@ private slots:
         test::TempDataFolder folder;
         QCOMPARE(app::readDatabaseVersion(folder.databasePath()), -1);
         test::RecordingFeedback feedback;
-        auto session = start(folder, feedback);
+        auto session = test::startSession(folder, feedback);
         QVERIFY(session);
         QCOMPARE(app::readDatabaseVersion(folder.databasePath()), 211);
     }
@@ -120,7 +108,7 @@ private slots:
         test::writeFile(folder.databasePath(), bytes);
         test::RecordingFeedback feedback;
         QString error;
-        auto session = start(folder, feedback, &error);
+        auto session = test::startSession(folder, feedback, &error);
         QVERIFY2(session, qPrintable(error));
         QCOMPARE(session->database().userVersion(), 211);
 
@@ -144,7 +132,7 @@ private slots:
                         .ok());
         }
         test::RecordingFeedback feedback;
-        auto session = start(folder, feedback);
+        auto session = test::startSession(folder, feedback);
         QVERIFY(session);
         QCOMPARE(asideFiles(folder).size(), 1);
         QCOMPARE(session->database().scalar(u"SELECT count(*) FROM preferences"_s).toInt(), 1);
@@ -155,7 +143,7 @@ private slots:
         test::TempDataFolder folder;
         test::RecordingFeedback feedback;
         {
-            auto session = start(folder, feedback);
+            auto session = test::startSession(folder, feedback);
             QVERIFY(session);
             const db::Database& db = session->database();
             QVERIFY(db.execScript(
@@ -166,7 +154,7 @@ private slots:
                           u"INSERT INTO history VALUES ('TVDB', 1, 'A [TVDB]');"_s)
                         .ok());
         }
-        auto session = start(folder, feedback);
+        auto session = test::startSession(folder, feedback);
         QVERIFY(session);
         const db::Database& db = session->database();
         for (const QString& table : {u"rename_files"_s, u"rename_episodes"_s, u"rename_linked"_s})
@@ -181,19 +169,19 @@ private slots:
     {
         test::TempDataFolder folder;
         test::RecordingFeedback feedback;
-        auto first = start(folder, feedback);
+        auto first = test::startSession(folder, feedback);
         QVERIFY(first);
         QVERIFY(first->database()
                     .exec(u"INSERT INTO rename_files (cleanfilename, fullfilename) VALUES ('a', '/a')"_s)
                     .ok());
 
         QString error;
-        QVERIFY(!start(folder, feedback, &error));
+        QVERIFY(!test::startSession(folder, feedback, &error));
         QCOMPARE(error, u"Kelvo is already running"_s);
         QCOMPARE(first->database().scalar(u"SELECT count(*) FROM rename_files"_s).toInt(), 1);
 
         first->close();
-        QVERIFY(start(folder, feedback));
+        QVERIFY(test::startSession(folder, feedback));
     }
 
     void compactionAtCloseFollowsThePreference_data()
@@ -207,7 +195,7 @@ private slots:
         QFETCH(bool, compact);
         test::TempDataFolder folder;
         test::RecordingFeedback feedback;
-        auto session = start(folder, feedback);
+        auto session = test::startSession(folder, feedback);
         QVERIFY(session);
         const db::Database& db = session->database();
         QVERIFY(db.execScript(

@@ -49,6 +49,27 @@ QStringList column(const db::Database& db, const QString& sql)
     return values;
 }
 
+std::unique_ptr<app::Session> startSession(const TempDataFolder& folder, app::Feedback& feedback,
+                                           QString* error, const QRect& window)
+{
+    QString message;
+    auto session = app::Session::start(folder.path(), window, feedback, &message);
+    if (!session && !error)
+        qWarning("start failed: %s", qPrintable(message));
+    if (error)
+        *error = message;
+    return session;
+}
+
+SessionFixture::SessionFixture()
+{
+    QString error;
+    session = startSession(folder, feedback, &error);
+    if (!session)
+        qFatal("start failed: %s", qPrintable(error));
+    feedback.notifications.clear();
+}
+
 bool matchesGolden(const QString& name, const QString& actual, QString* difference)
 {
     const QString path = qEnvironmentVariable("KELVO_TEST_SOURCE_DIR") + u"/data/"_s + name;

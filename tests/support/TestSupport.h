@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Feedback.h"
+#include "app/Session.h"
 #include "db/Database.h"
 
 #include <QStringList>
@@ -54,6 +55,22 @@ void writeFile(const QString& path, const QByteArray& bytes);
 
 // The first column of every row of `sql`, as text.
 QStringList column(const db::Database& db, const QString& sql);
+
+// Starts a session on `folder` as the program does; null (with a warning) on failure.
+std::unique_ptr<app::Session> startSession(const TempDataFolder& folder, app::Feedback& feedback,
+                                           QString* error = nullptr,
+                                           const QRect& window = QRect(0, 0, 1247, 628));
+
+// A new data folder, opened: the database exists with its default contents.
+struct SessionFixture
+{
+    SessionFixture();
+    const db::Database& db() const { return session->database(); }
+
+    TempDataFolder folder;
+    RecordingFeedback feedback;
+    std::unique_ptr<app::Session> session;
+};
 
 // Compares `actual` with the golden file tests/data/<name>; KELVO_UPDATE_GOLDEN=1 rewrites it.
 bool matchesGolden(const QString& name, const QString& actual, QString* difference);
