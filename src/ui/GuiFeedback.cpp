@@ -1,5 +1,7 @@
 #include "GuiFeedback.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QMetaMethod>
 #include <QPushButton>
@@ -55,5 +57,11 @@ void GuiFeedback::progress(const QString& caption)
 }
 
 void GuiFeedback::log(const QString&) {}
+
+bool GuiFeedback::copyToClipboard(const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    return true;
+}
 
 } // namespace kelvo::ui

@@ -20,6 +20,7 @@ public:
     int ask(const QString& title, const QString& text, Kind kind, const QStringList& buttons) override;
     void progress(const QString& caption) override;
     void log(const QString& line) override;
+    bool copyToClipboard(const QString& text) override;
 
     // Notifications given before anyone listened.
     QStringList takePending();

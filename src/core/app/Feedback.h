@@ -29,6 +29,13 @@ public:
     // A line of reasoning or trace meant for a log view, never for a dialog.
     virtual void log(const QString& line) = 0;
 
+    // Puts `text` on the clipboard where there is one; says whether it did.
+    virtual bool copyToClipboard(const QString& text)
+    {
+        Q_UNUSED(text);
+        return false;
+    }
+
     // The program's error dialog: "ERROR", two line breaks and the message, one OK button.
     void error(const QString& message);
 };

@@ -1,0 +1,53 @@
+#include "Text.h"
+
+namespace kelvo::app {
+
+QString asciiLower(QString text)
+{
+    for (QChar& c : text)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    return text;
+}
+
+QString asciiUpper(QString text)
+{
+    for (QChar& c : text)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - 32);
+    return text;
+}
+
+QString trimControl(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin].unicode() <= 32)
+        ++begin;
+    while (end > begin && text[end - 1].unicode() <= 32)
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QRegularExpression regex(const QString& pattern, QRegularExpression::PatternOptions options)
+{
+    return QRegularExpression(pattern, options | QRegularExpression::DotMatchesEverythingOption);
+}
+
+QString replaceAll(const QString& text, const QRegularExpression& pattern, const QString& replacement)
+{
+    if (!pattern.isValid())
+        return text;
+    QString result;
+    qsizetype last = 0;
+    for (auto it = pattern.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        result += QStringView(text).mid(last, match.capturedStart() - last);
+        result += replacement;
+        last = match.capturedEnd();
+    }
+    result += QStringView(text).mid(last);
+    return result;
+}
+
+} // namespace kelvo::app

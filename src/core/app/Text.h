@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QRegularExpression>
+#include <QString>
+
+namespace kelvo::app {
+
+// Case mapping of the ASCII letters only: file names and catalogue titles are compared
+// byte-wise, and other scripts must come through untouched.
+QString asciiLower(QString text);
+QString asciiUpper(QString text);
+inline bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+inline bool isAsciiAlnum(QChar c)
+{
+    return isAsciiDigit(c) || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// Removes leading and trailing characters with codes 0 to 32.
+QString trimControl(const QString& text);
+
+// The program's regular expressions: Perl syntax, "." matching any character. A pattern that
+// cannot compile matches nothing; it never stops the caller.
+QRegularExpression regex(const QString& pattern,
+                         QRegularExpression::PatternOptions options = QRegularExpression::NoPatternOption);
+// Every non-overlapping match, scanned from the left, replaced by `replacement`.
+QString replaceAll(const QString& text, const QRegularExpression& pattern, const QString& replacement = {});
+
+} // namespace kelvo::app

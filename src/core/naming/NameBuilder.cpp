@@ -1,0 +1,355 @@
+#include "NameBuilder.h"
+
+#include "app/Text.h"
+
+#include <QStringList>
+
+using namespace Qt::StringLiterals;
+
+namespace kelvo::naming {
+
+namespace {
+
+// Columns shared by both queries; `dvd` and `continuous` are the SQL terms that hold the order.
+QString episodeColumns(const QString& dvd, const QString& continuous)
+{
+    return u"ifnull(CASE WHEN "_s + dvd +
+           u" THEN e.dvdseason ELSE e.airseason END, 0) AS season,"
+           u" ifnull(CASE WHEN "_s +
+           dvd + u" THEN (CASE WHEN "_s + continuous +
+           u" THEN e.dvdepisode_cont ELSE e.dvdepisode END)"
+           u" ELSE (CASE WHEN "_s +
+           continuous +
+           u" THEN e.airepisode_cont ELSE e.airepisode END) END, 0) AS episode,"
+           u" CASE WHEN "_s +
+           dvd +
+           u" THEN t.maxlen_dvdseason ELSE t.maxlen_airseason END,"
+           u" CASE WHEN "_s +
+           dvd + u" THEN (CASE WHEN "_s + continuous +
+           u" THEN t.maxlen_dvdepisode_cont ELSE t.maxlen_dvdepisode END)"
+           u" ELSE (CASE WHEN "_s +
+           continuous +
+           u" THEN t.maxlen_airepisode_cont ELSE t.maxlen_airepisode END) END,"
+           u" t.name, t.nameyear, t.NameYearDefault, t.firstairedyear, t.tvdbid, e.title"_s;
+}
+
+// A show cached in several languages is matched in the episode's own language, so every
+// episode yields one row.
+const QString showJoin =
+    u" tvshows t ON t.provider = e.provider AND t.providerid = e.providerid AND t.language = e.language"_s;
+
+const QRegularExpression& repeatBlock()
+{
+    static const QRegularExpression block = app::regex(u"[[](.*?)[]]"_s);
+    return block;
+}
+
+QString extensionOf(const QString& path)
+{
+    const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot >= 0 ? name.mid(dot) : QString();
+}
+
+// The width digit after the first "%S" (or "%E") of a format, −1 when there is none.
+int forcedWidthDigit(const QString& format, const QString& code)
+{
+    const qsizetype at = format.indexOf(code, 0, Qt::CaseInsensitive);
+    if (at < 0 || at + 2 >= format.size() || !app::isAsciiDigit(format[at + 2]))
+        return -1;
+    return format[at + 2].digitValue();
+}
+
+// Marks the place of rendered repeat block `index` (characters of the private use area).
+QString placeholder(qsizetype index)
+{
+    return QChar(0xE000) + QString::number(index) + QChar(0xE001);
+}
+
+// Catalogue text must not escape the destination folder: no "." or ".." folders and no
+// absolute path.
+QString withoutTraversal(const QString& path)
+{
+    QStringList parts = path.split(u'/');
+    for (QString& part : parts)
+        if (part == u"."_s || part == u".."_s)
+            part = u"_"_s;
+    QString joined = parts.join(u'/');
+    if (joined.startsWith(u'/'))
+        joined[0] = u'_';
+    return joined;
+}
+
+} // namespace
+
+NameValues previewSample()
+{
+    NameValues v;
+    v.showName = u"Stargate SG-1"_s;
+    v.showNameWithYear = u"Stargate SG-1 (1997)"_s;
+    v.showYear = u"1997"_s;
+    v.tvdbId = u"72449"_s;
+    v.title = u"Message in a bottle"_s;
+    v.firstAired = u"1998-08-07"_s;
+    v.season = 2;
+    v.seasonWidth = 2;
+    v.episode = 7;
+    v.episodeWidth = 2;
+    v.audioCodec = u"AC3"_s;
+    v.audioChannels = u"6ch"_s;
+    v.audioLayout = u"5.1"_s;
+    v.videoCodec = u"H264"_s;
+    v.videoResolution = u"1280x720"_s;
+    v.videoFormat = u"720p"_s;
+    v.extension = u".mp4"_s;
+    return v;
+}
+
+NameValues previewSecondEpisode()
+{
+    NameValues v = previewSample();
+    v.episode = 8;
+    v.title = u"Family"_s;
+    v.firstAired = u"1998-08-14"_s;
+    return v;
+}
+
+NameBuilder::NameBuilder(const db::Database& db, const db::Prefs& prefs, QString language)
+    : m_db(db), m_prefs(prefs), m_language(std::move(language))
+{
+}
+
+QList<NameValues> NameBuilder::readEpisodes(qint64 episodeId, bool fromRenameList, EpisodeOrder order)
+{
+    db::Statement& query = fromRenameList ? m_renameListQuery : m_episodeQuery;
+    if (!query.columnCount()) {
+        query =
+            fromRenameList
+                ? m_db.prepare(
+                      u"SELECT DISTINCT "_s + episodeColumns(u"r.dvdorder"_s, u"r.continiousnumbering"_s) +
+                      u", r.firstaired, f.fullfilename, f.audiocodec, f.audiochannels, f.audiolayout,"
+                      u" f.videocodec, f.videoresolution, f.videoformat, ids.episodeid"
+                      u" FROM (SELECT :id AS episodeid UNION"
+                      u" SELECT linked_episodeid FROM rename_linked WHERE episodeid = :id) ids"
+                      u" JOIN rename_episodes r ON r.episodeid = :id"
+                      u" LEFT JOIN episodes e ON e.episodeid = ids.episodeid AND e.language = :language"
+                      u" LEFT JOIN"_s +
+                      showJoin +
+                      u" LEFT JOIN rename_files f ON f.fileid = r.fileid AND r.fileid <> 0"
+                      u" ORDER BY season, episode"_s)
+                : m_db.prepare(u"SELECT "_s + episodeColumns(u":dvd"_s, u":continuous"_s) +
+                               u", e.firstaired FROM episodes e JOIN"_s + showJoin +
+                               u" WHERE e.episodeid = :id AND e.language = :language"_s);
+    }
+    query.reset();
+    query.bind(":id", episodeId).bind(":language", m_language);
+    if (!fromRenameList)
+        query.bind(":dvd", order.dvd).bind(":continuous", order.continuous);
+
+    QList<NameValues> rows;
+    while (query.next()) {
+        NameValues v;
+        v.season = query.integer(0);
+        v.episode = query.integer(1);
+        v.seasonWidth = query.isNull(2) ? 1 : std::max(1, query.integer(2));
+        v.episodeWidth = query.isNull(3) ? 1 : std::max(1, query.integer(3));
+        v.showName = query.text(4);
+        v.showNameWithYear = query.text(5);
+        v.yearByDefault = query.int64(6) != 0;
+        v.showYear = query.text(7);
+        v.tvdbId = !query.isNull(8) && query.int64(8) > 0 ? QString::number(query.int64(8)) : QString();
+        v.title = query.text(9);
+        v.firstAired = query.text(10);
+        if (fromRenameList) {
+            v.extension = extensionOf(query.text(11));
+            v.audioCodec = query.text(12);
+            v.audioChannels = query.text(13);
+            v.audioLayout = query.text(14);
+            v.videoCodec = query.text(15);
+            v.videoResolution = query.text(16);
+            v.videoFormat = query.text(17);
+        }
+        rows << v;
+    }
+    return rows;
+}
+
+QString NameBuilder::buildNewName(const QString& format, qint64 episodeId, bool fromRenameList,
+                                  EpisodeOrder order, bool addExtension, bool keepSlashes)
+{
+    NameValues first = previewSample();
+    QList<NameValues> rows;
+    if (episodeId >= 0) {
+        rows = readEpisodes(episodeId, fromRenameList, order);
+        if (rows.isEmpty())
+            return QString::fromLatin1(nameBuildingFailed);
+        first = rows.first();
+        // Names of real files never show sample values: a media property is known only from
+        // a probed file.
+        if (!m_prefs.EnableFFprobe) {
+            for (QString* media : {&first.audioCodec, &first.audioChannels, &first.audioLayout,
+                                   &first.videoCodec, &first.videoResolution, &first.videoFormat})
+                media->clear();
+        }
+    }
+
+    // Rendered repeat blocks stand in the result as placeholders until the codes of the
+    // whole result are replaced, so that catalogue text inside them is never read as a code.
+    QString result = format;
+    QStringList blocks;
+    QStringList renderedBlocks;
+    for (auto it = repeatBlock().globalMatch(format); it.hasNext();)
+        blocks << it.next().captured(0);
+    if (rows.size() > 1 || episodeId == mergedPreview) {
+        const QList<NameValues> others =
+            rows.size() > 1 ? rows.mid(1) : QList<NameValues>{previewSecondEpisode()};
+        for (const QString& block : std::as_const(blocks)) {
+            QString rendered;
+            for (const NameValues& other : others)
+                rendered += replaceFormatCodes(block, other, keepSlashes);
+            rendered.remove(u'[').remove(u']');
+            if (result.contains(block, Qt::CaseInsensitive)) {
+                result.replace(block, placeholder(renderedBlocks.size()), Qt::CaseInsensitive);
+                renderedBlocks << rendered;
+            }
+        }
+    }
+    result = app::replaceAll(result, repeatBlock());
+    result = replaceFormatCodes(result, first, keepSlashes);
+    // The whole result passes the replacement characters once more, block text included.
+    for (qsizetype i = 0; i < renderedBlocks.size(); ++i)
+        result.replace(placeholder(i), applyReplaceChars(renderedBlocks[i], keepSlashes));
+    result = app::trimControl(result);
+
+    if (keepSlashes)
+        result = withoutTraversal(result);
+    else
+        result.replace(u'/', u'_');
+
+    if (addExtension && !result.isEmpty())
+        result += m_prefs.SetCapsExtensions == 1 ? app::asciiUpper(first.extension)
+                                                 : app::asciiLower(first.extension);
+    return result;
+}
+
+QString NameBuilder::capitalised(const QString& text) const
+{
+    switch (m_prefs.SetCapsTitles) {
+    case 1: {
+        QString result = app::asciiLower(text);
+        if (!result.isEmpty())
+            result.replace(0, 1, app::asciiUpper(result.left(1)));
+        return result;
+    }
+    case 2: {
+        static const QString separators = u" '(),-._`"_s;
+        QString result = text.toLower();
+        bool wordStart = true;
+        for (QChar& c : result) {
+            if (wordStart && c >= u'a' && c <= u'z')
+                c = QChar(c.unicode() - 32);
+            wordStart = separators.contains(c);
+        }
+        return result;
+    }
+    case 3:
+        return app::asciiUpper(text);
+    case 4:
+        return app::asciiLower(text);
+    default:
+        return text;
+    }
+}
+
+QString NameBuilder::padded(int number, int width, bool isSeason) const
+{
+    if (isSeason && number == 0 && m_prefs.NoZerosForSeason0)
+        return u"0"_s;
+    const QString digits = QString::number(std::abs(qint64(number))).rightJustified(width, u'0');
+    return number < 0 ? u'-' + digits : digits;
+}
+
+QString NameBuilder::replaceFormatCodes(const QString& format, const NameValues& v, bool keepSlashes) const
+{
+    const int forcedSeason = forcedWidthDigit(format, u"%S"_s);
+    const int forcedEpisode = forcedWidthDigit(format, u"%E"_s);
+    QString formatCopy = format;
+    if (forcedSeason >= 0)
+        formatCopy.replace(u"%S"_s + QString::number(forcedSeason), u"%S"_s, Qt::CaseInsensitive);
+    if (forcedEpisode >= 0)
+        formatCopy.replace(u"%E"_s + QString::number(forcedEpisode), u"%E"_s, Qt::CaseInsensitive);
+
+    QString videoCodec = v.videoCodec;
+    if (m_prefs.ReplaceH264 && videoCodec.contains(u"26"_s)) {
+        const qsizetype h = videoCodec.indexOf(u'h', 0, Qt::CaseInsensitive);
+        if (h >= 0)
+            videoCodec[h] = u'x';
+    }
+    const int minimum = m_prefs.SeasonNrAtLeast2Chars ? 2 : 1;
+
+    // The codes in the order they are tried at each position; a longer code comes before
+    // the shorter one it starts with. Values are inserted once and never read as codes.
+    struct Code
+    {
+        QString text;
+        QString value;
+    };
+    QList<Code> codes = {
+        {u"%NFY"_s, capitalised(v.showNameWithYear)},
+        {u"%NY"_s, capitalised(v.yearByDefault ? v.showNameWithYear : v.showName)},
+        {u"%N"_s, capitalised(v.showName)},
+        {u"%TVDBID"_s, v.tvdbId},
+        {u"%T"_s, capitalised(v.title)},
+        {u"%D"_s, v.firstAired},
+        {u"%Y"_s, v.showYear},
+    };
+    if (forcedSeason > 0)
+        codes << Code{u"%S"_s + QString::number(forcedSeason), padded(v.season, forcedSeason, true)};
+    codes << Code{u"%SZ"_s, padded(v.season, std::max(v.seasonWidth, minimum), true)}
+          << Code{u"%S"_s, QString::number(v.season)};
+    if (forcedEpisode > 0)
+        codes << Code{u"%E"_s + QString::number(forcedEpisode), padded(v.episode, forcedEpisode, false)};
+    codes << Code{u"%EZ"_s, padded(v.episode, std::max(v.episodeWidth, minimum), false)}
+          << Code{u"%E"_s, QString::number(v.episode)};
+    const std::pair<QChar, QString> media[] = {{u'A', v.audioCodec},      {u'C', v.audioChannels},
+                                               {u'L', v.audioLayout},     {u'V', videoCodec},
+                                               {u'R', v.videoResolution}, {u'F', v.videoFormat}};
+    for (const auto& [letter, value] : media) {
+        codes << Code{u"%."_s + letter, value.isEmpty() ? QString() : u'.' + value};
+        codes << Code{u"%"_s + letter, value};
+    }
+
+    QString rendered;
+    rendered.reserve(format.size() * 2);
+    for (qsizetype i = 0; i < format.size();) {
+        bool replaced = false;
+        if (format[i] == u'%') {
+            for (const Code& code : std::as_const(codes)) {
+                if (QStringView(format).mid(i, code.text.size()).compare(code.text, Qt::CaseInsensitive) ==
+                    0) {
+                    rendered += code.value;
+                    i += code.text.size();
+                    replaced = true;
+                    break;
+                }
+            }
+        }
+        if (!replaced)
+            rendered += format[i++];
+    }
+    if (rendered == formatCopy)
+        return {};
+    return applyReplaceChars(rendered, keepSlashes);
+}
+
+QString NameBuilder::applyReplaceChars(QString text, bool keepSlashes) const
+{
+    for (const db::ReplaceChar& pair : m_prefs.ReplaceChars) {
+        if (pair.original.isEmpty() || (keepSlashes && pair.original.contains(u'/')))
+            continue;
+        text.replace(pair.original, pair.replacement, Qt::CaseInsensitive);
+    }
+    return text;
+}
+
+} // namespace kelvo::naming

@@ -1,0 +1,294 @@
+// File names, folder paths and previews built from format strings, against real rows.
+#include "TestSupport.h"
+#include "db/Prefs.h"
+#include "naming/MoveToFolder.h"
+#include "naming/NameBuilder.h"
+
+#include <QDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace kelvo;
+using naming::NameBuilder;
+
+namespace {
+
+// One show in English (and German), episodes of seasons 0, 2 and 3, one file with probed
+// codecs, and rename-list rows: episode 1 alone, 21 with two merged episodes, 24 merged
+// across seasons.
+const QString catalogue =
+    u"INSERT INTO tvshows (providerid, provider, language, name, nameyear, firstairedyear, tvdbid, "
+    u"NameYearDefault,"
+    u" maxlen_airseason, maxlen_airepisode, maxlen_airepisode_cont, maxlen_dvdseason, maxlen_dvdepisode)"
+    u" VALUES (72449, 'TVDB', 'en', 'Stargate SG-1', 'Stargate SG-1 (1997)', '1997', 72449, 0, 1, 2, 3, 1, "
+    u"2);"
+    u"INSERT INTO tvshows (providerid, provider, language, name, nameyear, firstairedyear, tvdbid)"
+    u" VALUES (72449, 'TVDB', 'de', 'Stargate Kommando SG-1', 'Stargate Kommando SG-1 (1997)', '1997', "
+    u"72449);"
+    u"INSERT INTO tvshows (providerid, provider, language, name, nameyear, firstairedyear, tvdbid)"
+    u" VALUES (5, 'TVMAZE', 'en', '../../etc', '../../etc (2001)', '2001', -1);"
+    u"INSERT INTO episodes (episodeid, providerepisodeid, providerid, language, provider, firstaired, "
+    u"airseason,"
+    u" airepisode, airepisode_cont, dvdseason, dvdepisode, dvdepisode_cont, title) VALUES"
+    u" (1, 101, 72449, 'en', 'TVDB', '1998-08-07', 2, 7, 29, 2, 8, 30, 'Message in a bottle'),"
+    u" (2, 102, 72449, 'en', 'TVDB', '1998-08-14', 2, 8, 30, 2, 9, 31, 'Family'),"
+    u" (3, 103, 72449, 'en', 'TVDB', '1998-08-21', 2, 9, 31, 2, 10, 32, 'Secrets'),"
+    u" (4, 104, 72449, 'en', 'TVDB', '1999-06-25', 3, 1, 45, 3, 1, 45, 'Into the Fire'),"
+    u" (5, 105, 72449, 'en', 'TVDB', '1998-01-01', 0, 1, 1, 0, 1, 1, 'Special'),"
+    u" (6, 106, 72449, 'en', 'TVDB', '1998-09-01', 2, 10, 32, 2, 11, 33, 'Show [Part 1] 100%Real %S'),"
+    u" (10, 101, 72449, 'de', 'TVDB', '1998-08-07', 2, 7, 29, 2, 8, 30, 'Botschaft'),"
+    u" (20, 201, 5, 'en', 'TVMAZE', '2001-01-01', 1, 1, 1, 1, 1, 1, 'a/b');"
+    u"INSERT INTO rename_files (fileid, cleanfilename, fullfilename, audiocodec, audiochannels, audiolayout,"
+    u" videocodec, videoresolution, videoformat) VALUES"
+    u" (1, 'file1', '/tv/in/file1.MKV', 'AC3', '6ch', '5.1', 'H264', '1920x1080', '1080p'),"
+    u" (2, 'file2', '/tv/in/file2', '', '', '', '', '', '');"
+    u"INSERT INTO rename_episodes (episodeid, title, firstaired, row, fileid, dvdorder, continiousnumbering) "
+    u"VALUES"
+    u" (1, 'Message in a bottle', '1998-08-07', 0, 1, 0, 0),"
+    u" (2, 'Family', '1998-08-14', 1, 2, 0, 0),"
+    u" (4, 'Into the Fire', '1999-06-25', 2, 0, 1, 0),"
+    u" (5, 'Special', '1998-01-01', 3, 0, 0, 0),"
+    u" (3, 'Secrets', '1998-08-21', 4, 0, 0, 1),"
+    u" (6, 'Show', '1998-09-01', 5, 0, 0, 0),"
+    u" (10, 'Botschaft', '1998-08-07', 6, 0, 0, 0);"
+    u"INSERT INTO rename_linked VALUES (2, 3), (2, 6), (4, 1);"_s;
+
+void applyPrefs(db::Prefs& prefs, const QString& settings)
+{
+    for (const QString& setting : settings.split(u';', Qt::SkipEmptyParts)) {
+        const QString name = setting.section(u'=', 0, 0);
+        const db::PrefColumn* column = db::findPrefColumn(name);
+        QVERIFY2(column, qPrintable(name));
+        QCOMPARE(db::setPrefFromText(prefs, *column, setting.section(u'=', 1)), QString());
+    }
+}
+
+} // namespace
+
+class NameBuilderTest : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<test::SessionFixture> m_fixture;
+
+private slots:
+    void init()
+    {
+        m_fixture = std::make_unique<test::SessionFixture>();
+        QVERIFY(m_fixture->db().execScript(catalogue).ok());
+    }
+
+    void previews_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<qint64>("episodeId");
+        QTest::addColumn<bool>("addExtension");
+        QTest::addColumn<bool>("keepSlashes");
+        QTest::addColumn<QString>("prefs");
+        QTest::addColumn<QString>("expected");
+        const QString standard = u"%NFY - %SZx%EZ[x%EZ] - %T"_s;
+        QTest::newRow("single preview with extension")
+            << standard << qint64(-1) << true << false << QString()
+            << u"Stargate SG-1 (1997) - 02x07 - Message in a bottle.mp4"_s;
+        QTest::newRow("merged preview") << standard << qint64(-2) << false << false << QString()
+                                        << u"Stargate SG-1 (1997) - 02x07x08 - Message in a bottle"_s;
+        QTest::newRow("merged preview, two blocks")
+            << u"s%Se%E[-e%E] - %T[, %T]"_s << qint64(-2) << false << false << QString()
+            << u"s2e7-e8 - Message in a bottle, Family"_s;
+        QTest::newRow("folder path keeps slashes") << u"%N (%Y)/Season %SZ/"_s << qint64(-1) << false << true
+                                                   << QString() << u"Stargate SG-1 (1997)/Season 02/"_s;
+        QTest::newRow("forced width")
+            << u"%S3x%E"_s << qint64(-1) << false << false << QString() << u"002x7"_s;
+        QTest::newRow("only the first %S is examined for a width")
+            << u"%SZ - %S3"_s << qint64(-1) << false << false << QString() << u"02 - 23"_s;
+        QTest::newRow("width digit 0 writes nothing")
+            << u"%S0"_s << qint64(-1) << false << false << QString() << u"20"_s;
+        QTest::newRow("codes ignore case, longest first")
+            << u"%nfy,%tvdbid,%t,%d,%y"_s << qint64(-1) << false << false << QString()
+            << u"Stargate SG-1 (1997),72449,Message in a bottle,1998-08-07,1997"_s;
+        QTest::newRow("other id behaves like -1")
+            << u"%E[x%E]"_s << qint64(-7) << false << false << QString() << u"7"_s;
+        QTest::newRow("media codes with period")
+            << u"%N%.A%.C%.L%.V%.R%.F"_s << qint64(-1) << false << false << QString()
+            << u"Stargate SG-1.AC3.6ch.5.1.H264.1280x720.720p"_s;
+        QTest::newRow("H264 as x264")
+            << u"%V"_s << qint64(-1) << false << false << u"ReplaceH264=1"_s << u"x264"_s;
+        QTest::newRow("two-digit numbers off keep the sample widths")
+            << u"%SZx%EZ"_s << qint64(-1) << false << false << u"SeasonNrAtLeast2Chars=0"_s << u"02x07"_s;
+        QTest::newRow("caps: first character")
+            << u"%T"_s << qint64(-1) << false << false << u"SetCapsTitles=1"_s << u"Message in a bottle"_s;
+        QTest::newRow("caps: every word") << u"%N - %T"_s << qint64(-1) << false << false
+                                          << u"SetCapsTitles=2"_s << u"Stargate Sg-1 - Message In A Bottle"_s;
+        QTest::newRow("caps: upper") << u"%T"_s << qint64(-1) << false << false << u"SetCapsTitles=3"_s
+                                     << u"MESSAGE IN A BOTTLE"_s;
+        QTest::newRow("caps: lower, not the year")
+            << u"%NFY"_s << qint64(-1) << false << false << u"SetCapsTitles=4"_s << u"stargate sg-1 (1997)"_s;
+        QTest::newRow("upper-case extension")
+            << u"%E"_s << qint64(-1) << true << false << u"SetCapsExtensions=1"_s << u"7.MP4"_s;
+        QTest::newRow("no code gives nothing")
+            << u"plain text"_s << qint64(-1) << true << false << QString() << QString();
+        QTest::newRow("replacement characters")
+            << u"%N: what? *yes* \"a\"/b|c"_s << qint64(-1) << false << false << QString()
+            << u"Stargate SG-1 what xyesx `a`_b.c"_s;
+        QTest::newRow("surrounding blanks trimmed")
+            << u"  %E \t"_s << qint64(-1) << false << false << QString() << u"7"_s;
+    }
+    void previews()
+    {
+        QFETCH(QString, format);
+        QFETCH(qint64, episodeId);
+        QFETCH(bool, addExtension);
+        QFETCH(bool, keepSlashes);
+        QFETCH(QString, prefs);
+        QFETCH(QString, expected);
+        db::Prefs& p = m_fixture->session->prefs();
+        applyPrefs(p, prefs);
+        NameBuilder names(m_fixture->db(), p, u"en"_s);
+        QCOMPARE(names.buildNewName(format, episodeId, false, {}, addExtension, keepSlashes), expected);
+    }
+
+    void fromTheDatabase_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<qint64>("episodeId");
+        QTest::addColumn<bool>("fromRenameList");
+        QTest::addColumn<bool>("dvd");
+        QTest::addColumn<bool>("continuous");
+        QTest::addColumn<QString>("prefs");
+        QTest::addColumn<QString>("expected");
+        const QString standard = u"%NFY - %SZx%EZ[x%EZ] - %T"_s;
+        QTest::newRow("bare episode, aired order")
+            << standard << qint64(1) << false << false << false << QString()
+            << u"Stargate SG-1 (1997) - 02x07 - Message in a bottle"_s;
+        QTest::newRow("bare episode, DVD order")
+            << u"%SZx%EZ"_s << qint64(1) << false << true << false << QString() << u"02x08"_s;
+        QTest::newRow("bare episode, continuous uses its width")
+            << u"%EZ"_s << qint64(1) << false << false << true << QString() << u"029"_s;
+        QTest::newRow("rename-list row alone: block vanishes")
+            << standard << qint64(1) << true << true << true << QString()
+            << u"Stargate SG-1 (1997) - 02x07 - Message in a bottle"_s;
+        QTest::newRow("row with two merged episodes")
+            << u"%SZx%EZ[x%EZ] %T[ + %T]"_s << qint64(2) << true << false << false << QString()
+            << u"02x08x09x10 Family + Secrets + Show Part 1 100%Real %S"_s;
+        QTest::newRow("row order is its own: DVD")
+            << u"%SZx%EZ"_s << qint64(4) << true << false << false << QString() << u"02x08"_s;
+        QTest::newRow("merged across seasons: lowest first")
+            << u"%SZx%EZ[x%EZ] %T"_s << qint64(4) << true << false << false << QString()
+            << u"02x08x01 Message in a bottle"_s;
+        QTest::newRow("row's continuous numbering")
+            << u"%EZ"_s << qint64(3) << true << false << false << QString() << u"031"_s;
+        QTest::newRow("season 0 padded")
+            << u"%SZx%EZ"_s << qint64(5) << true << false << false << QString() << u"00x01"_s;
+        QTest::newRow("two-digit numbers off") << u"%SZx%EZ"_s << qint64(1) << false << false << false
+                                               << u"SeasonNrAtLeast2Chars=0"_s << u"2x07"_s;
+        QTest::newRow("season 0 without zeros, forced width")
+            << u"%S3x%EZ"_s << qint64(5) << true << false << false << u"NoZerosForSeason0=1"_s << u"0x01"_s;
+        QTest::newRow("season 0 without zeros") << u"%SZx%EZ %S3"_s << qint64(5) << true << false << false
+                                                << u"NoZerosForSeason0=1"_s << u"0x01 03"_s;
+        QTest::newRow("probed codecs reach the name")
+            << u"%N%.A%.V%.F"_s << qint64(1) << true << false << false << u"EnableFFprobe=1;ReplaceH264=1"_s
+            << u"Stargate SG-1.AC3.x264.1080p"_s;
+        QTest::newRow("codecs off: no sample values")
+            << u"%N%.A%.V [%A]"_s << qint64(1) << true << false << false << QString() << u"Stargate SG-1"_s;
+        QTest::newRow("bare episode: no sample values")
+            << u"%N%.A%C"_s << qint64(1) << false << false << false << u"EnableFFprobe=1"_s
+            << u"Stargate SG-1"_s;
+        QTest::newRow("empty stored codec vanishes") << u"%N%.A"_s << qint64(2) << true << false << false
+                                                     << u"EnableFFprobe=1"_s << u"Stargate SG-1"_s;
+        QTest::newRow("title brackets outside a block stay")
+            << u"%T"_s << qint64(6) << false << false << false << QString() << u"Show [Part 1] 100%Real %S"_s;
+        QTest::newRow("catalogue codes are not expanded")
+            << u"%T"_s << qint64(6) << true << false << false << QString() << u"Show [Part 1] 100%Real %S"_s;
+        QTest::newRow("show in the episode's language")
+            << u"%N - %T"_s << qint64(10) << true << false << false << u"DefaultLanguage=de"_s
+            << u"Stargate Kommando SG-1 - Botschaft"_s;
+        QTest::newRow("no TheTVDB id")
+            << u"[%TVDBID]%N"_s << qint64(20) << false << false << false << QString() << u".._.._etc"_s;
+        QTest::newRow("slash never in a file name")
+            << u"%T"_s << qint64(20) << false << false << false << QString() << u"a_b"_s;
+        QTest::newRow("missing episode")
+            << standard << qint64(999) << false << false << false << QString() << u"NAME BUILDING FAILED"_s;
+        QTest::newRow("episode of another language")
+            << standard << qint64(10) << false << false << false << QString() << u"NAME BUILDING FAILED"_s;
+        QTest::newRow("no rename-list row")
+            << standard << qint64(20) << true << false << false << QString() << u"NAME BUILDING FAILED"_s;
+        QTest::newRow("row whose episode lacks the language")
+            << u"%N,%SZx%EZ,%T,%D"_s << qint64(10) << true << false << false << QString()
+            << u",00x00,,1998-08-07"_s;
+    }
+    void fromTheDatabase()
+    {
+        QFETCH(QString, format);
+        QFETCH(qint64, episodeId);
+        QFETCH(bool, fromRenameList);
+        QFETCH(bool, dvd);
+        QFETCH(bool, continuous);
+        QFETCH(QString, prefs);
+        QFETCH(QString, expected);
+        db::Prefs& p = m_fixture->session->prefs();
+        applyPrefs(p, prefs);
+        NameBuilder names(m_fixture->db(), p, p.DefaultLanguage);
+        QCOMPARE(names.buildNewName(format, episodeId, fromRenameList, {dvd, continuous}, false, false),
+                 expected);
+    }
+
+    void extensionComesFromThePairedFile()
+    {
+        NameBuilder names(m_fixture->db(), m_fixture->session->prefs(), u"en"_s);
+        QCOMPARE(names.buildNewName(u"%E"_s, 1, true, {}, true, false), u"7.mkv"_s);
+        QCOMPARE(names.buildNewName(u"%E"_s, 2, true, {}, true, false), u"8"_s); // file without extension
+    }
+
+    void userRemovedSlashPairStillNoSlash()
+    {
+        db::Prefs& p = m_fixture->session->prefs();
+        p.ReplaceChars.removeIf([](const db::ReplaceChar& pair) { return pair.original == u"/"_s; });
+        NameBuilder names(m_fixture->db(), p, u"en"_s);
+        QCOMPARE(names.buildNewName(u"%T"_s, 20, false, {}, false, false), u"a_b"_s);
+        QCOMPARE(names.buildNewName(u"%T/"_s, 20, false, {}, false, true), u"a/b/"_s);
+    }
+
+    void folderPathsStayInsideTheirBase()
+    {
+        NameBuilder names(m_fixture->db(), m_fixture->session->prefs(), u"en"_s);
+        QCOMPARE(names.buildNewName(u"%N/Season %S/"_s, 20, false, {}, false, true), u"_/_/etc/Season 1/"_s);
+        QCOMPARE(names.buildNewName(u"/%T/"_s, 20, false, {}, false, true), u"_a/b/"_s);
+    }
+
+    void moveToFolderBuildsAndCreatesTheDestination()
+    {
+        test::RecordingFeedback feedback;
+        const db::Prefs& prefs = m_fixture->session->prefs();
+        NameBuilder names(m_fixture->db(), prefs, u"en"_s);
+        const QString base = m_fixture->folder.path() + u"TV"_s;
+        const QString folder = naming::resolveMoveToFolder(names, prefs, 1, base, {}, feedback);
+        QCOMPARE(folder, base + u"/Stargate SG-1 (1997)/Season 02/"_s);
+        QVERIFY(QDir(folder).exists());
+        QCOMPARE(naming::resolveMoveToFolder(names, prefs, 1, base + u'/', {}, feedback), folder);
+        QVERIFY(feedback.questions.isEmpty());
+
+        // A base below a plain file can never be created.
+        test::writeFile(m_fixture->folder.file(u"plain.txt"_s), "x");
+        const QString refused = naming::resolveMoveToFolder(
+            names, prefs, 1, m_fixture->folder.file(u"plain.txt"_s), {}, feedback);
+        QCOMPARE(refused, QString());
+        QCOMPARE(feedback.questions.size(), 1);
+        QVERIFY(feedback.questions.first().startsWith(
+            u"Kelvo: ERROR\n\nDestination path for \"Move to\" option"_s));
+        QVERIFY(feedback.questions.first().contains(
+            m_fixture->folder.file(u"plain.txt/Stargate SG-1 (1997)/Season 02/"_s)));
+    }
+
+    void moveToFolderBase()
+    {
+        db::Prefs prefs;
+        QCOMPARE(naming::moveToFolderBase(prefs, u"/a/b/video.mkv"_s), u"/a/b/"_s);
+        prefs.MoveToFolder_Base = QString();
+        QCOMPARE(naming::moveToFolderBase(prefs, u"/a/b/video.mkv"_s), u"/a/b/"_s);
+        prefs.MoveToFolder_Base = u"/srv/TV"_s;
+        QCOMPARE(naming::moveToFolderBase(prefs, u"/a/b/video.mkv"_s), u"/srv/TV/"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(NameBuilderTest)
+#include "tst_namebuilder.moc"
