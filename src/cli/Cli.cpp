@@ -4,9 +4,17 @@
 #include "app/DataFolder.h"
 #include "app/Session.h"
 #include "app/Version.h"
+#include "autodetect/FilenameAnalysis.h"
 #include "db/Prefs.h"
+#include "naming/NameBuilder.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
 
 #include <functional>
 
@@ -23,12 +31,57 @@ Commands:
   prefs                  List every preference as NAME=VALUE
   prefs get NAME         Print the value of one preference
   prefs set NAME VALUE   Change one preference
+  detect NAME...         Print title, season, episode and sort text read from file names
+      --json               as a JSON array
+      --current-show-only  accept names without a title (AutoDetectCurrentShowOnly)
+  format FORMAT          Print the name FORMAT builds for the sample episode
+      --merged             for the sample of two merged episodes
+      --episode ID         for the cached episode ID instead
+      --lang CODE          language of that episode (default: DefaultLanguage)
+      --dvd, --continuous  DVD order, continuous numbering
+      --extension          append the file extension
+      --keep-slashes       keep "/" as a folder separator (folder formats)
 
 Options:
   --data-dir DIR         Use DIR as the data folder (default: $XDG_DATA_HOME/Kelvo/,
                          or $KELVO_DATA_DIR when set)
   -h, --help             Print this help
 )"_s;
+
+// The options of one command: flags, options with a value, and the other arguments.
+struct Options
+{
+    QStringList positional;
+    QSet<QString> flags;
+    QHash<QString, QString> values;
+    QString error;
+};
+
+Options parseOptions(const QStringList& arguments, const QSet<QString>& flags, const QSet<QString>& valued)
+{
+    Options options;
+    bool onlyPositional = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (onlyPositional || !argument.startsWith(u"--"_s)) {
+            options.positional << argument;
+        } else if (argument == u"--"_s) {
+            onlyPositional = true;
+        } else if (flags.contains(argument)) {
+            options.flags.insert(argument);
+        } else if (valued.contains(argument)) {
+            if (++i >= arguments.size()) {
+                options.error = argument + u" needs a value."_s;
+                return options;
+            }
+            options.values.insert(argument, arguments[i]);
+        } else {
+            options.error = u"unknown option \""_s + argument + u"\"."_s;
+            return options;
+        }
+    }
+    return options;
+}
 
 struct Context
 {
@@ -123,6 +176,77 @@ int prefs(Context& context)
     });
 }
 
+int detect(Context& context)
+{
+    const Options options = parseOptions(context.arguments, {u"--json"_s, u"--current-show-only"_s}, {});
+    if (!options.error.isEmpty())
+        return usageError(context.err, options.error);
+    if (options.positional.isEmpty())
+        return usageError(context.err, u"usage: detect NAME..."_s);
+
+    return withSession(context, [&](app::Session& session) {
+        const bool currentShowOnly =
+            options.flags.contains(u"--current-show-only"_s) || session.prefs().AutoDetectCurrentShowOnly;
+        QJsonArray json;
+        for (const QString& name : options.positional) {
+            const auto detected = autodetect::detectShowSeasonEpisode(name, currentShowOnly);
+            const QString sortText =
+                autodetect::makeSortText(QFileInfo(name).completeBaseName(), currentShowOnly);
+            if (options.flags.contains(u"--json"_s)) {
+                QJsonObject object{
+                    {u"name"_s, name}, {u"ok"_s, detected.has_value()}, {u"sorttext"_s, sortText}};
+                object.insert(u"title"_s, detected ? QJsonValue(detected->title) : QJsonValue());
+                object.insert(u"season"_s, detected ? QJsonValue(detected->season) : QJsonValue());
+                object.insert(u"episode"_s, detected ? QJsonValue(detected->episode) : QJsonValue());
+                json.append(object);
+            } else if (detected) {
+                context.out << name << u'\t' << detected->title << u'\t' << detected->season << u'\t'
+                            << detected->episode << u'\t' << sortText << u'\n';
+            } else {
+                context.out << name << u"\tFAILED\t\t\t"_s << sortText << u'\n';
+            }
+        }
+        if (options.flags.contains(u"--json"_s))
+            context.out << QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Indented));
+        context.out.flush();
+        return int(Success);
+    });
+}
+
+int format(Context& context)
+{
+    const Options options =
+        parseOptions(context.arguments,
+                     {u"--merged"_s, u"--extension"_s, u"--keep-slashes"_s, u"--dvd"_s, u"--continuous"_s},
+                     {u"--episode"_s, u"--lang"_s});
+    if (!options.error.isEmpty())
+        return usageError(context.err, options.error);
+    if (options.positional.size() != 1)
+        return usageError(context.err, u"usage: format FORMAT [options]"_s);
+    qint64 episodeId = options.flags.contains(u"--merged"_s) ? naming::NameBuilder::mergedPreview
+                                                             : naming::NameBuilder::singlePreview;
+    if (options.values.contains(u"--episode"_s)) {
+        bool ok = false;
+        episodeId = options.values.value(u"--episode"_s).toLongLong(&ok);
+        if (!ok || episodeId < 0)
+            return usageError(context.err, u"--episode takes an episode id (a whole number of 0 or more)."_s);
+        if (options.flags.contains(u"--merged"_s))
+            return usageError(context.err, u"--merged and --episode exclude each other."_s);
+    }
+
+    return withSession(context, [&](app::Session& session) {
+        const QString language = options.values.value(u"--lang"_s, session.prefs().DefaultLanguage);
+        naming::NameBuilder names(session.database(), session.prefs(), language);
+        const naming::EpisodeOrder order{options.flags.contains(u"--dvd"_s),
+                                         options.flags.contains(u"--continuous"_s)};
+        const QString name = names.buildNewName(options.positional.first(), episodeId, false, order,
+                                                options.flags.contains(u"--extension"_s),
+                                                options.flags.contains(u"--keep-slashes"_s));
+        context.out << name << Qt::endl;
+        return name == QString::fromLatin1(naming::nameBuildingFailed) ? int(Failure) : int(Success);
+    });
+}
+
 } // namespace
 
 int run(const QStringList& arguments, QTextStream& out, QTextStream& err)
@@ -159,6 +283,10 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err)
         return info(context);
     if (command == u"prefs"_s)
         return prefs(context);
+    if (command == u"detect"_s)
+        return detect(context);
+    if (command == u"format"_s)
+        return format(context);
     return usageError(err, u"unknown command \""_s + command + u"\"."_s);
 }
 

@@ -5,6 +5,9 @@
 #include "app/Version.h"
 #include "db/Prefs.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTest>
 
@@ -35,14 +38,17 @@ class CliTest : public QObject
 {
     Q_OBJECT
 private:
-    test::TempDataFolder m_folder;
+    std::unique_ptr<test::TempDataFolder> m_folderOwner;
+    test::TempDataFolder& folder() { return *m_folderOwner; }
 
     Result inFolder(const QStringList& arguments)
     {
-        return runCli(QStringList{u"--data-dir"_s, m_folder.path()} + arguments);
+        return runCli(QStringList{u"--data-dir"_s, folder().path()} + arguments);
     }
 
 private slots:
+    void init() { m_folderOwner = std::make_unique<test::TempDataFolder>(); }
+
     void infoPrintsFourLines()
     {
         const Result r = inFolder({u"info"_s});
@@ -52,7 +58,7 @@ private slots:
         QCOMPARE(lines[0], u"Kelvo: "_s + app::versionText(true));
         QCOMPARE(lines[1], u"SQLite library: "_s + app::sqliteVersionText());
         QCOMPARE(lines[2], u"OS: "_s + app::systemInfo(false));
-        QCOMPARE(lines[3], u"Data path: "_s + m_folder.path());
+        QCOMPARE(lines[3], u"Data path: "_s + folder().path());
     }
 
     void prefsListsEveryColumnInOrder()
@@ -138,7 +144,7 @@ private slots:
     {
         test::RecordingFeedback feedback;
         QString error;
-        auto session = app::Session::start(m_folder.path(), QRect(0, 0, 1247, 628), feedback, &error);
+        auto session = test::startSession(folder(), feedback, &error);
         QVERIFY(session);
         const Result r = inFolder({u"prefs"_s});
         QCOMPARE(r.code, 1);
@@ -147,11 +153,85 @@ private slots:
         QCOMPARE(inFolder({u"info"_s}).code, 0);
     }
 
+    void detectPrintsOneLinePerName()
+    {
+        const Result r = inFolder(
+            {u"detect"_s, u"The.Flash.2014.S01E02.720p.mkv"_s, u"S01E02.mkv"_s, u"/in/Show 2 7 2014.avi"_s});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, u"The.Flash.2014.S01E02.720p.mkv\tthe flash (2014)\t1\t2\t0000000001 0000000002\n"
+                        u"S01E02.mkv\tFAILED\t\t\t0000000001 0000000002\n"
+                        u"/in/Show 2 7 2014.avi\tFAILED\t\t\t0000000002 0000000007\n"_s);
+        const Result currentShow = inFolder({u"detect"_s, u"--current-show-only"_s, u"S01E02.mkv"_s});
+        QCOMPARE(currentShow.out, u"S01E02.mkv\t\t1\t2\t0000000001 0000000002\n"_s);
+    }
+
+    void detectAsJson()
+    {
+        const Result r = inFolder({u"detect"_s, u"--json"_s, u"Show - 1x05 - Pilot.avi"_s, u"nope.mkv"_s});
+        QCOMPARE(r.code, 0);
+        const QJsonArray array = QJsonDocument::fromJson(r.out.toUtf8()).array();
+        QCOMPARE(array.size(), 2);
+        QCOMPARE(array[0].toObject(), (QJsonObject{{u"name"_s, u"Show - 1x05 - Pilot.avi"_s},
+                                                   {u"ok"_s, true},
+                                                   {u"title"_s, u"show"_s},
+                                                   {u"season"_s, 1},
+                                                   {u"episode"_s, 5},
+                                                   {u"sorttext"_s, u"0000000001 0000000005"_s}}));
+        QCOMPARE(array[1].toObject().value(u"ok"_s), QJsonValue(false));
+        QVERIFY(array[1].toObject().value(u"season"_s).isNull());
+    }
+
+    void formatBuildsNames_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("out");
+        const QString standard = u"%NFY - %SZx%EZ[x%EZ] - %T"_s;
+        QTest::newRow("single preview") << QStringList{standard, u"--extension"_s} << 0
+                                        << u"Stargate SG-1 (1997) - 02x07 - Message in a bottle.mp4\n"_s;
+        QTest::newRow("merged preview") << QStringList{u"--merged"_s, standard} << 0
+                                        << u"Stargate SG-1 (1997) - 02x07x08 - Message in a bottle\n"_s;
+        QTest::newRow("folder format") << QStringList{u"--keep-slashes"_s, u"%N (%Y)/Season %SZ/"_s} << 0
+                                       << u"Stargate SG-1 (1997)/Season 02/\n"_s;
+        QTest::newRow("cached episode")
+            << QStringList{u"--episode"_s, u"1"_s, standard} << 0 << u"Show (2001) - 03x04 - Pilot\n"_s;
+        QTest::newRow("cached episode, DVD continuous")
+            << QStringList{u"--episode"_s, u"1"_s, u"--dvd"_s, u"--continuous"_s, u"%SZx%EZ"_s} << 0
+            << u"05x40\n"_s;
+        QTest::newRow("other language") << QStringList{u"--episode"_s, u"1"_s, u"--lang"_s, u"de"_s, standard}
+                                        << 1 << u"NAME BUILDING FAILED\n"_s;
+        QTest::newRow("not a number") << QStringList{u"--episode"_s, u"x"_s, standard} << 2 << QString();
+        QTest::newRow("two formats") << QStringList{u"%N"_s, u"%T"_s} << 2 << QString();
+    }
+    void formatBuildsNames()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, code);
+        QFETCH(QString, out);
+        {
+            test::RecordingFeedback feedback;
+            auto session = test::startSession(folder(), feedback);
+            QVERIFY(session);
+            QVERIFY(
+                session->database()
+                    .execScript(
+                        u"INSERT OR IGNORE INTO tvshows (providerid, provider, language, name, nameyear)"
+                        u" VALUES (9, 'TVMAZE', 'en', 'Show', 'Show (2001)');"
+                        u"INSERT OR IGNORE INTO episodes (episodeid, providerepisodeid, providerid, language,"
+                        u" provider, airseason, airepisode, dvdseason, dvdepisode_cont, title)"
+                        u" VALUES (1, 1, 9, 'en', 'TVMAZE', 3, 4, 5, 40, 'Pilot');"_s)
+                    .ok());
+        }
+        const Result r = inFolder(QStringList{u"format"_s} + arguments);
+        QCOMPARE(r.code, code);
+        QCOMPARE(r.out, out);
+    }
+
     void executableUsesItsStreamsAndExitCodes()
     {
         QProcess process;
         process.start(qEnvironmentVariable("KELVO_CLI"),
-                      {u"--data-dir"_s, m_folder.path(), u"prefs"_s, u"get"_s, u"DataProviders"_s});
+                      {u"--data-dir"_s, folder().path(), u"prefs"_s, u"get"_s, u"DataProviders"_s});
         QVERIFY(process.waitForFinished(30000));
         QCOMPARE(process.exitCode(), 0);
         QCOMPARE(process.readAllStandardOutput(), QByteArray("31\n"));
