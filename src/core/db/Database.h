@@ -3,6 +3,7 @@
 #include "Status.h"
 
 #include <QString>
+#include <QStringBuilder>
 #include <QVariant>
 
 #include <memory>
@@ -31,6 +32,10 @@ public:
     ~Statement();
 
     Statement& bind(const char* name, const QVariant& value);
+    template <typename A, typename B> Statement& bind(const char* name, const QStringBuilder<A, B>& value)
+    {
+        return bind(name, QVariant(QString(value)));
+    }
     Statement& bind(const Params& params);
 
     // Steps once; true while a row is available. False at the end or on failure.

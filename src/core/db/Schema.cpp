@@ -266,7 +266,7 @@ Status writeCarried(const Database& db, Carried& carried)
         u"INSERT INTO history (provider, providerid, nameyear) VALUES ('TVDB', :providerid, :nameyear)"_s);
     for (const auto& [tvdbid, nameyear] : carried.history) {
         insertHistory.reset();
-        insertHistory.bind(":providerid", tvdbid).bind(":nameyear", QString(nameyear + u" [TVDB]"_s));
+        insertHistory.bind(":providerid", tvdbid).bind(":nameyear", nameyear + u" [TVDB]"_s);
         if (Status s = insertHistory.run(); !s)
             return s;
     }
