@@ -232,6 +232,42 @@ private slots:
                  expected);
     }
 
+    void renderingOneFormat_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("videoCodec");
+        QTest::addColumn<QString>("prefs");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("apostrophe separates words")
+            << u"%T"_s << u"don't look back"_s << QString() << u"SetCapsTitles=2"_s << u"Don`T Look Back"_s;
+        QTest::newRow("every separator starts a word")
+            << u"%T"_s << u"a(b)c,d-e.f_g`h"_s << QString() << u"SetCapsTitles=2"_s << u"A(B)C,D-E.F_G`H"_s;
+        QTest::newRow("HEVC is no H.26x")
+            << u"%V"_s << QString() << u"HEVC"_s << u"ReplaceH264=1"_s << u"HEVC"_s;
+        QTest::newRow("h265 becomes x265")
+            << u"%V"_s << QString() << u"h265"_s << u"ReplaceH264=1"_s << u"x265"_s;
+        QTest::newRow("codec kept without the option")
+            << u"%V"_s << QString() << u"H264"_s << QString() << u"H264"_s;
+        QTest::newRow("empty codec takes its period")
+            << u"a%.Vb"_s << QString() << QString() << QString() << u"ab"_s;
+    }
+    void renderingOneFormat()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, title);
+        QFETCH(QString, videoCodec);
+        QFETCH(QString, prefs);
+        QFETCH(QString, expected);
+        db::Prefs& p = m_fixture->session->prefs();
+        applyPrefs(p, prefs);
+        NameBuilder names(m_fixture->db(), p, u"en"_s);
+        naming::NameValues values;
+        values.title = title;
+        values.videoCodec = videoCodec;
+        QCOMPARE(names.replaceFormatCodes(format, values, false), expected);
+    }
+
     void extensionComesFromThePairedFile()
     {
         NameBuilder names(m_fixture->db(), m_fixture->session->prefs(), u"en"_s);
@@ -265,6 +301,11 @@ private slots:
         QCOMPARE(folder, base + u"/Stargate SG-1 (1997)/Season 02/"_s);
         QVERIFY(QDir(folder).exists());
         QCOMPARE(naming::resolveMoveToFolder(names, prefs, 1, base + u'/', {}, feedback), folder);
+        // Media codes of a folder format have no file to come from.
+        db::Prefs withCodec = prefs;
+        withCodec.MoveToFolder_PathFormat = u"%N%.R/"_s;
+        QCOMPARE(naming::resolveMoveToFolder(names, withCodec, 1, base, {}, feedback),
+                 base + u"/Stargate SG-1/"_s);
         QVERIFY(feedback.questions.isEmpty());
 
         // A base below a plain file can never be created.
