@@ -379,6 +379,11 @@ Status upgradeDatabase(const QString& dataFolder, int version, const QRect& wind
     return {};
 }
 
+Status recreateSearchResults(const Database& db)
+{
+    return db.execScript(searchResultsSql);
+}
+
 Status emptyRenameList(const Database& db)
 {
     Transaction transaction(db);

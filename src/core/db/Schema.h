@@ -29,6 +29,9 @@ Status upgradeDatabase(const QString& dataFolder, int version, const QRect& wind
 // Creates a new database file in `dataFolder` (the file must not exist) and notifies.
 Status createDatabase(const QString& dataFolder, const QRect& window, app::Feedback& feedback);
 
+// Drops and creates `searchresults` (a new search starts from nothing).
+Status recreateSearchResults(const Database& db);
+
 // Empties the rename-list tables and restarts their id counters.
 Status emptyRenameList(const Database& db);
 

@@ -1,0 +1,269 @@
+#include "ShowCache.h"
+
+#include "app/Text.h"
+#include "db/Database.h"
+#include "db/History.h"
+#include "db/Prefs.h"
+
+using namespace Qt::StringLiterals;
+using kelvo::providers::LongShowId;
+
+namespace kelvo::catalogue {
+
+namespace {
+
+const QString showColumns =
+    u"provider, providerid, name, nameyear, firstaired, firstairedyear, posterurl, bannerurl, network, "
+    u"overview,"
+    u" providerlink, status, NameYearDefault, maxlen_airseason, maxlen_airepisode, maxlen_airepisode_cont,"
+    u" maxlen_dvdseason, maxlen_dvdepisode, maxlen_dvdepisode_cont"_s;
+
+void run(const db::Database& db, const QString& sql, const db::Params& params)
+{
+    db::Transaction transaction(db);
+    if (db.exec(sql, params))
+        (void)transaction.commit();
+}
+
+} // namespace
+
+QString statusText(const QString& status)
+{
+    const QString upper = app::asciiUpper(status);
+    if (upper.contains(u"END"_s))
+        return u"(Ended)"_s;
+    if (upper.contains(u"CONT"_s))
+        return u"(Running)"_s;
+    return {};
+}
+
+ShowCache::ShowCache(const db::Database& db, const db::Prefs& prefs, providers::Catalogues& catalogues)
+    : m_db(db), m_prefs(prefs), m_catalogues(catalogues)
+{
+}
+
+std::optional<ShowDetails> ShowCache::selectShow(const QString& provider, qint64 providerId,
+                                                 const QString& language, bool onlyFresh) const
+{
+    QString sql = u"SELECT "_s + showColumns +
+                  u" FROM tvshows WHERE providerid = :id AND provider = :provider AND language = :language"_s;
+    db::Params params{{":id", providerId}, {":provider", provider}, {":language", language}};
+    const int days = m_prefs.DateExpirationDays;
+    if (onlyFresh && days >= 0) {
+        sql += u" AND date(lastupdated_local) >= date('now', :age)"_s;
+        params.emplace_back(":age", u"-"_s + QString::number(days) + u" days"_s);
+    }
+    db::Statement select = m_db.prepare(sql);
+    select.bind(params);
+    if (!select.next())
+        return std::nullopt;
+    ShowDetails d;
+    d.provider = select.text(0);
+    d.providerId = select.int64(1);
+    d.name = select.text(2);
+    d.nameYear = select.text(3);
+    d.firstAired = select.text(4);
+    d.firstAiredYear = select.text(5);
+    d.posterUrl = select.text(6);
+    d.bannerUrl = select.text(7);
+    d.network = select.text(8);
+    d.overview = select.text(9);
+    d.providerLink = select.text(10);
+    d.status = select.text(11);
+    d.nameYearDefault = select.int64(12) != 0;
+    d.maxlenAirSeason = select.integer(13);
+    d.maxlenAirEpisode = select.integer(14);
+    d.maxlenAirEpisodeCont = select.integer(15);
+    d.maxlenDvdSeason = select.integer(16);
+    d.maxlenDvdEpisode = select.integer(17);
+    d.maxlenDvdEpisodeCont = select.integer(18);
+    return d;
+}
+
+std::optional<ShowDetails> ShowCache::freshShow(const QString& provider, qint64 providerId,
+                                                const QString& language) const
+{
+    return selectShow(provider, providerId, language, true);
+}
+
+std::optional<ShowDetails> ShowCache::showDetails(LongShowId id, const QString& language, bool force)
+{
+    const auto split = providers::splitLongShowId(id);
+    if (!split)
+        return std::nullopt;
+    const QString provider = providers::providerToString(split->provider);
+    if (force || !freshShow(provider, split->providerId, language))
+        m_catalogues.getProviderData(split->providerId, provider, language, providers::FetchPart::Show);
+    return freshShow(provider, split->providerId, language);
+}
+
+bool ShowCache::episodesFresh(const QString& provider, qint64 providerId, const QString& language) const
+{
+    return m_db.scalar(
+                   u"SELECT count(*) FROM tvshows WHERE provider = :provider AND providerid = :id"
+                   u" AND language = :language AND lastupdated_episodes <> '0' AND lastupdated_episodes <> ''"
+                   u" AND lastupdated_provider < lastupdated_episodes"_s,
+                   {{":provider", provider}, {":id", providerId}, {":language", language}})
+               .toInt() > 0;
+}
+
+void ShowCache::loadEpisodes(LongShowId id, const QString& language)
+{
+    const auto split = providers::splitLongShowId(id);
+    if (!split)
+        return;
+    const QString provider = providers::providerToString(split->provider);
+    if (episodesFresh(provider, split->providerId, language))
+        return;
+    m_catalogues.getProviderData(split->providerId, provider, language, providers::FetchPart::Episodes);
+    if (m_prefs.TVShowYearFirstSeasonFirstEpisode)
+        fixFirstAiredFromFirstEpisode(split->providerId, provider);
+    renumberEpisodes(split->providerId, provider, language);
+}
+
+void ShowCache::getEpisodes(LongShowId id, const QString& language)
+{
+    loadEpisodes(id, language);
+    if (const auto split = providers::splitLongShowId(id))
+        db::replaceHistoryFromCache(m_db, providers::providerToString(split->provider), split->providerId);
+}
+
+std::optional<ShowDetails> ShowCache::forceRefresh(LongShowId id, const QString& language)
+{
+    const auto split = providers::splitLongShowId(id);
+    if (!split)
+        return std::nullopt;
+    run(m_db,
+        u"UPDATE tvshows SET lastupdated_episodes = 0, lastupdated_local = 0, lastupdated_provider = 0"
+        u" WHERE provider = :provider AND providerid = :id AND language = :language"_s,
+        {{":provider", providers::providerToString(split->provider)},
+         {":id", split->providerId},
+         {":language", language}});
+    auto details = showDetails(id, language, true);
+    getEpisodes(id, language);
+    return details;
+}
+
+void ShowCache::renumberEpisodes(qint64 providerId, const QString& provider, const QString& language)
+{
+    const db::Params show{{":provider", provider}, {":id", providerId}};
+    const db::Params showInLanguage{{":provider", provider}, {":id", providerId}, {":language", language}};
+    run(m_db,
+        u"UPDATE episodes SET airepisode = CAST(airepisode_float AS INTEGER),"
+        u" airepisode_cont = CAST(airepisode_float AS INTEGER), dvdepisode = CAST(dvdepisode_float AS "
+        u"INTEGER),"
+        u" dvdepisode_cont = CAST(dvdepisode_float AS INTEGER) WHERE provider = :provider AND providerid = :id"_s,
+        show);
+    // Continuous numbers count the regular episodes of all seasons in order; specials keep
+    // their own numbers.
+    for (const auto& [season, episode, continuous] :
+         {std::tuple{u"airseason"_s, u"airepisode_float"_s, u"airepisode_cont"_s},
+          std::tuple{u"dvdseason"_s, u"dvdepisode_float"_s, u"dvdepisode_cont"_s}}) {
+        (void)m_db.exec(u"DROP TABLE IF EXISTS temp.Output"_s);
+        (void)m_db.exec(
+            u"CREATE TEMP TABLE Output AS SELECT episodeid, row_number() OVER (ORDER BY "_s + season +
+                u", "_s + episode +
+                u", episodeid) AS number FROM episodes WHERE provider = :provider AND providerid = :id"
+                u" AND language = :language AND "_s +
+                season + u" <> 0"_s,
+            showInLanguage);
+        run(m_db,
+            u"UPDATE episodes SET "_s + continuous +
+                u" = (SELECT number FROM temp.Output o WHERE o.episodeid = episodes.episodeid)"
+                u" WHERE episodeid IN (SELECT episodeid FROM temp.Output)"_s,
+            {});
+        (void)m_db.exec(u"DROP TABLE IF EXISTS temp.Output"_s);
+    }
+    const QString counted =
+        m_prefs.IgnoreSeason0ForEpisodes ? u" AND airseason <> 0 AND dvdseason <> 0"_s : QString();
+    auto width = [&](const QString& column) -> QString {
+        return u"ifnull((SELECT length(max("_s + column +
+               u")) FROM episodes WHERE provider = :provider AND providerid = :id AND language = :language"_s +
+               counted + u"), 1)"_s;
+    };
+    run(m_db,
+        u"UPDATE tvshows SET lastupdated_episodes = datetime('now'), maxlen_airepisode = "_s +
+            width(u"airepisode"_s) + u", maxlen_airepisode_cont = "_s + width(u"airepisode_cont"_s) +
+            u", maxlen_airseason = "_s + width(u"airseason"_s) + u", maxlen_dvdepisode = "_s +
+            width(u"dvdepisode"_s) + u", maxlen_dvdepisode_cont = "_s + width(u"dvdepisode_cont"_s) +
+            u", maxlen_dvdseason = "_s + width(u"dvdseason"_s) +
+            u" WHERE provider = :provider AND providerid = :id AND language = :language"_s,
+        showInLanguage);
+    run(m_db,
+        u"UPDATE tvshows SET firstaired = (SELECT min(firstaired) FROM episodes e WHERE e.provider = "
+        u":provider"
+        u" AND e.providerid = :id AND e.firstaired <> 'unknown'),"
+        u" firstairedyear = substr((SELECT min(firstaired) FROM episodes e WHERE e.provider = :provider"
+        u" AND e.providerid = :id AND e.firstaired <> 'unknown'), 1, 4)"
+        u" WHERE provider = :provider AND providerid = :id AND firstaired = 'unknown'"_s,
+        show);
+}
+
+void ShowCache::fixFirstAiredFromFirstEpisode(qint64 providerId, const QString& provider)
+{
+    const QString firstEpisode = u"(SELECT e.firstaired FROM episodes e WHERE e.provider = :provider"
+                                 u" AND e.providerid = :id AND e.airseason = 1 AND e.airepisode = 1"
+                                 u" AND ifnull(e.firstaired, '') <> '' LIMIT 1)"_s;
+    db::Transaction transaction(m_db);
+    const db::Params show{{":provider", provider}, {":id", providerId}};
+    if (!m_db.exec(u"UPDATE tvshows SET firstaired = "_s + firstEpisode + u", firstairedyear = substr("_s +
+                       firstEpisode + u", 1, 4), nameyear = name || ' (' || substr("_s + firstEpisode +
+                       u", 1, 4) || ')' WHERE provider = :provider AND providerid = :id AND "_s +
+                       firstEpisode + u" IS NOT NULL"_s,
+                   show))
+        return;
+    if (!m_db.exec(u"UPDATE searchresults SET premiereyear = substr("_s + firstEpisode +
+                       u", 1, 4) WHERE provider = :provider AND providerid = :id AND "_s + firstEpisode +
+                       u" IS NOT NULL"_s,
+                   show))
+        return;
+    (void)transaction.commit();
+}
+
+QList<EpisodeListEntry> ShowCache::episodeList(LongShowId id, const QString& language, bool dvd,
+                                               bool continuous) const
+{
+    const auto split = providers::splitLongShowId(id);
+    if (!split)
+        return {};
+    // Only TheTVDB knows a DVD order.
+    dvd = dvd && split->provider == providers::Provider::TheTVDB;
+    const QString provider = providers::providerToString(split->provider);
+    const auto show = selectShow(provider, split->providerId, language, false);
+    const int seasonWidth = !show ? 0 : dvd ? show->maxlenDvdSeason : show->maxlenAirSeason;
+    const int episodeWidth = !show ? 0
+                             : dvd ? (continuous ? show->maxlenDvdEpisodeCont : show->maxlenDvdEpisode)
+                                   : (continuous ? show->maxlenAirEpisodeCont : show->maxlenAirEpisode);
+    const QString order =
+        dvd ? u"dvdseason, dvdepisode_float, dvdepisode"_s : u"airseason, airepisode_float, airepisode"_s;
+    const QString number = dvd ? (continuous ? u"dvdepisode_cont"_s : u"dvdepisode"_s)
+                               : (continuous ? u"airepisode_cont"_s : u"airepisode"_s);
+    db::Statement select =
+        m_db.prepare(u"SELECT "_s + (dvd ? u"dvdseason"_s : u"airseason"_s) + u", "_s + number +
+                     u", title, episodeid FROM episodes WHERE provider = :provider"
+                     u" AND providerid = :id AND language = :language ORDER BY "_s +
+                     order);
+    select.bind(":provider", provider).bind(":id", split->providerId).bind(":language", language);
+    QList<EpisodeListEntry> entries;
+    qint64 lastSeason = -1;
+    while (select.next()) {
+        const QString title = select.text(2);
+        if (title.trimmed().isEmpty())
+            continue;
+        const qint64 season = select.int64(0);
+        if (season != lastSeason) {
+            if (!entries.isEmpty() && entries.last().isHeader())
+                entries.removeLast();
+            entries.append({season == 0
+                                ? u"__Specials"_s
+                                : u"__Season "_s + QString::number(season).rightJustified(seasonWidth, u'0'),
+                            EpisodeListEntry::headerMarker});
+            lastSeason = season;
+        }
+        entries.append({QString::number(select.int64(1)).rightJustified(episodeWidth, u'0') + u'\t' + title,
+                        select.int64(3)});
+    }
+    return entries;
+}
+
+} // namespace kelvo::catalogue

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "db/Status.h"
+
+#include <QList>
+#include <QString>
+
+namespace kelvo::db {
+class Database;
+}
+
+namespace kelvo::providers {
+
+// One hit of a show search.
+struct SearchResultRow
+{
+    QString providerId; // as the catalogue wrote it
+    QString title;
+    QString premiereYear;
+    QString summary;
+    QString provider;
+};
+
+// One show in one language, as the clients write it.
+struct ShowRow
+{
+    QString provider;
+    qint64 providerId = 0;
+    QString language;
+    QString name;
+    QString nameYear;
+    QString firstAired;
+    QString backdropUrl;
+    QString posterUrl;
+    QString bannerUrl;
+    QString providerLink;
+    QString network;
+    QString overview;
+    QString status;
+    QString lastUpdatedProvider;
+    QString firstAiredYear;
+    bool nameYearDefault = false;
+    QString tvdbId = QStringLiteral("-1"); // as the catalogue wrote it
+};
+
+// One episode in one language; numbers as the catalogue wrote them.
+struct EpisodeRow
+{
+    QString providerEpisodeId;
+    qint64 providerId = 0;
+    QString provider;
+    QString firstAired;
+    QString airSeason;
+    QString airEpisode;
+    QString airEpisodeCont;
+    QString dvdSeason;
+    QString dvdEpisode;
+    QString dvdEpisodeCont;
+    QString overview;
+    QString title;
+    QString language;
+};
+
+// The text without its HTML tags; entities stay as they are.
+QString stripHtmlTags(QString text);
+
+// The year of a show: from its first-aired date, else from "(yyyy)" in its title.
+// `inTitle` tells whether the title carries the year in parentheses.
+struct FoundYear
+{
+    QString year;
+    bool inTitle = false;
+};
+FoundYear findYear(const QString& title, const QString& firstAired);
+
+// The title a search hit is listed with: without its "(year)".
+QString searchTitle(const QString& title, const QString& year);
+
+// Fills name, nameYear, firstAiredYear and nameYearDefault of `show` from the catalogue's
+// title and first-aired date; false when no name is left to write.
+bool applyShowName(ShowRow& show, const QString& title);
+
+// Writers: each commits its rows as one unit. Catalogue text travels as bound values.
+db::Status addSearchResults(const db::Database& db, const QList<SearchResultRow>& rows);
+// Replaces the cached show of that language; "http:" addresses become "https:".
+db::Status writeShowRow(const db::Database& db, ShowRow show);
+// Replaces cached episodes; an episode that is cached already keeps its local id.
+db::Status writeEpisodeRows(const db::Database& db, const QList<EpisodeRow>& rows);
+// Stamps the show's episodes as fetched today (UTC), when it has more than one episode.
+void markEpisodesUpdated(const db::Database& db, qint64 providerId, const QString& provider);
+
+} // namespace kelvo::providers

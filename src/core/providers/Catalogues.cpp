@@ -1,0 +1,166 @@
+#include "Catalogues.h"
+
+#include "app/Text.h"
+#include "db/Database.h"
+#include "db/Prefs.h"
+#include "db/Schema.h"
+
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace kelvo::providers {
+
+Catalogues::Catalogues(const db::Database& db, const db::Prefs& prefs, HttpTransport& http,
+                       CatalogueConfig config, QString dataFolder, app::Feedback& feedback)
+    : m_context{db, prefs, http, std::move(config), std::move(dataFolder), feedback}, m_artwork(m_context),
+      m_tvdb(m_context, *this), m_tmdb(m_context, *this), m_tvmaze(m_context, *this)
+{
+}
+
+CatalogueClient* Catalogues::client(Provider provider)
+{
+    switch (provider) {
+    case Provider::TheTVDB:
+        return &m_tvdb;
+    case Provider::TheMovieDB:
+        return &m_tmdb;
+    case Provider::TVMaze:
+        return &m_tvmaze;
+    default:
+        return nullptr;
+    }
+}
+
+int Catalogues::searchAllProviders(const QString& text, int selection, const QString& language, bool cleanUp)
+{
+    const db::Database& db = m_context.db;
+    (void)db::recreateSearchResults(db);
+    for (Provider provider : {Provider::TheTVDB, Provider::TheMovieDB, Provider::TVMaze})
+        if (providerSearched(selection, provider))
+            client(provider)->search(text, language);
+    if (cleanUp)
+        cleanUpSearchResults(text);
+    return db.scalar(u"SELECT count(ID) AS Counted FROM searchresults;"_s).toInt();
+}
+
+bool Catalogues::getProviderData(qint64 providerId, const QString& provider, const QString& language,
+                                 FetchPart part)
+{
+    CatalogueClient* catalogue = client(providerFromString(provider));
+    if (!catalogue)
+        return false;
+    switch (part) {
+    case FetchPart::Show:
+        return catalogue->getShow(providerId, language);
+    case FetchPart::Episodes:
+        return catalogue->getEpisodes(providerId, language);
+    default:
+        return catalogue->getShowAndEpisodes(providerId, language);
+    }
+}
+
+bool Catalogues::getProviderDataByLongId(LongShowId id, const QString& language, FetchPart part)
+{
+    const auto split = splitLongShowId(id);
+    return split && getProviderData(split->providerId, providerToString(split->provider), language, part);
+}
+
+void Catalogues::cleanUpSearchResults(const QString& searchText)
+{
+    const db::Database& db = m_context.db;
+    // Every character of the search text, taken literally, may be followed by one other.
+    QString pattern;
+    for (QChar c : app::asciiUpper(searchText))
+        pattern += QRegularExpression::escape(QString(c)) + u".?"_s;
+    const QRegularExpression expression = app::regex(pattern);
+    QList<qint64> dissimilar;
+    db::Statement rows = db.prepare(u"SELECT ID, Title FROM searchresults ORDER BY ID;"_s);
+    while (rows.next())
+        if (!expression.match(app::asciiUpper(rows.text(1))).hasMatch())
+            dissimilar << rows.int64(0);
+    db::Transaction transaction(db);
+    db::Statement remove = db.prepare(u"DELETE FROM searchresults WHERE ID = :id"_s);
+    for (qint64 id : dissimilar) {
+        remove.reset();
+        if (!remove.bind(":id", id).run())
+            return;
+    }
+    (void)transaction.commit();
+}
+
+QList<SearchResultEntry> Catalogues::searchResultEntries()
+{
+    const db::Database& db = m_context.db;
+    if (m_context.prefs.TVShowYearFirstSeasonFirstEpisode) {
+        (void)db.exec(
+            u"UPDATE searchresults SET premiereyear = substr((SELECT e.firstaired FROM episodes e"
+            u" WHERE e.provider = searchresults.provider AND e.providerid = searchresults.providerid"
+            u" AND e.airseason = 1 AND e.airepisode = 1 LIMIT 1), 1, 4)"
+            u" WHERE EXISTS (SELECT 1 FROM episodes e WHERE e.provider = searchresults.provider"
+            u" AND e.providerid = searchresults.providerid AND e.airseason = 1 AND e.airepisode = 1)"_s);
+    }
+    const bool suffix = m_context.prefs.EnabledProviderCount >= 2;
+    QList<SearchResultEntry> entries;
+    db::Statement select = db.prepare(u"SELECT premiereyear, provider, providerid, title FROM searchresults"
+                                      u" ORDER BY title, premiereyear, provider"_s);
+    while (select.next()) {
+        QString text = select.text(3);
+        if (!select.text(0).isEmpty())
+            text += u" ("_s + select.text(0) + u')';
+        if (suffix)
+            text += u" ["_s + select.text(1) + u']';
+        entries.append({text, makeLongShowId(select.int64(2), providerFromString(select.text(1)))});
+    }
+    return entries;
+}
+
+void Catalogues::grabMissingArtworkFromTVDB(qint64 providerId, const QString& provider,
+                                            const QString& language)
+{
+    const db::Database& db = m_context.db;
+    const auto read = [&](const QString& p, qint64 id, QStringList& urls, qint64* tvdbId) {
+        db::Statement select =
+            db.prepare(u"SELECT trim(ifnull(backdropurl, '')), trim(ifnull(posterurl, '')),"
+                       u" trim(ifnull(bannerurl, '')), tvdbid FROM tvshows"
+                       u" WHERE provider = :provider AND providerid = :id AND language = :language"_s);
+        select.bind(":provider", p).bind(":id", id).bind(":language", language);
+        if (!select.next())
+            return false;
+        urls = {select.text(0), select.text(1), select.text(2)};
+        if (tvdbId)
+            *tvdbId = select.int64(3);
+        return true;
+    };
+    QStringList own;
+    qint64 tvdbId = -1;
+    if (!read(provider, providerId, own, &tvdbId) || tvdbId <= 0)
+        return;
+    QStringList tvdb;
+    if (!read(u"TVDB"_s, tvdbId, tvdb, nullptr)) {
+        if (!m_tvdb.getShow(tvdbId, language) || !read(u"TVDB"_s, tvdbId, tvdb, nullptr))
+            return;
+    }
+    for (int i = 0; i < 3; ++i)
+        if (own[i].isEmpty())
+            own[i] = tvdb[i];
+    db::Transaction transaction(db);
+    if (db.exec(u"UPDATE tvshows SET backdropurl = :backdrop, posterurl = :poster, bannerurl = :banner"
+                u" WHERE provider = :provider AND providerid = :id AND language = :language"_s,
+                {{":backdrop", own[0]},
+                 {":poster", own[1]},
+                 {":banner", own[2]},
+                 {":provider", provider},
+                 {":id", providerId},
+                 {":language", language}}))
+        (void)transaction.commit();
+}
+
+void Catalogues::downloadAllArtwork(qint64 providerId, const QString& provider)
+{
+    const LongShowId id = makeLongShowId(providerId, providerFromString(provider));
+    for (ArtworkKind kind : {ArtworkKind::Fanart, ArtworkKind::Banner, ArtworkKind::Poster})
+        m_artwork.get(id, kind, false);
+}
+
+} // namespace kelvo::providers

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Artwork.h"
+#include "CatalogueContext.h"
+#include "Clients.h"
+#include "Provider.h"
+
+#include <QList>
+
+namespace kelvo::providers {
+
+enum class FetchPart
+{
+    ShowAndEpisodes = 0,
+    Show = 1,
+    Episodes = 2
+};
+
+// One entry of the found-shows list.
+struct SearchResultEntry
+{
+    QString text; // "Doctor Who (2005) [TVDB]"
+    LongShowId id;
+    friend bool operator==(const SearchResultEntry&, const SearchResultEntry&) = default;
+};
+
+// The three catalogues behind one front: searching all chosen ones, fetching a show from
+// the one it belongs to, and its artwork.
+class Catalogues : public ShowFetchHooks
+{
+public:
+    Catalogues(const db::Database& db, const db::Prefs& prefs, HttpTransport& http, CatalogueConfig config,
+               QString dataFolder, app::Feedback& feedback);
+
+    // Asks every catalogue of `selection` (the DataProviders bits) in the fixed order
+    // TheTVDB, TMDB, TVmaze; returns how many hits `searchresults` holds afterwards.
+    int searchAllProviders(const QString& text, int selection, const QString& language, bool cleanUp);
+    bool getProviderData(qint64 providerId, const QString& provider, const QString& language, FetchPart part);
+    bool getProviderDataByLongId(LongShowId id, const QString& language, FetchPart part);
+
+    // Removes the hits whose titles do not contain the search text's characters in order,
+    // at most one other character apart, ignoring ASCII case.
+    void cleanUpSearchResults(const QString& searchText);
+    // The found-shows list, in title order; the catalogue suffix when two or more
+    // catalogues are enabled.
+    QList<SearchResultEntry> searchResultEntries();
+
+    void grabMissingArtworkFromTVDB(qint64 providerId, const QString& provider,
+                                    const QString& language) override;
+    void downloadAllArtwork(qint64 providerId, const QString& provider) override;
+
+    Artwork& artwork() { return m_artwork; }
+    TheTVDB& tvdb() { return m_tvdb; }
+    CatalogueClient* client(Provider provider);
+    const CatalogueContext& context() const { return m_context; }
+
+private:
+    CatalogueContext m_context;
+    Artwork m_artwork;
+    TheTVDB m_tvdb;
+    TheMovieDB m_tmdb;
+    TVMaze m_tvmaze;
+};
+
+} // namespace kelvo::providers

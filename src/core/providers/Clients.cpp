@@ -1,0 +1,47 @@
+#include "Clients.h"
+
+#include "CatalogueRows.h"
+#include "Json.h"
+#include "db/Prefs.h"
+
+#include <QDateTime>
+
+using namespace Qt::StringLiterals;
+
+namespace kelvo::providers {
+
+SearchResultRow CatalogueClient::searchHit(const JsonDocument& document, int hit, const HitMembers& members,
+                                           const QString& provider, const QString& summaryFallback)
+{
+    const QString title = document.value(hit, members.title);
+    const FoundYear year = findYear(title, document.value(hit, members.date));
+    return {document.value(hit, members.id, u"0"_s, true), searchTitle(title, year.year), year.year,
+            document.value(hit, members.summary, summaryFallback), provider};
+}
+
+bool CatalogueClient::storeShow(CatalogueContext& context, ShowFetchHooks& hooks, ShowRow& show,
+                                const QString& title)
+{
+    if (applyShowName(show, title)) {
+        if (!writeShowRow(context.db, show))
+            return false;
+    }
+    bool ok = false;
+    const qint64 tvdb = show.tvdbId.toLongLong(&ok);
+    // TheTVDB's own shows are the source of borrowed artwork, never a borrower.
+    if (show.provider != u"TVDB"_s && context.prefs.GrabMissingFromTVDB && ok && tvdb > 0)
+        hooks.grabMissingArtworkFromTVDB(show.providerId, show.provider, show.language);
+    hooks.downloadAllArtwork(show.providerId, show.provider);
+    return true;
+}
+
+std::optional<QString> utcDateOfUnixTime(const QString& text)
+{
+    bool ok = false;
+    const qint64 seconds = text.toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).date().toString(u"yyyy-MM-dd"_s);
+}
+
+} // namespace kelvo::providers

@@ -1,0 +1,78 @@
+#include "HttpTransport.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+namespace kelvo::providers {
+
+namespace {
+
+size_t appendBody(char* data, size_t size, size_t count, void* target)
+{
+    static_cast<QByteArray*>(target)->append(data, qsizetype(size * count));
+    return size * count;
+}
+
+} // namespace
+
+CurlTransport::CurlTransport(QString extraCaFile) : m_extraCaFile(extraCaFile.toLocal8Bit())
+{
+    static std::once_flag initialised;
+    std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    m_curl = curl_easy_init();
+}
+
+CurlTransport::~CurlTransport()
+{
+    curl_easy_cleanup(static_cast<CURL*>(m_curl));
+}
+
+std::optional<QByteArray> CurlTransport::send(const HttpRequest& request)
+{
+    auto* curl = static_cast<CURL*>(m_curl);
+    if (!curl)
+        return std::nullopt;
+    // Resetting the options keeps the connection and TLS session caches.
+    curl_easy_reset(curl);
+    const QByteArray url = request.url.toUtf8();
+    QByteArray body;
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(request.timeoutSeconds));
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https,http");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!m_extraCaFile.isEmpty()) {
+        // The extra authorities come on top of the system's, not instead of them.
+        curl_easy_setopt(curl, CURLOPT_CAINFO, m_extraCaFile.constData());
+        curl_easy_setopt(curl, CURLOPT_CAPATH, "/etc/ssl/certs");
+    }
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.constData());
+    if (!request.body.isEmpty()) {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.constData());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, long(request.body.size()));
+    }
+    curl_slist* headers = nullptr;
+    for (const auto& [name, value] : request.headers)
+        headers = curl_slist_append(headers, QByteArray(name + ": " + value).constData());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+
+    const CURLcode result = curl_easy_perform(curl);
+    long connects = 0;
+    curl_easy_getinfo(curl, CURLINFO_NUM_CONNECTS, &connects);
+    curl_slist_free_all(headers);
+    ++m_requests;
+    m_connections += int(connects);
+    if (result != CURLE_OK)
+        return std::nullopt;
+    return body;
+}
+
+} // namespace kelvo::providers

@@ -1,0 +1,108 @@
+#include "CatalogueRows.h"
+#include "Clients.h"
+#include "Http.h"
+#include "Json.h"
+#include "db/Prefs.h"
+
+using namespace Qt::StringLiterals;
+
+namespace kelvo::providers {
+
+namespace {
+
+const QString provider = u"TVMAZE"_s;
+
+// TVmaze knows English only; other languages are not asked for.
+bool english(const QString& language)
+{
+    return language == u"en"_s;
+}
+
+} // namespace
+
+int TVMaze::search(const QString& text, const QString& language)
+{
+    if (!english(language))
+        return 0;
+    const QByteArray answer =
+        httpText(m_context.http, m_context.config.tvmazeApiUrl + u"/search/shows?q="_s + urlEncode(text), {},
+                 language);
+    const auto document = answer.size() > 64 ? JsonDocument::parse(answer) : std::nullopt;
+    if (!document)
+        return 0;
+    QList<SearchResultRow> rows;
+    for (int i = 0; i < document->childCount(document->root()); ++i)
+        rows.append(searchHit(*document, document->child(document->root(), i),
+                              {u"show/id", u"show/name", u"show/premiered", u"show/summary"}, provider,
+                              u"(no summary available)"_s));
+    (void)addSearchResults(m_context.db, rows);
+    return 0;
+}
+
+bool TVMaze::getShow(qint64 showId, const QString& language)
+{
+    if (!english(language))
+        return false;
+    const QByteArray answer = httpText(
+        m_context.http, m_context.config.tvmazeApiUrl + u"/shows/"_s + QString::number(showId), {}, language);
+    if (answer.contains("\"status\":404"))
+        return false;
+    const auto document = JsonDocument::parse(answer);
+    if (!document || document->childCount(document->root()) == 0)
+        return true;
+
+    const JsonDocument::Node root = document->root();
+    ShowRow show;
+    show.provider = provider;
+    show.providerId = showId;
+    show.language = language;
+    show.tvdbId = document->value(root, u"externals/thetvdb", u"-1"_s, true);
+    show.firstAired = document->value(root, u"premiered");
+    show.lastUpdatedProvider =
+        utcDateOfUnixTime(document->value(root, u"updated", u"0"_s, true)).value_or(QString());
+    show.posterUrl = document->value(root, u"image/original");
+    show.providerLink = document->value(root, u"url");
+    show.network = document->value(root, u"network/name");
+    show.overview = document->value(root, u"summary");
+    show.status = document->value(root, u"status");
+    return storeShow(m_context, m_hooks, show, document->value(root, u"name"));
+}
+
+bool TVMaze::getEpisodes(qint64 showId, const QString& language)
+{
+    if (!english(language))
+        return false;
+    const QByteArray answer =
+        httpText(m_context.http,
+                 m_context.config.tvmazeApiUrl + u"/shows/"_s + QString::number(showId) + u"/episodes"_s, {},
+                 language);
+    if (answer.size() <= 64)
+        return false;
+    bool written = false;
+    if (const auto document = JsonDocument::parse(answer)) {
+        for (int i = 0; i < document->childCount(document->root()); ++i) {
+            const JsonDocument::Node e = document->child(document->root(), i);
+            const QString season = document->value(e, u"season", u"0"_s, true);
+            const QString number = document->value(e, u"number", u"0"_s, true);
+            const QString cont = QString::number(i);
+            const EpisodeRow row{document->value(e, u"id", u"0"_s, true),
+                                 showId,
+                                 provider,
+                                 document->value(e, u"airdate"),
+                                 season,
+                                 number,
+                                 cont,
+                                 season,
+                                 number,
+                                 cont,
+                                 document->value(e, u"summary"),
+                                 document->value(e, u"name"),
+                                 language};
+            written = writeEpisodeRows(m_context.db, {row}).ok() || written;
+        }
+    }
+    markEpisodesUpdated(m_context.db, showId, provider);
+    return written;
+}
+
+} // namespace kelvo::providers

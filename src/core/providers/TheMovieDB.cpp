@@ -1,0 +1,157 @@
+#include "CatalogueRows.h"
+#include "Clients.h"
+#include "Http.h"
+#include "Json.h"
+#include "app/Feedback.h"
+#include "db/Prefs.h"
+
+#include <QDate>
+
+using namespace Qt::StringLiterals;
+
+namespace kelvo::providers {
+
+namespace {
+
+const QByteArray statusCode = "\"status_code\":";
+const QByteArray statusMessage = "\"status_message\":";
+const QString provider = u"TMDB"_s;
+
+} // namespace
+
+bool TheMovieDB::hasKey()
+{
+    if (!m_context.config.tmdbApiKey.isEmpty())
+        return true;
+    if (!m_keyNoticeGiven) {
+        m_keyNoticeGiven = true;
+        m_context.feedback.notify(u"Kelvo"_s, u"TMDB is skipped: no TMDB API key is set."_s);
+    }
+    return false;
+}
+
+QString TheMovieDB::address(QString path, const QString& language, qint64 showId) const
+{
+    path.replace(u"[KEY]"_s, urlEncode(m_context.config.tmdbApiKey))
+        .replace(u"[LANG]"_s, urlEncode(language));
+    if (showId >= 0)
+        path.replace(u"[ID]"_s, QString::number(showId));
+    return m_context.config.tmdbApiUrl + path;
+}
+
+int TheMovieDB::search(const QString& text, const QString& language)
+{
+    if (!hasKey())
+        return 0;
+    const QString base = address(u"/3/search/tv?api_key=[KEY]&language=[LANG]&query="_s, language) +
+                         urlEncode(text) + u"&page="_s;
+    QList<SearchResultRow> rows;
+    for (int page = 1, total = 9999; page <= total; ++page) {
+        const QByteArray answer = httpText(m_context.http, base + QString::number(page), {}, language);
+        const auto document = answer.size() > 64 ? JsonDocument::parse(answer) : std::nullopt;
+        if (!document)
+            break;
+        bool ok = false;
+        const int pages = document->value(document->root(), u"total_pages", u"0"_s, true).toInt(&ok);
+        // Without a page count there is no telling where the pages end.
+        if (!ok)
+            break;
+        total = pages;
+        if (total < page)
+            continue;
+        const JsonDocument::Node hits = document->find(document->root(), u"results");
+        for (int i = 0; i < document->childCount(hits); ++i) {
+            SearchResultRow row = searchHit(*document, document->child(hits, i),
+                                            {u"id", u"name", u"first_air_date", u"overview"}, provider);
+            row.summary = stripHtmlTags(row.summary);
+            rows.append(row);
+        }
+    }
+    if (!addSearchResults(m_context.db, rows))
+        return 0;
+    return int(rows.size());
+}
+
+bool TheMovieDB::getShow(qint64 showId, const QString& language)
+{
+    if (!hasKey())
+        return false;
+    bool result = false;
+    QString tvdbId = u"-1"_s;
+    const QByteArray externals = httpText(
+        m_context.http, address(u"/3/tv/[ID]/external_ids?api_key=[KEY]&language=[LANG]"_s, language, showId),
+        {}, language);
+    if (!externals.contains(statusCode)) {
+        result = true;
+        if (const auto document = JsonDocument::parse(externals))
+            tvdbId = document->value(document->root(), u"tvdb_id", u"-1"_s, true);
+    }
+    const QByteArray answer =
+        httpText(m_context.http, address(u"/3/tv/[ID]?api_key=[KEY]&language=[LANG]"_s, language, showId), {},
+                 language);
+    if (answer.contains(statusCode))
+        return result;
+    const auto document = JsonDocument::parse(answer);
+    if (!document || document->childCount(document->root()) == 0)
+        return true;
+
+    const JsonDocument::Node root = document->root();
+    ShowRow show;
+    show.provider = provider;
+    show.providerId = showId;
+    show.language = language;
+    show.firstAired = document->value(root, u"first_air_date");
+    const QString images = m_context.config.tmdbImageUrl + u"/t/p/original"_s;
+    auto image = [&](QStringView member) -> QString {
+        const QString path = document->value(root, member);
+        return path.trimmed().isEmpty() ? QString() : images + path;
+    };
+    show.backdropUrl = image(u"backdrop_path");
+    show.posterUrl = image(u"poster_path");
+    show.providerLink = m_context.config.tmdbSiteUrl + u"/tv/"_s + QString::number(showId);
+    show.lastUpdatedProvider = QDate::currentDate().toString(u"yyyy-MM-dd"_s);
+    show.network = document->value(root, u"networks/0/name");
+    show.overview = document->value(root, u"overview");
+    show.status = document->value(root, u"status");
+    show.tvdbId = tvdbId;
+    return storeShow(m_context, m_hooks, show, document->value(root, u"name"));
+}
+
+bool TheMovieDB::getEpisodes(qint64 showId, const QString& language)
+{
+    if (!hasKey())
+        return false;
+    const QString base =
+        address(u"/3/tv/[ID]/season/[SEASON]?api_key=[KEY]&language=[LANG]"_s, language, showId);
+    bool result = false;
+    int running = 0;
+    for (int season = 0;; ++season) {
+        const QByteArray answer = httpText(
+            m_context.http, QString(base).replace(u"[SEASON]"_s, QString::number(season)), {}, language);
+        const bool error = answer.contains(statusMessage);
+        const auto document = !error && answer.size() > 64 ? JsonDocument::parse(answer) : std::nullopt;
+        QList<EpisodeRow> rows;
+        if (document) {
+            const JsonDocument::Node episodes = document->find(document->root(), u"episodes");
+            const QString seasonText = QString::number(season);
+            for (int i = 0; i < document->childCount(episodes); ++i) {
+                const JsonDocument::Node e = document->child(episodes, i);
+                const QString number = document->value(e, u"episode_number", u"0"_s, true);
+                const QString cont = QString::number(++running);
+                rows.append({document->value(e, u"id", u"0"_s, true), showId, provider,
+                             document->value(e, u"air_date"), seasonText, number, cont, seasonText, number,
+                             cont, document->value(e, u"overview"), document->value(e, u"name"), language});
+                result = true;
+            }
+        }
+        (void)writeEpisodeRows(m_context.db, rows);
+        // Specials and season 1 are always asked for; after that, seasons follow one another
+        // until an error, an empty answer, or an answer that is not JSON (a proxy's page).
+        if (season >= 1 && (error || answer.isEmpty() || !document))
+            break;
+    }
+    markEpisodesUpdated(m_context.db, showId, provider);
+    return result;
+}
+
+} // namespace kelvo::providers

@@ -1,0 +1,151 @@
+#include "CatalogueRows.h"
+#include "Clients.h"
+#include "Http.h"
+#include "Json.h"
+#include "app/Feedback.h"
+#include "db/Prefs.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace Qt::StringLiterals;
+
+namespace kelvo::providers {
+
+namespace {
+
+const QByteArray errorMarker = "\"Error\":";
+const QString provider = u"TVDB"_s;
+
+} // namespace
+
+bool TheTVDB::login(bool force)
+{
+    if (!force && !m_token.isEmpty())
+        return true;
+    if (m_context.config.tvdbApiKey.isEmpty()) {
+        if (!m_keyNoticeGiven) {
+            m_keyNoticeGiven = true;
+            m_context.feedback.notify(u"Kelvo"_s, u"TheTVDB is skipped: no TheTVDB API key is set."_s);
+        }
+        return false;
+    }
+    const QByteArray body =
+        QJsonDocument(QJsonObject{{u"apikey"_s, m_context.config.tvdbApiKey}}).toJson(QJsonDocument::Compact);
+    const QByteArray answer =
+        httpText(m_context.http, m_context.config.tvdbApiUrl + u"/login"_s, body, {}, {}, true);
+    m_token.clear();
+    // The token is the "token" member of the answer; anything else is a refused login.
+    if (const auto document = JsonDocument::parse(answer))
+        m_token = document->value(document->root(), u"token");
+    return !m_token.isEmpty();
+}
+
+QByteArray TheTVDB::request(const QString& path, const QString& language)
+{
+    return httpText(m_context.http, m_context.config.tvdbApiUrl + path, {}, language, m_token);
+}
+
+int TheTVDB::search(const QString& text, const QString& language)
+{
+    if (!login(false))
+        return 0;
+    const QByteArray answer = request(u"/search/series?name="_s + tvdbSearchEncode(text), language);
+    if (answer.contains(errorMarker) || answer.size() <= 64)
+        return 0;
+    const auto document = JsonDocument::parse(answer);
+    if (!document)
+        return 0;
+    const JsonDocument::Node hits = document->find(document->root(), u"data");
+    QList<SearchResultRow> rows;
+    for (int i = 0; i < document->childCount(hits); ++i) {
+        SearchResultRow row = searchHit(*document, document->child(hits, i),
+                                        {u"id", u"seriesName", u"firstAired", u"overview"}, provider);
+        row.summary = stripHtmlTags(row.summary);
+        rows.append(row);
+    }
+    if (!addSearchResults(m_context.db, rows))
+        return 0;
+    return int(rows.size());
+}
+
+bool TheTVDB::getShow(qint64 showId, const QString& language)
+{
+    if (!login(false))
+        return false;
+    const QByteArray answer = request(u"/series/"_s + QString::number(showId), language);
+    if (answer.contains(errorMarker))
+        return false;
+    const auto document = JsonDocument::parse(answer);
+    if (!document || document->childCount(document->root()) == 0)
+        return true;
+
+    const JsonDocument::Node root = document->root();
+    if (document->find(root, u"data/network") < 0)
+        return false;
+    ShowRow show;
+    show.provider = provider;
+    show.providerId = showId;
+    show.language = language;
+    show.firstAired = document->value(root, u"data/firstAired");
+    const QString title = document->value(root, u"data/seriesName");
+    show.lastUpdatedProvider = utcDateOfUnixTime(document->value(root, u"data/lastUpdated")).value_or(u"0"_s);
+    const QString banners = m_context.config.tvdbSiteUrl + u"/banners/"_s;
+    auto image = [&](QStringView member) -> QString {
+        const QString path = document->value(root, member);
+        return path.isEmpty() ? QString() : banners + path;
+    };
+    show.backdropUrl = image(u"data/fanart");
+    show.posterUrl = image(u"data/poster");
+    show.bannerUrl = image(u"data/banner");
+    const QString slug = document->value(root, u"data/slug");
+    show.providerLink = slug.isEmpty() ? QString() : m_context.config.tvdbSiteUrl + u"/series/"_s + slug;
+    show.network = document->value(root, u"data/network");
+    show.overview = document->value(root, u"data/overview");
+    show.status = document->value(root, u"data/status");
+    show.tvdbId = QString::number(showId);
+    return storeShow(m_context, m_hooks, show, title);
+}
+
+bool TheTVDB::getEpisodes(qint64 showId, const QString& language)
+{
+    if (!login(false))
+        return false;
+    bool result = false;
+    int running = 0;
+    QByteArray answer;
+    QString next;
+    for (int page = 1;; ++page) {
+        answer = request(u"/series/"_s + QString::number(showId) + u"/episodes/query?page="_s +
+                             QString::number(page),
+                         language);
+        next.clear();
+        QList<EpisodeRow> rows;
+        if (answer.size() > 64) {
+            if (const auto document = JsonDocument::parse(answer)) {
+                const JsonDocument::Node root = document->root();
+                next = document->value(root, u"links/next", QString(), true);
+                const JsonDocument::Node episodes = document->find(root, u"data");
+                for (int i = 0; i < document->childCount(episodes); ++i) {
+                    const JsonDocument::Node e = document->child(episodes, i);
+                    const QString cont = QString::number(++running);
+                    rows.append(
+                        {document->value(e, u"id", u"0"_s, true), showId, provider,
+                         document->value(e, u"firstAired"), document->value(e, u"airedSeason", u"0"_s, true),
+                         document->value(e, u"airedEpisodeNumber", u"0"_s, true), cont,
+                         document->value(e, u"dvdSeason", u"0"_s, true),
+                         document->value(e, u"dvdEpisodeNumber", u"0"_s, true), cont,
+                         document->value(e, u"overview"), document->value(e, u"episodeName"), language});
+                    result = true;
+                }
+            }
+        }
+        (void)writeEpisodeRows(m_context.db, rows);
+        if (answer.contains(errorMarker) || next.isEmpty())
+            break;
+    }
+    markEpisodesUpdated(m_context.db, showId, provider);
+    return result;
+}
+
+} // namespace kelvo::providers

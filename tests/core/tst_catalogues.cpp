@@ -1,0 +1,490 @@
+// The three catalogue clients over real HTTPS against the local mock catalogue, the rows
+// they write, artwork, and the cache rules on top of them.
+#include "MockCatalogue.h"
+#include "TestSupport.h"
+#include "catalogue/ShowCache.h"
+#include "providers/CatalogueConfig.h"
+#include "providers/Catalogues.h"
+#include "providers/Http.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace kelvo;
+using providers::LongShowId;
+using providers::Provider;
+using test::column;
+using test::MockCatalogue;
+
+namespace {
+
+const QString tmdbQuery = u"?api_key="_s + QString::fromLatin1(MockCatalogue::tmdbKey) + u"&language=en"_s;
+
+QByteArray pngBytes()
+{
+    // Noise does not compress: the picture stays well above the 400-byte error-page size.
+    QImage image(64, 48, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, (seed = seed * 1103515245u + 12345u) >> 8);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG", 0);
+    return bytes;
+}
+
+} // namespace
+
+class CataloguesTest : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<MockCatalogue> m_mock;
+    std::unique_ptr<test::SessionFixture> m_fixture;
+    std::unique_ptr<providers::CurlTransport> m_http;
+    std::unique_ptr<providers::Catalogues> m_catalogues;
+
+    const db::Database& db() const { return m_fixture->db(); }
+    db::Prefs& prefs() { return m_fixture->session->prefs(); }
+
+    void makeCatalogues(providers::CatalogueConfig config = providers::CatalogueConfig::withEnvironment())
+    {
+        m_http = std::make_unique<providers::CurlTransport>(config.extraCaFile);
+        m_catalogues = std::make_unique<providers::Catalogues>(db(), prefs(), *m_http, config,
+                                                               m_fixture->folder.path(), m_fixture->feedback);
+    }
+
+    void routeTvdb()
+    {
+        m_mock->routeFile("POST", u"/tvdb/login"_s, 200, u"thetvdb/login__ok.json"_s);
+        m_mock->routeFile("GET", u"/tvdb/search/series?name=My%20Name%20Is%20Earl"_s, 200,
+                          u"thetvdb/search_series__my_name_is_earl.json"_s);
+        m_mock->routeFile("GET", u"/tvdb/series/75397"_s, 200,
+                          u"thetvdb/series_75397__my_name_is_earl.json"_s);
+        m_mock->routeFile("GET", u"/tvdb/series/75397/episodes/query?page=1"_s, 200,
+                          u"thetvdb/series_75397_episodes__page1.json"_s);
+        m_mock->routeFile("GET", u"/tvdb/series/75397/episodes/query?page=2"_s, 200,
+                          u"thetvdb/series_75397_episodes__page2.json"_s);
+    }
+
+    void routeTmdb()
+    {
+        m_mock->routeFile("GET", u"/tmdb/3/tv/60573/external_ids"_s + tmdbQuery, 200,
+                          u"tmdb/tv_60573_external_ids.json"_s);
+        m_mock->routeFile("GET", u"/tmdb/3/tv/60573"_s + tmdbQuery, 200,
+                          u"tmdb/tv_60573__silicon_valley.json"_s);
+        const QStringList seasons = {u"tv_60573_season_0__specials"_s, u"tv_60573_season_1"_s,
+                                     u"tv_60573_season_2"_s, u"tv_60573_season_3"_s};
+        for (int season = 0; season < seasons.size(); ++season)
+            m_mock->routeFile("GET", u"/tmdb/3/tv/60573/season/"_s + QString::number(season) + tmdbQuery, 200,
+                              u"tmdb/"_s + seasons[season] + u".json"_s);
+        m_mock->routeFile("GET", u"/tmdb/3/tv/60573/season/4"_s + tmdbQuery, 404,
+                          u"tmdb/error_404_status34__resource_not_found.json"_s);
+    }
+
+    void routeTvmaze()
+    {
+        m_mock->routeFile("GET", u"/tvmaze/search/shows?q=silicon%20valley"_s, 200,
+                          u"tvmaze/search_shows__silicon_valley.json"_s);
+        m_mock->routeFile("GET", u"/tvmaze/shows/143"_s, 200, u"tvmaze/shows_143__silicon_valley.json"_s);
+        m_mock->routeFile("GET", u"/tvmaze/shows/143/episodes"_s, 200,
+                          u"tvmaze/shows_143_episodes__silicon_valley.json"_s);
+        m_mock->routeFile("GET", u"/tvmaze/shows/999"_s, 404, u"tvmaze/error_404__unknown_episode.json"_s);
+    }
+
+private slots:
+    void init()
+    {
+        m_mock = std::make_unique<MockCatalogue>();
+        m_mock->applyEnvironment();
+        m_fixture = std::make_unique<test::SessionFixture>();
+        makeCatalogues();
+    }
+    void cleanup()
+    {
+        m_catalogues.reset();
+        m_http.reset();
+        m_fixture.reset();
+        m_mock.reset();
+    }
+
+    void requestsCarryTheFixedHeaders()
+    {
+        m_mock->route("GET", u"/tvmaze/headers"_s, 200, "{}");
+        providers::httpText(
+            *m_http, u"http://127.0.0.1:"_s + m_mock->baseUrl().section(u':', 2) + u"/tvmaze/headers"_s, {},
+            u"de"_s, u"TOKEN"_s);
+        providers::httpText(*m_http, m_mock->baseUrl() + u"/tvmaze/headers"_s);
+        const auto requests = m_mock->requests();
+        QCOMPARE(requests.size(), 2);
+        const QList<std::pair<QByteArray, QByteArray>> expected = {
+            {"Content-Type", "application/json; charset=utf-8"},
+            {"Accept", "application/json"},
+            {"Accept-Language", "de"},
+            {"Authorization", "Bearer TOKEN"}};
+        QList<std::pair<QByteArray, QByteArray>> sent;
+        for (const auto& header : requests[0].headers)
+            if (header.first != "Host" && header.first != "Accept-Encoding")
+                sent << header;
+        QCOMPARE(sent, expected);
+        QVERIFY(requests[1].header("Accept-Language").isEmpty());
+        QVERIFY(requests[1].header("Authorization").isEmpty());
+        QCOMPARE(m_mock->connections(), 1); // the connection was kept
+    }
+
+    void errorAnswersAreReturnedInFull()
+    {
+        const QByteArray body = MockCatalogue::fixture(u"tmdb/error_404_status34__resource_not_found.json"_s);
+        m_mock->route("GET", u"/tmdb/missing"_s, 404, body);
+        QCOMPARE(providers::httpText(*m_http, m_mock->baseUrl() + u"/tmdb/missing"_s), body);
+    }
+
+    void serversAreVerified()
+    {
+        providers::CurlTransport untrusting; // no test authority
+        m_mock->route("GET", u"/tvmaze/x"_s, 200, "{}");
+        QCOMPARE(providers::httpText(untrusting, m_mock->baseUrl() + u"/tvmaze/x"_s), QByteArray());
+        QVERIFY(m_mock->requests().isEmpty());
+    }
+
+    void downloadsKeepOnlyRealPictures_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("400 bytes is an error page") << 400 << false;
+        QTest::newRow("401 bytes are saved") << 401 << true;
+    }
+    void downloadsKeepOnlyRealPictures()
+    {
+        QFETCH(int, size);
+        QFETCH(bool, saved);
+        m_mock->route("GET", u"/tmdbimg/x.bin"_s, 200, QByteArray(size, 'x'));
+        const QString file = m_fixture->folder.file(u"x.bin"_s);
+        QCOMPARE(providers::httpDownload(*m_http, m_mock->baseUrl() + u"/tmdbimg/x.bin"_s, file), saved);
+        QCOMPARE(QFile::exists(file), saved);
+    }
+
+    void pngUnderAJpegNameBecomesJpeg()
+    {
+        m_mock->route("GET", u"/tmdbimg/poster.png"_s, 200, pngBytes());
+        const QString file = m_fixture->folder.file(u"Posters/TMDB-1-poster.jpg"_s);
+        QVERIFY(providers::httpDownload(*m_http, m_mock->baseUrl() + u"/tmdbimg/poster.png"_s, file));
+        QFile written(file);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.read(3), QByteArray("\xFF\xD8\xFF", 3));
+        QVERIFY(!QFile::exists(m_fixture->folder.file(u"Posters/TMDB-1-poster.png"_s)));
+    }
+
+    void tvdbLogsInOnceForTwoSearches()
+    {
+        routeTvdb();
+        auto& tvdb = *m_catalogues->client(Provider::TheTVDB);
+        QCOMPARE(tvdb.search(u"My Name Is Earl"_s, u"en"_s), 1);
+        QCOMPARE(tvdb.search(u"My Name Is Earl"_s, u"en"_s), 1);
+        const auto logins = m_mock->requestsTo(u"/tvdb/login"_s);
+        QCOMPARE(logins.size(), 1);
+        QCOMPARE(logins.first().body, QByteArray("{\"apikey\":\"0123456789ABCDEF\"}"));
+        const auto searches = m_mock->requestsTo(u"/tvdb/search"_s);
+        QCOMPARE(searches.size(), 2);
+        QVERIFY(searches.first().header("Authorization").startsWith("Bearer eyJ"));
+        QCOMPARE(searches.first().header("Accept-Language"), QByteArray("en"));
+        QCOMPARE(column(db(), u"SELECT title || '|' || premiereyear || '|' || provider FROM searchresults"_s),
+                 QStringList{u"My Name Is Earl|2005|TVDB"_s});
+    }
+
+    void tvdbRefusedLoginAddsNothing()
+    {
+        m_mock->routeFile("POST", u"/tvdb/login"_s, 401, u"thetvdb/error_401_login__api_key_required.json"_s);
+        QCOMPARE(m_catalogues->client(Provider::TheTVDB)->search(u"My Name Is Earl"_s, u"en"_s), 0);
+        QVERIFY(m_mock->requestsTo(u"/tvdb/search"_s).isEmpty());
+    }
+
+    void tvdbShowAndEpisodesFollowThePages()
+    {
+        routeTvdb();
+        QVERIFY(
+            m_catalogues->getProviderData(75397, u"TVDB"_s, u"en"_s, providers::FetchPart::ShowAndEpisodes));
+        QCOMPARE(m_mock->requestsTo(u"/tvdb/series/75397/episodes"_s).size(), 2);
+        QCOMPARE(
+            column(db(),
+                   u"SELECT name || '|' || nameyear || '|' || network || '|' || providerlink || '|' || tvdbid"
+                   u" || '|' || lastupdated_episodes FROM tvshows"_s),
+            QStringList{u"My Name Is Earl|My Name Is Earl (2005)|NBC|"_s + m_mock->baseUrl() +
+                        u"/tvdbsite/series/my-name-is-earl|75397|"_s +
+                        QDateTime::currentDateTimeUtc().date().toString(u"yyyy-MM-dd"_s)});
+        QCOMPARE(db().scalar(u"SELECT bannerurl FROM tvshows"_s).toString(),
+                 m_mock->baseUrl() + u"/tvdbsite/banners/graphical/75397-g.jpg"_s);
+        QCOMPARE(db().scalar(u"SELECT count(*) FROM episodes"_s).toInt(), 104);
+        // The running number goes on across pages.
+        QCOMPARE(db().scalar(u"SELECT max(airepisode_cont) FROM episodes"_s).toInt(), 104);
+        // Artwork whose download failed (the mock has no pictures) leaves no file.
+        QVERIFY(QDir(m_fixture->folder.file(u"Banners"_s)).isEmpty());
+    }
+
+    void tvdbShowWithoutNetworkIsNotWritten()
+    {
+        routeTvdb();
+        m_mock->route(
+            "GET", u"/tvdb/series/75397"_s, 200,
+            R"({"data":{"id":75397,"seriesName":"No Network","firstAired":"2005-09-20","overview":"x"}})");
+        QVERIFY(!m_catalogues->client(Provider::TheTVDB)->getShow(75397, u"en"_s));
+        QCOMPARE(db().scalar(u"SELECT count(*) FROM tvshows"_s).toInt(), 0);
+    }
+
+    void missingKeysSkipTheirCataloguesOnce()
+    {
+        providers::CatalogueConfig config = providers::CatalogueConfig::withEnvironment();
+        config.tvdbApiKey.clear();
+        config.tmdbApiKey.clear();
+        makeCatalogues(config);
+        routeTvmaze();
+        QCOMPARE(m_catalogues->searchAllProviders(u"silicon valley"_s, 31, u"en"_s, false), 3);
+        QCOMPARE(m_catalogues->searchAllProviders(u"silicon valley"_s, 31, u"en"_s, false), 3);
+        QVERIFY(m_mock->requestsTo(u"/tvdb"_s).isEmpty());
+        QVERIFY(m_mock->requestsTo(u"/tmdb"_s).isEmpty());
+        QCOMPARE(m_fixture->feedback.notifications,
+                 (QStringList{u"Kelvo: TheTVDB is skipped: no TheTVDB API key is set."_s,
+                              u"Kelvo: TMDB is skipped: no TMDB API key is set."_s}));
+    }
+
+    void tmdbSearchReadsEveryPage()
+    {
+        const QString search = u"/tmdb/3/search/tv"_s + tmdbQuery + u"&query=dallas&page="_s;
+        m_mock->routeFile("GET", search + u'1', 200, u"tmdb/search_tv__dallas__page1_of_2.json"_s);
+        m_mock->routeFile("GET", search + u'2', 200, u"tmdb/search_tv__dallas__page2_of_2.json"_s);
+        QCOMPARE(m_catalogues->client(Provider::TheMovieDB)->search(u"dallas"_s, u"en"_s), 21);
+        QCOMPARE(m_mock->requestsTo(u"/tmdb/3/search"_s).size(), 2);
+        QCOMPARE(db().scalar(u"SELECT count(*) FROM searchresults WHERE provider = 'TMDB'"_s).toInt(), 21);
+    }
+
+    void tmdbSeasonsEndAtTheFirstError()
+    {
+        routeTmdb();
+        prefs().GrabMissingFromTVDB = false;
+        QVERIFY(
+            m_catalogues->getProviderData(60573, u"TMDB"_s, u"en"_s, providers::FetchPart::ShowAndEpisodes));
+        QStringList seasons;
+        for (const auto& request : m_mock->requestsTo(u"/tmdb/3/tv/60573/season/"_s))
+            seasons << request.target.section(u'/', 6, 6).section(u'?', 0, 0);
+        QCOMPARE(seasons, (QStringList{u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
+        QCOMPARE(db().scalar(u"SELECT count(*) FROM episodes"_s).toInt(), 5 + 8 + 10 + 10);
+        QCOMPARE(
+            column(db(),
+                   u"SELECT nameyear || '|' || network || '|' || tvdbid || '|' || bannerurl FROM tvshows"_s),
+            QStringList{u"Silicon Valley (2014)|HBO|277165|"_s});
+    }
+
+    void tmdbStopsAtAnAnswerThatIsNotJson()
+    {
+        routeTmdb();
+        m_mock->route("GET", u"/tmdb/3/tv/60573/season/2"_s + tmdbQuery, 200,
+                      "<html><body>A proxy says hello, and this page is long enough to count.</body></html>");
+        QVERIFY(m_catalogues->client(Provider::TheMovieDB)->getEpisodes(60573, u"en"_s));
+        QCOMPARE(m_mock->requestsTo(u"/tmdb/3/tv/60573/season/"_s).size(), 3);
+    }
+
+    void tvmazeIsEnglishOnly()
+    {
+        routeTvmaze();
+        QCOMPARE(m_catalogues->searchAllProviders(u"silicon valley"_s, 16, u"de"_s, false), 0);
+        QVERIFY(m_mock->requests().isEmpty());
+        QCOMPARE(m_catalogues->searchAllProviders(u"silicon valley"_s, 16, u"en"_s, false), 3);
+    }
+
+    void tvmazeShowEpisodesAndBorrowedArtwork()
+    {
+        routeTvmaze();
+        routeTvdb();
+        m_mock->route("GET", u"/tvmazeimg/uploads/images/original_untouched/104/261725.jpg"_s, 200,
+                      pngBytes());
+        m_mock->route(
+            "GET", u"/tvdb/series/277165"_s, 200,
+            R"({"data":{"id":277165,"seriesName":"Silicon Valley","firstAired":"2014-04-06","network":"HBO",)"
+            R"("banner":"graphical/277165-g.jpg","fanart":"","poster":"posters/277165-1.jpg","slug":"silicon-valley"}})");
+        m_mock->route("GET", u"/tvdbsite/banners/graphical/277165-g.jpg"_s, 200, pngBytes());
+        QVERIFY(
+            m_catalogues->getProviderData(143, u"TVMAZE"_s, u"en"_s, providers::FetchPart::ShowAndEpisodes));
+
+        QCOMPARE(column(db(), u"SELECT tvdbid || '|' || lastupdated_provider || '|' || bannerurl FROM tvshows"
+                              u" WHERE provider = 'TVMAZE'"_s),
+                 QStringList{u"277165|2017-06-26|"_s + m_mock->baseUrl() +
+                             u"/tvdbsite/banners/graphical/277165-g.jpg"_s});
+        QCOMPARE(
+            column(
+                db(),
+                u"SELECT airepisode_cont FROM episodes WHERE provider = 'TVMAZE' ORDER BY episodeid LIMIT 2"_s),
+            (QStringList{u"0"_s, u"1"_s}));
+        const providers::Artwork& artwork = m_catalogues->artwork();
+        const LongShowId id = providers::makeLongShowId(143, Provider::TVMaze);
+        QVERIFY(QFile::exists(artwork.fileName(id, providers::ArtworkKind::Poster)));
+        QVERIFY(QFile::exists(artwork.fileName(id, providers::ArtworkKind::Banner)));
+        QVERIFY(!QFile::exists(artwork.fileName(id, providers::ArtworkKind::Fanart)));
+
+        // A second fetch downloads nothing again.
+        const int before = int(m_mock->requestsTo(u"/tvmazeimg"_s).size());
+        QVERIFY(m_catalogues->getProviderData(143, u"TVMAZE"_s, u"en"_s, providers::FetchPart::Show));
+        QCOMPARE(m_mock->requestsTo(u"/tvmazeimg"_s).size(), before);
+    }
+
+    void tvmazeUnknownShowFetchesNoEpisodes()
+    {
+        routeTvmaze();
+        QVERIFY(
+            !m_catalogues->getProviderData(999, u"TVMAZE"_s, u"en"_s, providers::FetchPart::ShowAndEpisodes));
+        QVERIFY(m_mock->requestsTo(u"/tvmaze/shows/999/episodes"_s).isEmpty());
+    }
+
+    void episodeIdsStayStableOverARefresh()
+    {
+        routeTvmaze();
+        QVERIFY(m_catalogues->getProviderData(143, u"TVMAZE"_s, u"en"_s, providers::FetchPart::Episodes));
+        const QStringList before =
+            column(db(), u"SELECT providerepisodeid || ':' || episodeid FROM episodes ORDER BY 1"_s);
+        QVERIFY(m_catalogues->getProviderData(143, u"TVMAZE"_s, u"en"_s, providers::FetchPart::Episodes));
+        QCOMPARE(column(db(), u"SELECT providerepisodeid || ':' || episodeid FROM episodes ORDER BY 1"_s),
+                 before);
+        QCOMPARE(before.size(), 38);
+    }
+
+    void searchCleanUpAndEntries()
+    {
+        prefs().setDataProviders(31);
+        QVERIFY(
+            db().execScript(u"INSERT INTO searchresults (providerid, provider, title, premiereyear) VALUES"
+                            u" (1, 'TVDB', 'Stargate SG-1', '1997'), (2, 'TMDB', 'Doctor Who', '2005'),"
+                            u" (3, 'TVMAZE', 'abc', ''), (4, 'TVDB', 'Abd', '2001');"_s)
+                .ok());
+        m_catalogues->cleanUpSearchResults(u"(unbalanced [pattern"_s); // must not fail
+        QCOMPARE(db().scalar(u"SELECT count(*) FROM searchresults"_s).toInt(), 0);
+        QVERIFY(
+            db().execScript(u"INSERT INTO searchresults (providerid, provider, title, premiereyear) VALUES"
+                            u" (1, 'TVDB', 'Stargate SG-1', '1997'), (2, 'TMDB', 'Doctor Who', '2005'),"
+                            u" (3, 'TVMAZE', 'abc', ''), (4, 'TVDB', 'Abd', '2001');"_s)
+                .ok());
+        const QList<providers::SearchResultEntry> all = m_catalogues->searchResultEntries();
+        QCOMPARE(all.size(), 4);
+        QCOMPARE(all[0].text, u"Abd (2001) [TVDB]"_s); // byte order: upper case first
+        QCOMPARE(all[1].text, u"Doctor Who (2005) [TMDB]"_s);
+        QCOMPARE(all[2].id, providers::makeLongShowId(1, Provider::TheTVDB));
+        QCOMPARE(all[3].text, u"abc [TVMAZE]"_s);
+        m_catalogues->cleanUpSearchResults(u"sg-1"_s);
+        QCOMPARE(column(db(), u"SELECT title FROM searchresults"_s), QStringList{u"Stargate SG-1"_s});
+        prefs().setDataProviders(4);
+        QCOMPARE(m_catalogues->searchResultEntries().first().text, u"Stargate SG-1 (1997)"_s);
+    }
+
+    void renumberingCountsRegularEpisodes()
+    {
+        QVERIFY(
+            db().exec(
+                    u"INSERT INTO tvshows (providerid, provider, language, name) VALUES (1, 'TVDB', 'en', 'S')"_s)
+                .ok());
+        db::Statement insert = db().prepare(
+            u"INSERT INTO episodes (providerepisodeid, providerid, language, provider, airseason, "
+            u"airepisode_float,"
+            u" dvdseason, dvdepisode_float, title) VALUES (:pe, 1, 'en', 'TVDB', :s, :e, :s, :dvd, 't')"_s);
+        int pe = 0;
+        for (const auto& [season, count] : {std::pair{0, 2}, std::pair{1, 10}, std::pair{2, 12}}) {
+            for (int e = 1; e <= count; ++e) {
+                insert.reset();
+                QVERIFY(insert.bind(":pe", ++pe)
+                            .bind(":s", season)
+                            .bind(":e", e)
+                            .bind(":dvd", e == 2 ? 1.5 : e)
+                            .run()
+                            .ok());
+            }
+        }
+        catalogue::ShowCache cache(db(), prefs(), *m_catalogues);
+        cache.renumberEpisodes(1, u"TVDB"_s, u"en"_s);
+        QCOMPARE(
+            db().scalar(u"SELECT airepisode_cont FROM episodes WHERE airseason = 2 AND airepisode = 12"_s)
+                .toInt(),
+            22);
+        QCOMPARE(column(db(), u"SELECT airepisode_cont FROM episodes WHERE airseason = 0 ORDER BY 1"_s),
+                 (QStringList{u"1"_s, u"2"_s}));
+        QCOMPARE(
+            db().scalar(u"SELECT dvdepisode FROM episodes WHERE dvdepisode_float = 1.5 AND dvdseason = 1"_s)
+                .toInt(),
+            1);
+        QCOMPARE(
+            column(db(),
+                   u"SELECT maxlen_airepisode_cont || maxlen_airepisode || maxlen_airseason FROM tvshows"_s),
+            QStringList{u"221"_s});
+
+        const QList<catalogue::EpisodeListEntry> list =
+            cache.episodeList(providers::makeLongShowId(1, Provider::TheTVDB), u"en"_s, false, false);
+        QCOMPARE(list.first().text, u"__Specials"_s);
+        QVERIFY(list.first().isHeader());
+        QCOMPARE(list[1].text, u"01\tt"_s);
+        QCOMPARE(list[3].text, u"__Season 1"_s);
+    }
+
+    void freshnessFollowsTheExpiryDays_data()
+    {
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QString>("fetched");
+        QTest::addColumn<bool>("fresh");
+        QTest::newRow("never expires") << -1 << u"2001-01-01"_s << true;
+        QTest::newRow("same day only: today") << 0 << u"today"_s << true;
+        QTest::newRow("same day only: yesterday") << 0 << u"-1 day"_s << false;
+        QTest::newRow("seven days: six ago") << 7 << u"-6 days"_s << true;
+        QTest::newRow("seven days: eight ago") << 7 << u"-8 days"_s << false;
+    }
+    void freshnessFollowsTheExpiryDays()
+    {
+        QFETCH(int, days);
+        QFETCH(QString, fetched);
+        QFETCH(bool, fresh);
+        const QString date = fetched == u"today"_s      ? u"date('now')"_s
+                             : fetched.startsWith(u'-') ? u"date('now', '"_s + fetched + u"')"_s
+                                                        : u"'"_s + fetched + u"'"_s;
+        QVERIFY(db().exec(u"INSERT INTO tvshows (providerid, provider, language, name, lastupdated_local)"
+                          u" VALUES (5, 'TVMAZE', 'en', 'S', "_s +
+                          date + u")"_s)
+                    .ok());
+        prefs().DateExpirationDays = days;
+        catalogue::ShowCache cache(db(), prefs(), *m_catalogues);
+        QCOMPARE(cache.freshShow(u"TVMAZE"_s, 5, u"en"_s).has_value(), fresh);
+        // A stale show is fetched again when its details are asked for.
+        (void)cache.showDetails(providers::makeLongShowId(5, Provider::TVMaze), u"en"_s, false);
+        QCOMPARE(m_mock->requestsTo(u"/tvmaze/shows/5"_s).size(), fresh ? 0 : 1);
+    }
+
+    void getEpisodesUsesTheCacheAndRecordsHistory()
+    {
+        routeTvmaze();
+        catalogue::ShowCache cache(db(), prefs(), *m_catalogues);
+        const LongShowId id = providers::makeLongShowId(143, Provider::TVMaze);
+        QVERIFY(cache.showDetails(id, u"en"_s, false));
+        cache.getEpisodes(id, u"en"_s);
+        cache.getEpisodes(id, u"en"_s);
+        QCOMPARE(m_mock->requestsTo(u"/tvmaze/shows/143/episodes"_s).size(), 1);
+        QCOMPARE(column(db(), u"SELECT nameyear FROM history"_s),
+                 QStringList{u"Silicon Valley (2014) [TVMAZE]"_s});
+        QCOMPARE(db().scalar(u"SELECT maxlen_airepisode FROM tvshows WHERE provider = 'TVMAZE'"_s).toInt(),
+                 2);
+
+        (void)cache.forceRefresh(id, u"en"_s);
+        QCOMPARE(m_mock->requestsTo(u"/tvmaze/shows/143/episodes"_s).size(), 2);
+        QCOMPARE(m_mock->requestsTo(u"/tvmaze/shows/143"_s).size() - 2, 2);
+    }
+
+    void statusTexts()
+    {
+        QCOMPARE(catalogue::statusText(u"Continuing"_s), u"(Running)"_s);
+        QCOMPARE(catalogue::statusText(u"Ended"_s), u"(Ended)"_s);
+        QCOMPARE(catalogue::statusText(u"Returning Series"_s), QString());
+        QCOMPARE(catalogue::statusText(QString()), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(CataloguesTest)
+#include "tst_catalogues.moc"
