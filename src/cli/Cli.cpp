@@ -5,8 +5,12 @@
 #include "app/Session.h"
 #include "app/Version.h"
 #include "autodetect/FilenameAnalysis.h"
+#include "catalogue/ShowCache.h"
 #include "db/Prefs.h"
 #include "naming/NameBuilder.h"
+#include "providers/CatalogueConfig.h"
+#include "providers/Catalogues.h"
+#include "providers/HttpTransport.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -34,6 +38,14 @@ Commands:
   detect NAME...         Print title, season, episode and sort text read from file names
       --json               as a JSON array
       --current-show-only  accept names without a title (AutoDetectCurrentShowOnly)
+  search TEXT            List the shows the catalogues find (title, year, catalogue,
+                         then a tab and the long show id); TEXT may be an id "TVDB:12345"
+  episodes ID            List a show's episodes by season (fetched when the cache is old)
+      --dvd, --continuous  DVD order, continuous numbering
+      --refresh            fetch the show and its episodes again
+  show ID                Print a show's details
+      (ID is "TVDB:12345", "TMDB:1399", "TVMAZE:82" or a long show id;
+       search, episodes and show take --lang CODE and --json)
   format FORMAT          Print the name FORMAT builds for the sample episode
       --merged             for the sample of two merged episodes
       --episode ID         for the cached episode ID instead
@@ -89,6 +101,7 @@ struct Context
     QStringList arguments; // after the command name
     QTextStream& out;
     QTextStream& err;
+    providers::CatalogueConfig catalogueConfig;
 };
 
 int usageError(QTextStream& err, const QString& message)
@@ -247,9 +260,179 @@ int format(Context& context)
     });
 }
 
+// A show named on the command line: "TVDB:12345" or the long id number.
+std::optional<providers::LongShowId> showIdArgument(const QString& text)
+{
+    providers::LongShowId id = providers::parseProviderIdSearch(text);
+    if (id.value < 0) {
+        bool ok = false;
+        id.value = text.toLongLong(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    if (!providers::splitLongShowId(id))
+        return std::nullopt;
+    return id;
+}
+
+QString showIdText(providers::LongShowId id)
+{
+    const auto split = providers::splitLongShowId(id);
+    return split ? providers::providerToString(split->provider) + u':' + QString::number(split->providerId)
+                 : QString();
+}
+
+// Runs `command` with the catalogues and the show cache of an opened data folder, in the
+// language of --lang or the default language.
+int withCatalogues(Context& context, const Options& options,
+                   const std::function<int(app::Session&, providers::Catalogues&, catalogue::ShowCache&,
+                                           const QString& language)>& command)
+{
+    return withSession(context, [&](app::Session& session) {
+        const QString language = options.values.value(u"--lang"_s, session.prefs().DefaultLanguage);
+        if (!knownLanguage(session.database(), language))
+            return usageError(context.err, u"unknown language \""_s + language + u"\"."_s);
+        CliFeedback feedback(context.err);
+        const providers::CatalogueConfig config =
+            providers::CatalogueConfig::withEnvironment(context.catalogueConfig);
+        providers::CurlTransport http(config.extraCaFile);
+        providers::Catalogues catalogues(session.database(), session.prefs(), http, config,
+                                         session.dataFolder(), feedback);
+        catalogue::ShowCache cache(session.database(), session.prefs(), catalogues);
+        return command(session, catalogues, cache, language);
+    });
+}
+
+int search(Context& context)
+{
+    const Options options = parseOptions(context.arguments, {u"--json"_s}, {u"--lang"_s});
+    if (!options.error.isEmpty())
+        return usageError(context.err, options.error);
+    if (options.positional.size() != 1 || options.positional.first().trimmed().isEmpty())
+        return usageError(context.err, u"usage: search TEXT [--lang CODE] [--json]"_s);
+    const QString text = options.positional.first();
+    return withCatalogues(
+        context, options,
+        [&](app::Session& session, providers::Catalogues& catalogues, catalogue::ShowCache& cache,
+            const QString& language) {
+            QList<providers::SearchResultEntry> entries;
+            const providers::LongShowId typed = providers::parseProviderIdSearch(text);
+            if (typed.value >= 0) {
+                const auto show = cache.showDetails(typed, language, false);
+                if (show && !show->nameYear.isEmpty())
+                    entries.append({show->nameYear + u" ["_s + show->provider + u']', typed, show->name,
+                                    show->firstAiredYear});
+            } else if (session.prefs().EnabledProviderCount > 0) {
+                if (catalogues.searchAllProviders(text, session.prefs().EnabledProviders, language,
+                                                  session.prefs().EnhancedSearch) > 0)
+                    entries = catalogues.searchResultEntries();
+            }
+            if (options.flags.contains(u"--json"_s)) {
+                QJsonArray json;
+                for (const providers::SearchResultEntry& entry : std::as_const(entries)) {
+                    const auto split = providers::splitLongShowId(entry.id);
+                    json.append(QJsonObject{{u"title"_s, entry.title},
+                                            {u"year"_s, entry.year},
+                                            {u"provider"_s, providers::providerToString(split->provider)},
+                                            {u"providerid"_s, split->providerId}});
+                }
+                context.out << QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Indented));
+            } else {
+                for (const providers::SearchResultEntry& entry : std::as_const(entries))
+                    context.out << entry.text << u'\t' << entry.id.value << u'\n';
+            }
+            context.out.flush();
+            return int(Success);
+        });
+}
+
+int episodes(Context& context)
+{
+    const Options options = parseOptions(
+        context.arguments, {u"--json"_s, u"--dvd"_s, u"--continuous"_s, u"--refresh"_s}, {u"--lang"_s});
+    if (!options.error.isEmpty())
+        return usageError(context.err, options.error);
+    const auto id =
+        options.positional.size() == 1 ? showIdArgument(options.positional.first()) : std::nullopt;
+    if (!id)
+        return usageError(context.err, u"usage: episodes ID (for example TVDB:12345) [options]"_s);
+    return withCatalogues(
+        context, options,
+        [&](app::Session&, providers::Catalogues&, catalogue::ShowCache& cache, const QString& language) {
+            const auto show = options.flags.contains(u"--refresh"_s)
+                                  ? cache.forceRefresh(*id, language)
+                                  : cache.showDetails(*id, language, false);
+            if (!show)
+                return failure(context.err, u"The show "_s + showIdText(*id) +
+                                                u" was not found in language "_s + language + u'.');
+            if (!options.flags.contains(u"--refresh"_s))
+                cache.getEpisodes(*id, language);
+            const auto entries = cache.episodeList(*id, language, options.flags.contains(u"--dvd"_s),
+                                                   options.flags.contains(u"--continuous"_s));
+            if (options.flags.contains(u"--json"_s)) {
+                QJsonArray json;
+                for (const catalogue::EpisodeListEntry& entry : entries) {
+                    if (entry.isHeader())
+                        json.append(QJsonObject{{u"header"_s, entry.text.mid(2)}});
+                    else
+                        json.append(QJsonObject{{u"episodeid"_s, entry.episodeId},
+                                                {u"number"_s, entry.text.section(u'\t', 0, 0)},
+                                                {u"title"_s, entry.text.section(u'\t', 1)}});
+                }
+                context.out << QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Indented));
+            } else {
+                for (const catalogue::EpisodeListEntry& entry : entries)
+                    context.out << entry.text << u'\n';
+            }
+            context.out.flush();
+            return int(Success);
+        });
+}
+
+int show(Context& context)
+{
+    const Options options = parseOptions(context.arguments, {u"--json"_s}, {u"--lang"_s});
+    if (!options.error.isEmpty())
+        return usageError(context.err, options.error);
+    const auto id =
+        options.positional.size() == 1 ? showIdArgument(options.positional.first()) : std::nullopt;
+    if (!id)
+        return usageError(context.err, u"usage: show ID (for example TVDB:12345) [--lang CODE] [--json]"_s);
+    return withCatalogues(
+        context, options,
+        [&](app::Session&, providers::Catalogues&, catalogue::ShowCache& cache, const QString& language) {
+            const auto show = cache.showDetails(*id, language, false);
+            if (!show)
+                return failure(context.err, u"The show "_s + showIdText(*id) +
+                                                u" was not found in language "_s + language + u'.');
+            const QString status = catalogue::statusText(show->status);
+            if (options.flags.contains(u"--json"_s)) {
+                context.out << QString::fromUtf8(
+                    QJsonDocument(QJsonObject{{u"name"_s, show->name},
+                                              {u"nameyear"_s, show->nameYear},
+                                              {u"firstaired"_s, show->firstAired},
+                                              {u"network"_s, show->network},
+                                              {u"status"_s, status},
+                                              {u"overview"_s, show->overview},
+                                              {u"link"_s, show->providerLink},
+                                              {u"provider"_s, show->provider},
+                                              {u"providerid"_s, show->providerId}})
+                        .toJson(QJsonDocument::Indented));
+            } else {
+                context.out << u"Name: "_s << show->name << u"\nFirst aired: "_s << show->firstAired
+                            << u"\nNetwork: "_s << show->network << u"\nStatus: "_s << status
+                            << u"\nOverview: "_s << show->overview << u"\nLink: "_s << show->providerLink
+                            << u'\n';
+            }
+            context.out.flush();
+            return int(Success);
+        });
+}
+
 } // namespace
 
-int run(const QStringList& arguments, QTextStream& out, QTextStream& err)
+int run(const QStringList& arguments, QTextStream& out, QTextStream& err,
+        const providers::CatalogueConfig& config)
 {
     QString dataFolder;
     QStringList rest;
@@ -277,12 +460,18 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err)
         return usageError(err, u"no command given."_s);
 
     Context context{dataFolder.isEmpty() ? app::appDataFolder() : app::folderPath(dataFolder), rest.mid(1),
-                    out, err};
+                    out, err, config};
     const QString command = rest.first();
     if (command == u"info"_s)
         return info(context);
     if (command == u"prefs"_s)
         return prefs(context);
+    if (command == u"search"_s)
+        return search(context);
+    if (command == u"episodes"_s)
+        return episodes(context);
+    if (command == u"show"_s)
+        return show(context);
     if (command == u"detect"_s)
         return detect(context);
     if (command == u"format"_s)

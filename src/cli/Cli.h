@@ -1,5 +1,7 @@
 #pragma once
 
+#include "providers/CatalogueConfig.h"
+
 #include <QStringList>
 #include <QTextStream>
 
@@ -14,6 +16,9 @@ enum ExitCode
 
 // Runs one command line (without the program name) against the core, writing results to
 // `out` and messages to `err`. Returns the process exit code.
-int run(const QStringList& arguments, QTextStream& out, QTextStream& err);
+// `config` holds the catalogue settings the caller knows (the stored API keys); the
+// environment still overrides it.
+int run(const QStringList& arguments, QTextStream& out, QTextStream& err,
+        const providers::CatalogueConfig& config = providers::CatalogueConfig());
 
 } // namespace kelvo::cli

@@ -1,5 +1,6 @@
 // kelvo-cli's commands, their output and exit codes.
 #include "Cli.h"
+#include "MockCatalogue.h"
 #include "TestSupport.h"
 #include "app/Session.h"
 #include "app/Version.h"
@@ -225,6 +226,59 @@ private slots:
         const Result r = inFolder(QStringList{u"format"_s} + arguments);
         QCOMPARE(r.code, code);
         QCOMPARE(r.out, out);
+    }
+
+    void catalogueCommandsAgainstTheMock()
+    {
+        test::MockCatalogue mock;
+        mock.applyEnvironment();
+        mock.routeFile("GET", u"/tvmaze/search/shows?q=silicon%20valley"_s, 200,
+                       u"tvmaze/search_shows__silicon_valley.json"_s);
+        mock.routeFile("GET", u"/tvmaze/shows/143"_s, 200, u"tvmaze/shows_143__silicon_valley.json"_s);
+        mock.routeFile("GET", u"/tvmaze/shows/143/episodes"_s, 200,
+                       u"tvmaze/shows_143_episodes__silicon_valley.json"_s);
+        mock.routeFile("POST", u"/tvdb/login"_s, 200, u"thetvdb/login__ok.json"_s);
+        mock.routeFile("GET", u"/tvdb/series/75397"_s, 200, u"thetvdb/series_75397__my_name_is_earl.json"_s);
+
+        Result r = inFolder({u"search"_s, u"silicon valley"_s});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, u"Secrets of Silicon Valley (2017) [TVMAZE]\t4000000030927\n"
+                        u"Silicon Valley (2014) [TVMAZE]\t4000000000143\n"
+                        u"Start-ups: Silicon Valley (2012) [TVMAZE]\t4000000015643\n"_s);
+
+        r = inFolder({u"search"_s, u"--json"_s, u"silicon valley"_s});
+        const QJsonArray hits = QJsonDocument::fromJson(r.out.toUtf8()).array();
+        QCOMPARE(hits.size(), 3);
+        QCOMPARE(hits[1].toObject(), (QJsonObject{{u"title"_s, u"Silicon Valley"_s},
+                                                  {u"year"_s, u"2014"_s},
+                                                  {u"provider"_s, u"TVMAZE"_s},
+                                                  {u"providerid"_s, 143}}));
+
+        r = inFolder({u"search"_s, u"TVDB:75397"_s});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, u"My Name Is Earl (2005) [TVDB]\t2000000075397\n"_s);
+
+        r = inFolder({u"episodes"_s, u"TVMAZE:143"_s});
+        QCOMPARE(r.code, 0);
+        const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.first(), u"__Season 1"_s);
+        QCOMPARE(lines[1], u"01\tMinimum Viable Product"_s);
+        QCOMPARE(lines.filter(u"__Season"_s).size(), 4);
+        QCOMPARE(lines.size(), 38 + 4);
+        r = inFolder({u"episodes"_s, u"--continuous"_s, u"4000000000143"_s});
+        QVERIFY(r.out.contains(u"\n38\t"_s));
+        QCOMPARE(mock.requestsTo(u"/tvmaze/shows/143/episodes"_s).size(), 1);
+
+        r = inFolder({u"show"_s, u"TVMAZE:143"_s});
+        QCOMPARE(r.code, 0);
+        QVERIFY(
+            r.out.startsWith(u"Name: Silicon Valley\nFirst aired: 2014-04-06\nNetwork: HBO\nStatus: \n"_s));
+
+        r = inFolder({u"show"_s, u"TVMAZE:999"_s});
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.err.contains(u"The show TVMAZE:999 was not found"_s));
+        QCOMPARE(inFolder({u"show"_s, u"nonsense"_s}).code, 2);
+        QCOMPARE(inFolder({u"search"_s, u"x"_s, u"--lang"_s, u"xx"_s}).code, 2);
     }
 
     void executableUsesItsStreamsAndExitCodes()

@@ -110,7 +110,8 @@ QList<SearchResultEntry> Catalogues::searchResultEntries()
             text += u" ("_s + select.text(0) + u')';
         if (suffix)
             text += u" ["_s + select.text(1) + u']';
-        entries.append({text, makeLongShowId(select.int64(2), providerFromString(select.text(1)))});
+        entries.append({text, makeLongShowId(select.int64(2), providerFromString(select.text(1))),
+                        select.text(3), select.text(0)});
     }
     return entries;
 }

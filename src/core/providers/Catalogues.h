@@ -21,6 +21,8 @@ struct SearchResultEntry
 {
     QString text; // "Doctor Who (2005) [TVDB]"
     LongShowId id;
+    QString title;
+    QString year;
     friend bool operator==(const SearchResultEntry&, const SearchResultEntry&) = default;
 };
 
