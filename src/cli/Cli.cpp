@@ -5,7 +5,7 @@
 #include "app/Session.h"
 #include "app/Version.h"
 #include "autodetect/FilenameAnalysis.h"
-#include "catalogue/ShowCache.h"
+#include "catalogue/ShowBrowser.h"
 #include "db/Prefs.h"
 #include "naming/NameBuilder.h"
 #include "providers/CatalogueConfig.h"
@@ -18,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <functional>
@@ -46,6 +47,10 @@ Commands:
   show ID                Print a show's details
       (ID is "TVDB:12345", "TMDB:1399", "TVMAZE:82" or a long show id;
        search, episodes and show take --lang CODE and --json)
+  apikey set TVDB|TMDB   Store a catalogue API key (read from standard input) in the
+                         desktop's secret store
+  apikey clear TVDB|TMDB Remove a stored key
+  apikey status          Tell which keys are stored (never the keys themselves)
   format FORMAT          Print the name FORMAT builds for the sample episode
       --merged             for the sample of two merged episodes
       --episode ID         for the cached episode ID instead
@@ -101,7 +106,19 @@ struct Context
     QStringList arguments; // after the command name
     QTextStream& out;
     QTextStream& err;
-    providers::CatalogueConfig catalogueConfig;
+    KeyStore* keys;
+    QTextStream* in;
+
+    // The catalogue settings: the stored keys, then the environment on top.
+    providers::CatalogueConfig catalogueConfig() const
+    {
+        providers::CatalogueConfig config;
+        if (keys && qEnvironmentVariableIsEmpty("KELVO_TVDB_API_KEY"))
+            config.tvdbApiKey = keys->read(KeyStore::Key::TheTVDB);
+        if (keys && qEnvironmentVariableIsEmpty("KELVO_TMDB_API_KEY"))
+            config.tmdbApiKey = keys->read(KeyStore::Key::TMDB);
+        return providers::CatalogueConfig::withEnvironment(config);
+    }
 };
 
 int usageError(QTextStream& err, const QString& message)
@@ -293,8 +310,7 @@ int withCatalogues(Context& context, const Options& options,
         if (!knownLanguage(session.database(), language))
             return usageError(context.err, u"unknown language \""_s + language + u"\"."_s);
         CliFeedback feedback(context.err);
-        const providers::CatalogueConfig config =
-            providers::CatalogueConfig::withEnvironment(context.catalogueConfig);
+        const providers::CatalogueConfig config = context.catalogueConfig();
         providers::CurlTransport http(config.extraCaFile);
         providers::Catalogues catalogues(session.database(), session.prefs(), http, config,
                                          session.dataFolder(), feedback);
@@ -315,18 +331,8 @@ int search(Context& context)
         context, options,
         [&](app::Session& session, providers::Catalogues& catalogues, catalogue::ShowCache& cache,
             const QString& language) {
-            QList<providers::SearchResultEntry> entries;
-            const providers::LongShowId typed = providers::parseProviderIdSearch(text);
-            if (typed.value >= 0) {
-                const auto show = cache.showDetails(typed, language, false);
-                if (show && !show->nameYear.isEmpty())
-                    entries.append({show->nameYear + u" ["_s + show->provider + u']', typed, show->name,
-                                    show->firstAiredYear});
-            } else if (session.prefs().EnabledProviderCount > 0) {
-                if (catalogues.searchAllProviders(text, session.prefs().EnabledProviders, language,
-                                                  session.prefs().EnhancedSearch) > 0)
-                    entries = catalogues.searchResultEntries();
-            }
+            catalogue::ShowBrowser browser(session.database(), session.prefs(), catalogues, cache);
+            const QList<providers::SearchResultEntry> entries = browser.search(text, language);
             if (options.flags.contains(u"--json"_s)) {
                 QJsonArray json;
                 for (const providers::SearchResultEntry& entry : std::as_const(entries)) {
@@ -429,10 +435,56 @@ int show(Context& context)
         });
 }
 
+std::optional<KeyStore::Key> keyArgument(const QString& text)
+{
+    if (text.compare(u"TVDB"_s, Qt::CaseInsensitive) == 0)
+        return KeyStore::Key::TheTVDB;
+    if (text.compare(u"TMDB"_s, Qt::CaseInsensitive) == 0)
+        return KeyStore::Key::TMDB;
+    return std::nullopt;
+}
+
+// Keys are read from standard input, never from the command line, so that they do not end
+// up in the shell's history or the process list; they are never printed.
+int apikey(Context& context)
+{
+    const QStringList& args = context.arguments;
+    const QString action = args.value(0);
+    const auto key = keyArgument(args.value(1));
+    if (action == u"status"_s && args.size() == 1) {
+        for (const auto& [name, which] :
+             {std::pair{u"TVDB"_s, KeyStore::Key::TheTVDB}, std::pair{u"TMDB"_s, KeyStore::Key::TMDB}}) {
+            const bool stored = context.keys && !context.keys->read(which).isEmpty();
+            context.out << name << u": "_s << (stored ? u"stored"_s : u"not stored"_s) << u'\n';
+        }
+        context.out.flush();
+        return int(Success);
+    }
+    if ((action != u"set"_s && action != u"clear"_s) || args.size() != 2 || !key)
+        return usageError(context.err, u"usage: apikey set|clear TVDB|TMDB, or apikey status"_s);
+    if (!context.keys)
+        return failure(context.err, u"No secret store is available to keep the key in."_s);
+    if (action == u"clear"_s) {
+        const QString refused = context.keys->remove(*key);
+        return refused.isEmpty() ? int(Success) : failure(context.err, refused);
+    }
+    const QString value = context.in ? context.in->readLine().trimmed() : QString();
+    static const QRegularExpression tmdb(u"^[0-9a-fA-F]{32}$"_s);
+    static const QRegularExpression tvdb(u"^[0-9A-Za-z-]{8,64}$"_s);
+    if (!(*key == KeyStore::Key::TMDB ? tmdb : tvdb).match(value).hasMatch())
+        return failure(context.err,
+                       *key == KeyStore::Key::TMDB
+                           ? u"A TMDB API key is 32 hexadecimal characters (give it on standard input)."_s
+                           : u"A TheTVDB API key is 8 to 64 letters, digits or hyphens (give it on"
+                             u" standard input)."_s);
+    const QString refused = context.keys->write(*key, value);
+    return refused.isEmpty() ? int(Success)
+                             : failure(context.err, u"The secret store refused the key: "_s + refused);
+}
+
 } // namespace
 
-int run(const QStringList& arguments, QTextStream& out, QTextStream& err,
-        const providers::CatalogueConfig& config)
+int run(const QStringList& arguments, QTextStream& out, QTextStream& err, KeyStore* keys, QTextStream* in)
 {
     QString dataFolder;
     QStringList rest;
@@ -459,13 +511,19 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err,
     if (rest.isEmpty())
         return usageError(err, u"no command given."_s);
 
-    Context context{dataFolder.isEmpty() ? app::appDataFolder() : app::folderPath(dataFolder), rest.mid(1),
-                    out, err, config};
+    Context context{dataFolder.isEmpty() ? app::appDataFolder() : app::folderPath(dataFolder),
+                    rest.mid(1),
+                    out,
+                    err,
+                    keys,
+                    in};
     const QString command = rest.first();
     if (command == u"info"_s)
         return info(context);
     if (command == u"prefs"_s)
         return prefs(context);
+    if (command == u"apikey"_s)
+        return apikey(context);
     if (command == u"search"_s)
         return search(context);
     if (command == u"episodes"_s)

@@ -16,9 +16,25 @@ enum ExitCode
 
 // Runs one command line (without the program name) against the core, writing results to
 // `out` and messages to `err`. Returns the process exit code.
-// `config` holds the catalogue settings the caller knows (the stored API keys); the
-// environment still overrides it.
-int run(const QStringList& arguments, QTextStream& out, QTextStream& err,
-        const providers::CatalogueConfig& config = providers::CatalogueConfig());
+// Where the catalogue API keys are kept. The program passes the desktop's secret store; it
+// is asked only by the commands that need a key.
+class KeyStore
+{
+public:
+    enum class Key
+    {
+        TheTVDB,
+        TMDB
+    };
+    virtual ~KeyStore() = default;
+    virtual QString read(Key key) = 0;
+    // Empty on success, otherwise why the store refused.
+    virtual QString write(Key key, const QString& value) = 0;
+    virtual QString remove(Key key) = 0;
+};
+
+// `keys` may be null (no secret store); `in` is where "apikey set" reads a key from.
+int run(const QStringList& arguments, QTextStream& out, QTextStream& err, KeyStore* keys = nullptr,
+        QTextStream* in = nullptr);
 
 } // namespace kelvo::cli

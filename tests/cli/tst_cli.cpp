@@ -24,12 +24,34 @@ struct Result
     QString err;
 };
 
-Result runCli(const QStringList& arguments)
+// The desktop's secret store cannot run here; this one keeps the keys in memory.
+class MemoryKeyStore : public cli::KeyStore
+{
+public:
+    QString read(Key key) override { return m_keys.value(int(key)); }
+    QString write(Key key, const QString& value) override
+    {
+        m_keys.insert(int(key), value);
+        return {};
+    }
+    QString remove(Key key) override
+    {
+        m_keys.remove(int(key));
+        return {};
+    }
+
+private:
+    QHash<int, QString> m_keys;
+};
+
+Result runCli(const QStringList& arguments, cli::KeyStore* keys = nullptr, const QString& input = {})
 {
     Result result;
     QTextStream out(&result.out);
     QTextStream err(&result.err);
-    result.code = cli::run(arguments, out, err);
+    QString inputText = input;
+    QTextStream in(&inputText);
+    result.code = cli::run(arguments, out, err, keys, &in);
     return result;
 }
 
@@ -279,6 +301,35 @@ private slots:
         QVERIFY(r.err.contains(u"The show TVMAZE:999 was not found"_s));
         QCOMPARE(inFolder({u"show"_s, u"nonsense"_s}).code, 2);
         QCOMPARE(inFolder({u"search"_s, u"x"_s, u"--lang"_s, u"xx"_s}).code, 2);
+    }
+
+    void apiKeysLiveInTheKeyStore()
+    {
+        MemoryKeyStore keys;
+        QCOMPARE(runCli({u"apikey"_s, u"set"_s, u"TMDB"_s}, &keys, u"not-a-key\n"_s).code, 1);
+        QCOMPARE(runCli({u"apikey"_s, u"set"_s, u"TVDB"_s}, &keys, u"0123456789ABCDEF\n"_s).code, 0);
+        Result status = runCli({u"apikey"_s, u"status"_s}, &keys);
+        QCOMPARE(status.out, u"TVDB: stored\nTMDB: not stored\n"_s);
+        QVERIFY(!status.out.contains(u"0123456789ABCDEF"_s));
+        QCOMPARE(runCli({u"apikey"_s, u"set"_s, u"IMDB"_s}, &keys, u"x\n"_s).code, 2);
+        QCOMPARE(
+            runCli({u"apikey"_s, u"set"_s, u"TMDB"_s}, nullptr, u"0123456789abcdef0123456789abcdef\n"_s).code,
+            1);
+
+        // A catalogue command uses the stored key when the environment gives none.
+        test::MockCatalogue mock;
+        mock.applyEnvironment();
+        qunsetenv("KELVO_TVDB_API_KEY");
+        mock.routeFile("POST", u"/tvdb/login"_s, 200, u"thetvdb/login__ok.json"_s);
+        mock.routeFile("GET", u"/tvdb/series/75397"_s, 200, u"thetvdb/series_75397__my_name_is_earl.json"_s);
+        const Result show = runCli({u"--data-dir"_s, folder().path(), u"show"_s, u"TVDB:75397"_s}, &keys);
+        QCOMPARE(show.code, 0);
+        QCOMPARE(mock.requestsTo(u"/tvdb/login"_s).first().body,
+                 QByteArray("{\"apikey\":\"0123456789ABCDEF\"}"));
+        QVERIFY(!show.out.contains(u"0123456789ABCDEF"_s) && !show.err.contains(u"0123456789ABCDEF"_s));
+
+        QCOMPARE(runCli({u"apikey"_s, u"clear"_s, u"TVDB"_s}, &keys).code, 0);
+        QCOMPARE(runCli({u"apikey"_s, u"status"_s}, &keys).out, u"TVDB: not stored\nTMDB: not stored\n"_s);
     }
 
     void executableUsesItsStreamsAndExitCodes()

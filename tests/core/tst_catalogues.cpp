@@ -2,6 +2,7 @@
 // they write, artwork, and the cache rules on top of them.
 #include "MockCatalogue.h"
 #include "TestSupport.h"
+#include "catalogue/ShowBrowser.h"
 #include "catalogue/ShowCache.h"
 #include "providers/CatalogueConfig.h"
 #include "providers/Catalogues.h"
@@ -475,6 +476,28 @@ private slots:
         (void)cache.forceRefresh(id, u"en"_s);
         QCOMPARE(m_mock->requestsTo(u"/tvmaze/shows/143/episodes"_s).size(), 2);
         QCOMPARE(m_mock->requestsTo(u"/tvmaze/shows/143"_s).size() - 2, 2);
+    }
+
+    void searchCommandListsTheCurrentShowAlone()
+    {
+        routeTvmaze();
+        catalogue::ShowCache cache(db(), prefs(), *m_catalogues);
+        catalogue::ShowBrowser browser(db(), prefs(), *m_catalogues, cache);
+        const auto found = browser.search(u"silicon valley"_s, u"en"_s);
+        QCOMPARE(found.size(), 3);
+        QVERIFY(browser.select(found[1].id, u"en"_s));
+        QCOMPARE(browser.currentShow(), providers::makeLongShowId(143, Provider::TVMaze));
+        // Search again without typing: that show alone, with its catalogue.
+        const auto again = browser.search(u"silicon valley"_s, u"en"_s);
+        QCOMPARE(again.size(), 1);
+        QCOMPARE(again.first().text, u"Silicon Valley (2014) [TVMAZE]"_s);
+        browser.searchTextEdited();
+        QCOMPARE(browser.search(QString(), u"en"_s).size(), 0);
+        prefs().setDataProviders(0);
+        QCOMPARE(browser.search(u"silicon valley"_s, u"en"_s).size(), 0);
+        QCOMPARE(m_mock->requestsTo(u"/tvmaze/search"_s).size(), 1);
+        QVERIFY(!browser.select(providers::makeLongShowId(999, Provider::TVMaze), u"en"_s));
+        QCOMPARE(browser.currentShow().value, -1);
     }
 
     void statusTexts()
