@@ -4,13 +4,16 @@
 #include "app/DataFolder.h"
 #include "app/Session.h"
 #include "app/Version.h"
+#include "autodetect/AutoDetect.h"
 #include "autodetect/FilenameAnalysis.h"
 #include "catalogue/ShowBrowser.h"
 #include "db/Prefs.h"
+#include "media/FFprobe.h"
 #include "naming/NameBuilder.h"
 #include "providers/CatalogueConfig.h"
 #include "providers/Catalogues.h"
 #include "providers/HttpTransport.h"
+#include "renamelist/FileIntake.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -51,6 +54,11 @@ Commands:
                          desktop's secret store
   apikey clear TVDB|TMDB Remove a stored key
   apikey status          Tell which keys are stored (never the keys themselves)
+  autodetect PATH...     Import files and folders with AutoDetect and print each file with
+                         the new name of the episode it was paired with (nothing is renamed)
+      --show ID            only within that show (AutoDetectCurrentShowOnly)
+      --log                the AutoDetect log on standard error
+      --json               as a JSON array
   format FORMAT          Print the name FORMAT builds for the sample episode
       --merged             for the sample of two merged episodes
       --episode ID         for the cached episode ID instead
@@ -482,6 +490,85 @@ int apikey(Context& context)
                              : failure(context.err, u"The secret store refused the key: "_s + refused);
 }
 
+int autodetectCommand(Context& context)
+{
+    const Options options =
+        parseOptions(context.arguments, {u"--json"_s, u"--log"_s}, {u"--show"_s, u"--lang"_s});
+    if (!options.error.isEmpty())
+        return usageError(context.err, options.error);
+    if (options.positional.isEmpty())
+        return usageError(context.err, u"usage: autodetect PATH... [--show ID] [--log] [--json]"_s);
+    std::optional<providers::LongShowId> show;
+    if (options.values.contains(u"--show"_s)) {
+        show = showIdArgument(options.values.value(u"--show"_s));
+        if (!show)
+            return usageError(context.err, u"--show takes a show id such as TVDB:12345."_s);
+    }
+    return withCatalogues(
+        context, options,
+        [&](app::Session& session, providers::Catalogues& catalogues, catalogue::ShowCache& cache,
+            const QString& language) {
+            // The run uses the stored preferences with AutoDetect switched on; nothing is saved.
+            session.prefs().AutoDetectShow = true;
+            if (show)
+                session.prefs().AutoDetectCurrentShowOnly = true;
+            CliFeedback feedback(context.err);
+            renamelist::RenameList list(session.database(), session.prefs(), feedback);
+            list.context().language = language;
+            if (show)
+                list.context().currentShow = *show;
+            autodetect::AutoDetect autoDetect(session.database(), session.prefs(), catalogues, cache, list,
+                                              feedback);
+            const media::FFprobe ffprobe;
+            renamelist::FileIntake intake(session.database(), session.prefs(), list, ffprobe, &autoDetect,
+                                          feedback);
+
+            int code = Success;
+            QStringList paths;
+            for (const QString& argument : options.positional) {
+                const QFileInfo info(argument);
+                if (!info.exists()) {
+                    context.err << u"kelvo-cli: no such file or folder: "_s << argument << Qt::endl;
+                    code = Failure;
+                    continue;
+                }
+                const QStringList found = intake.collect({info.absoluteFilePath()});
+                if (found.isEmpty() && info.isFile())
+                    context.err << u"kelvo-cli: not a media file, skipped: "_s << argument << Qt::endl;
+                paths << found;
+            }
+            intake.importFiles(paths);
+            if (options.flags.contains(u"--log"_s))
+                context.err << list.autoDetectLog().join(u'\n') << Qt::endl;
+
+            QJsonArray json;
+            db::Statement pairs = session.database().prepare(
+                u"SELECT f.fullfilename, r.cleanfilename, e.provider, e.providerid, e.airseason, "
+                u"e.airepisode, f.error"
+                u" FROM rename_files f LEFT JOIN rename_episodes r ON r.fileid = f.fileid"
+                u" LEFT JOIN episodes e ON e.episodeid = r.episodeid ORDER BY f.row, f.rowid"_s);
+            while (pairs.next()) {
+                const bool paired = !pairs.isNull(1);
+                if (options.flags.contains(u"--json"_s)) {
+                    QJsonObject object{
+                        {u"path"_s, pairs.text(0)}, {u"paired"_s, paired}, {u"note"_s, pairs.text(6)}};
+                    object.insert(u"newname"_s, paired ? QJsonValue(pairs.text(1)) : QJsonValue());
+                    object.insert(u"provider"_s, paired ? QJsonValue(pairs.text(2)) : QJsonValue());
+                    object.insert(u"providerid"_s, paired ? QJsonValue(pairs.int64(3)) : QJsonValue());
+                    object.insert(u"season"_s, paired ? QJsonValue(pairs.int64(4)) : QJsonValue());
+                    object.insert(u"episode"_s, paired ? QJsonValue(pairs.int64(5)) : QJsonValue());
+                    json.append(object);
+                } else {
+                    context.out << pairs.text(0) << u'\t' << (paired ? pairs.text(1) : QString()) << u'\n';
+                }
+            }
+            if (options.flags.contains(u"--json"_s))
+                context.out << QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Indented));
+            context.out.flush();
+            return code;
+        });
+}
+
 } // namespace
 
 int run(const QStringList& arguments, QTextStream& out, QTextStream& err, KeyStore* keys, QTextStream* in)
@@ -534,6 +621,8 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err, KeySto
         return detect(context);
     if (command == u"format"_s)
         return format(context);
+    if (command == u"autodetect"_s)
+        return autodetectCommand(context);
     return usageError(err, u"unknown command \""_s + command + u"\"."_s);
 }
 

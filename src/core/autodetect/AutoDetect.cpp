@@ -1,0 +1,421 @@
+#include "AutoDetect.h"
+
+#include "FilenameAnalysis.h"
+#include "app/Feedback.h"
+#include "app/Text.h"
+#include "catalogue/ShowCache.h"
+#include "db/Database.h"
+#include "db/History.h"
+#include "db/Prefs.h"
+#include "providers/Catalogues.h"
+
+using namespace Qt::StringLiterals;
+using kelvo::providers::Provider;
+
+namespace kelvo::autodetect {
+
+namespace {
+
+// TheTVDB first, then TMDB, then TVmaze, among the enabled catalogues.
+QString providerOrder(int enabled)
+{
+    QString order = u"CASE provider"_s;
+    int rank = 1;
+    for (Provider p : {Provider::TheTVDB, Provider::TheMovieDB, Provider::TVMaze})
+        if (enabled & providers::providerBit(p))
+            order += u" WHEN '"_s + providers::providerToString(p) + u"' THEN "_s + QString::number(rank++);
+    return order + u" ELSE 9 END"_s;
+}
+
+} // namespace
+
+AutoDetect::AutoDetect(const db::Database& db, const db::Prefs& prefs, providers::Catalogues& catalogues,
+                       catalogue::ShowCache& cache, renamelist::RenameList& list, app::Feedback& feedback)
+    : m_db(db), m_prefs(prefs), m_catalogues(catalogues), m_cache(cache), m_list(list), m_feedback(feedback)
+{
+}
+
+bool AutoDetect::batchWarning()
+{
+    const renamelist::ListCounts counts = m_list.counts();
+    if (counts.files >= counts.episodes)
+        return true;
+    const int answer = m_feedback.ask(
+        u"Kelvo - AutoDetect Warning"_s,
+        u"WARNING:\n\nYou have \"Episodes\" in your list, that have not yet been assigned to a file.\n\n"
+        u"In other words: \nYou have more \"Episodes\" than \"Files\" in your lists.\n\n"
+        u"When using AutoDetect this WILL produce undesired results.\n\n"
+        u"Would you like to CLEAR BOTH LISTS before proceeding?\n"_s,
+        app::Feedback::Kind::Warning, {u"Yes"_s, u"Cancel"_s});
+    if (answer != 0)
+        return false;
+    return m_list.clear(true, true).ok();
+}
+
+QString AutoDetect::countText(qsizetype count, int limit) const
+{
+    if (count > limit)
+        return u"Too many results found ("_s + QString::number(count) + u')';
+    if (count == 0)
+        return u"NO TV Shows found"_s;
+    return u"Found: "_s + QString::number(count) + u" TV Show"_s + (count == 1 ? QString() : u"s"_s);
+}
+
+QList<AutoDetect::Candidate> AutoDetect::candidates(const QString& title, bool online,
+                                                    const Switches& switches)
+{
+    const QString pattern = makeTitlePattern(title, levelSwitches(switches.level));
+    std::optional<int> year;
+    if (switches.useTitleYear) {
+        log(u"DETECT PREMIERE YEAR: "_s + title);
+        year = detectPremiereYear(title);
+        if (year)
+            log(u"HAS PREMIERE YEAR: "_s + title + u" --> "_s + QString::number(*year));
+    }
+    // The pattern and the year are values, never part of the statement.
+    const QString titleColumn =
+        online ? u"title"_s : u"CASE WHEN NameYearDefault THEN nameyear ELSE name END"_s;
+    const QString yearColumn = online ? u"premiereyear"_s : u"firstairedyear"_s;
+    const QString table = online ? u"searchresults"_s : u"tvshows"_s;
+    const QString dubs = online ? u"(SELECT count(*) FROM searchresults s2 WHERE s2.provider = s.provider"
+                                  u" AND s2.title LIKE :pattern)"_s
+                                : u"(SELECT count(*) FROM tvshows s2 WHERE s2.provider = s.provider"
+                                  u" AND s2.name LIKE :pattern)"_s;
+    QString sql = u"SELECT provider, providerid FROM (SELECT "_s + titleColumn +
+                  u" AS candidate, provider, providerid, "_s + yearColumn + u" AS year, "_s + dubs +
+                  u" AS dubs FROM "_s + table + u" s) WHERE candidate LIKE :pattern"_s;
+    db::Params params{{":pattern", pattern}};
+    if (!online) {
+        sql = u"SELECT provider, providerid FROM (SELECT "_s + titleColumn +
+              u" AS candidate, provider, providerid, "_s + yearColumn + u" AS year, language, "_s + dubs +
+              u" AS dubs FROM "_s + table + u" s) WHERE candidate LIKE :pattern AND language = :language"_s;
+        params.emplace_back(":language", m_list.context().language);
+    }
+    if (switches.onlyUniquePerProvider)
+        sql += u" AND dubs = 1"_s;
+    if (year) {
+        sql += u" AND year = :year"_s;
+        params.emplace_back(":year", QString::number(*year));
+    } else if (switches.requireYear) {
+        sql += u" AND ifnull(year, '') <> ''"_s;
+    }
+    sql += u" ORDER BY "_s + providerOrder(m_prefs.EnabledProviders) + u", year DESC"_s;
+    db::Statement select = m_db.prepare(sql);
+    select.bind(params);
+    QList<Candidate> rows;
+    while (select.next())
+        rows.append({select.text(0), select.int64(1)});
+    return rows;
+}
+
+ShowMatch AutoDetect::matchShow(const QString& title, bool online, qint64 fileId)
+{
+    ShowMatch match;
+    if (title.isEmpty())
+        return match;
+    if (const auto link = db::findLink(m_db, title)) {
+        const QString line =
+            u"\nPREFERRED CHECK - A preferred TV Show was found ("_s + link->linkedShowTitle + u')';
+        log(line);
+        note(fileId, line);
+        return {true, link->linkedProvider, link->linkedProviderId};
+    }
+    log(u"\nPREFERRED CHECK - No preferred TV Show found"_s);
+    note(fileId, u"\nPREFERRED CHECK - No preferred TV Show found"_s);
+
+    const int limit = m_prefs.EnabledProviderCount;
+    if (limit == 0) {
+        note(fileId, u"ERROR - No Data Providers defined [1]"_s);
+        return match;
+    }
+    note(fileId, online ? u"\n(ONLINE SEARCH)\n"_s : u"\n(LOCAL SEARCH WITH UPDATES)\n"_s);
+    const QString language = m_list.context().language;
+    if (online) {
+        log(u"ONLINE SEARCH :"_s);
+        TitlePatternSwitches first;
+        first.removeYear = first.leadingWildcard = first.trailingWildcard = true;
+        int found = m_catalogues.searchAllProviders(makeTitlePattern(title, first), m_prefs.EnabledProviders,
+                                                    language, false);
+        if (found > 0) {
+            const QString line = u"Found "_s + QString::number(found) + u" possible matches online ..."_s;
+            log(line);
+            note(fileId, line);
+        } else {
+            TitlePatternSwitches second = first;
+            second.replaceAnd = second.wildcardNonAlnum = true;
+            found = m_catalogues.searchAllProviders(makeTitlePattern(title, second), m_prefs.EnabledProviders,
+                                                    language, false);
+            if (found == 0) {
+                log(u"No results found ..."_s);
+                note(fileId, u"ERROR - No online results found"_s);
+                return match;
+            }
+        }
+    } else {
+        log(u"LOCAL DATABASE SEARCH :"_s);
+    }
+
+    QList<Candidate> rows;
+    int level = 0;
+    for (; level <= lastWideningLevel; ++level) {
+        rows = candidates(title, online, {level});
+        log(u"  SEARCH: "_s +
+            (level == 0 ? u"Initial search"_s : u"Widening criteria ("_s + levelName(level) + u')') +
+            u" - "_s + countText(rows.size(), limit));
+        if (!rows.isEmpty())
+            break;
+    }
+    const QString where = online ? u"online"_s : u"local"_s;
+    if (rows.isEmpty()) {
+        log(u"  ERROR: Unable to determine correct TV Show after widening search criteria."_s);
+        note(fileId, u"Wide search: Unable to find "_s + where + u" matches ..."_s);
+        return match;
+    }
+    if (rows.size() > limit) {
+        const std::pair<Switches, QString> steps[] = {
+            {{level, false, true, false},
+             u"  SEARCH: Narrowing criteria (Eliminate missing premiere year)) - "_s},
+            {{level, false, true, true},
+             u"  SEARCH: Narrowing criteria (Eliminate not matching premiere year from title, if possible) - "_s},
+            {{level, true, true, true},
+             u"  SEARCH: Narrowing criteria (Eliminate multiple results from same data provider) - "_s}};
+        bool narrowed = false;
+        for (const auto& [switches, text] : steps) {
+            rows = candidates(title, online, switches);
+            log(text + countText(rows.size(), limit));
+            if (rows.isEmpty())
+                break;
+            if (rows.size() <= limit) {
+                narrowed = true;
+                break;
+            }
+        }
+        if (!narrowed) {
+            log(u"  ERROR: Unable to determine correct TV Show after narrowing search criteria."_s);
+            note(fileId, u"Narrow search: Unable to find "_s + where + u" matches ..."_s);
+            return match;
+        }
+    }
+    match.provider = rows.first().provider;
+    match.providerId = rows.first().providerId;
+    log(u"FOUND - TVSHOW : Data from "_s + match.provider + u", ID = "_s + QString::number(match.providerId));
+    note(fileId, u"Success: TV Show found"_s);
+
+    bool showStale = true;
+    bool episodesStale = true;
+    db::Statement fresh =
+        m_db.prepare(u"SELECT ifnull(date(lastupdated_local) < date('now'), 1), "
+                     u"ifnull(date(lastupdated_episodes) < date('now'), 1)"
+                     u" FROM tvshows WHERE provider = :provider AND providerid = :id LIMIT 1"_s);
+    fresh.bind(":provider", match.provider).bind(":id", match.providerId);
+    if (fresh.next()) {
+        showStale = fresh.int64(0) != 0;
+        episodesStale = fresh.int64(1) != 0;
+    }
+    std::optional<providers::FetchPart> part;
+    if (showStale && episodesStale) {
+        part = providers::FetchPart::ShowAndEpisodes;
+        log(u"UPDATE: Updating Show and Episodes information"_s);
+        note(fileId, u"UPDATE - Updating TV Show and Episodes information"_s);
+    } else if (showStale) {
+        part = providers::FetchPart::Show;
+        log(u"UPDATE: Updating Show information"_s);
+        note(fileId, u"UPDATE - Updating TV Show information, Episodes are up-to-date"_s);
+    } else if (episodesStale) {
+        part = providers::FetchPart::Episodes;
+        log(u"UPDATE: Updating Episodes information"_s);
+        note(fileId, u"UPDATE - Updating Episodes, TV Show information is up-to-date"_s);
+    } else {
+        log(u"UPDATE: No updates needed (already updated today)"_s);
+        note(fileId, u"UPDATE - TV Show and Episodes have already been updated today"_s);
+    }
+    if (part) {
+        m_catalogues.getProviderData(match.providerId, match.provider, language, *part);
+        if (m_prefs.TVShowYearFirstSeasonFirstEpisode)
+            m_cache.fixFirstAiredFromFirstEpisode(match.providerId, match.provider);
+    }
+    if (m_db.scalar(u"SELECT count(*) FROM episodes WHERE provider = :provider AND providerid = :id"_s,
+                    {{":provider", match.provider}, {":id", match.providerId}})
+            .toInt() == 0) {
+        log(u"ERROR: There are no local episodes available, even after update"_s);
+        note(fileId, u"ERROR - Unable to find proper Episodes for matching TV Show (after update)"_s);
+        return match;
+    }
+    match.found = true;
+    return match;
+}
+
+void AutoDetect::autoDetectFile(const QString& path, qint64 fileId)
+{
+    if (path.isEmpty())
+        return;
+    const bool currentShowOnly = m_prefs.AutoDetectCurrentShowOnly;
+    std::optional<Detection> detected = detectShowSeasonEpisode(path, currentShowOnly);
+    std::optional<ShowMatch> fixed;
+    const QString language = m_list.context().language;
+    if (detected && currentShowOnly) {
+        const auto current = providers::splitLongShowId(m_list.context().currentShow);
+        if (!current) {
+            note(fileId, u"\nSEARCH SELECTED SHOW ONLY: No Show Selected"_s);
+        } else {
+            fixed = ShowMatch{true, providers::providerToString(current->provider), current->providerId};
+            db::Statement name = m_db.prepare(u"SELECT name FROM tvshows WHERE provider = :provider"
+                                              u" AND providerid = :id AND language = :language LIMIT 1"_s);
+            name.bind(":provider", fixed->provider)
+                .bind(":id", fixed->providerId)
+                .bind(":language", language);
+            if (name.next()) {
+                detected->title = app::asciiLower(name.text(0));
+                note(fileId, u"SEARCH SELECTED SHOW ONLY: Found '"_s + detected->title + u'\'');
+            } else {
+                detected->title.clear();
+                note(fileId, u"SEARCH SELECTED SHOW ONLY: Error Finding Show"_s);
+            }
+        }
+    }
+    const QString rule(58, u'-');
+    log(u'\n' + rule + u"\nFILE: "_s + path.mid(path.lastIndexOf(u'/') + 1) + u'\n' + rule);
+    note(fileId, u"\nAUTODETECT LOG:"_s);
+    if (!detected) {
+        log(u"DETECTION : FAILED to Detect TV Show."_s);
+        note(fileId, u"ERROR - AutoDetect could not determine Show, Season, or Episode"_s);
+        return;
+    }
+    log(u"DETECTION : Possible TV Show, Season and Episode Detected\n  Show    : "_s + detected->title +
+        u"\n  Season  : "_s + QString::number(detected->season) + u"\n  Episode : "_s +
+        QString::number(detected->episode));
+    note(fileId, u"DETECTION:\n    Show : '"_s + detected->title + u"'\n    Season : "_s +
+                     QString::number(detected->season) + u"\n    Episode : "_s +
+                     QString::number(detected->episode));
+    (void)m_db.exec(u"UPDATE rename_files SET detectedtitle = :title WHERE fileid = :id"_s,
+                    {{":title", detected->title}, {":id", fileId}});
+
+    ShowMatch show = fixed.value_or(ShowMatch{});
+    if (!fixed) {
+        show = matchShow(detected->title, false, fileId);
+        if (!show.found)
+            show = matchShow(detected->title, true, fileId);
+    }
+    if (!show.found) {
+        note(fileId, u"ERROR - Could not find TV Show and/or Episode info"_s);
+        log(u">> FAIL -- Could not find needed Season+Episode info"_s);
+        return;
+    }
+    if (show.provider.isEmpty() || show.providerId < 0) {
+        note(fileId, u"ERROR - AutoDetect did not find a valid Data Provider or Show ID"_s);
+        return;
+    }
+
+    const auto lookup = [&]() -> std::optional<qint64> {
+        db::Statement episode = m_db.prepare(u"SELECT episodeid FROM episodes WHERE provider = :provider AND "
+                                             u"providerid = :id AND language = :language"
+                                             u" AND airseason = :season AND airepisode = :episode LIMIT 1"_s);
+        episode.bind(":provider", show.provider)
+            .bind(":id", show.providerId)
+            .bind(":language", language)
+            .bind(":season", detected->season)
+            .bind(":episode", detected->episode);
+        return episode.next() ? std::optional<qint64>(episode.int64(0)) : std::nullopt;
+    };
+    std::optional<qint64> episodeId = lookup();
+    if (!episodeId) {
+        log(u"OHOH - Unable to find particular Season/Episode for this Show - Trying to update local info"_s);
+        m_catalogues.getProviderData(show.providerId, show.provider, language,
+                                     providers::FetchPart::Episodes);
+        if (m_prefs.TVShowYearFirstSeasonFirstEpisode)
+            m_cache.fixFirstAiredFromFirstEpisode(show.providerId, show.provider);
+        episodeId = lookup();
+    }
+    const QString numbers = u"(Season "_s + QString::number(detected->season) + u", Episode "_s +
+                            QString::number(detected->episode) + u')';
+    if (!episodeId) {
+        log(u"FAIL - After update, still unable to find particular Season/Episode for this Show"_s);
+        note(fileId,
+             u"EPISODE MISSING - Found show, but we could not find this particular episode "_s + numbers);
+        return;
+    }
+    const renamelist::DuplicateCount count = m_list.countEpisodeInList(*episodeId);
+    if (count.direct > 0 || count.linked > 0) {
+        const QString merged = count.linked > 0 ? u" (merged to another episode)"_s : QString();
+        log(u"FAIL - DUPLICATE EPISODE - This episode is already in the \"Selected Episodes\" list"_s +
+            merged);
+        note(fileId, u"DUPLICATE - This episode "_s + numbers + u" is already in your list"_s + merged);
+        return;
+    }
+    const naming::EpisodeOrder order = m_list.context().order;
+    const QString name =
+        m_list.names().buildNewName(m_prefs.FileNameFormatString, *episodeId, false, order, false, false);
+    (void)m_list.addEpisodeToList(*episodeId, order, {}, name);
+    (void)m_db.exec(u"UPDATE rename_episodes SET fileid = :file WHERE episodeid = :id"_s,
+                    {{":file", fileId}, {":id", *episodeId}});
+    db::Statement details = m_db.prepare(
+        u"SELECT ifnull(t.name, ''), ifnull(e.title, ''), e.airseason, e.airepisode FROM episodes e"
+        u" LEFT JOIN tvshows t ON t.provider = e.provider AND t.providerid = e.providerid AND t.language = "
+        u"e.language"
+        u" WHERE e.episodeid = :id"_s);
+    details.bind(":id", *episodeId);
+    if (details.next()) {
+        m_list.noteFile(fileId,
+                        u"\nEPISODE DETAILS:\n     Show: '"_s + details.text(0) + u"'\n     Title: '"_s +
+                            details.text(1) + u"'\n     Season: "_s + details.text(2) +
+                            u"\n     Episode: "_s + details.text(3) + u"\n\n     Source: "_s + show.provider +
+                            u"\n     ShowID: "_s + QString::number(show.providerId) + u'\n',
+                        false);
+    }
+    log(u">> SUCCESS -- Episode added and linked to file"_s);
+}
+
+db::Status AutoDetect::reorder()
+{
+    db::Transaction transaction(m_db);
+    if (db::Status s = m_db.execScript(
+            u"DROP TABLE IF EXISTS temp.Output;"
+            u"CREATE TEMP TABLE Output (id INTEGER PRIMARY KEY, n INTEGER);"
+            u"INSERT INTO temp.Output SELECT r.rowid, row_number() OVER (ORDER BY CASE WHEN r.fileid > 0 "
+            u"THEN 0 ELSE 1 END,"
+            u" (SELECT t.name FROM episodes e JOIN tvshows t ON t.provider = e.provider AND t.providerid = "
+            u"e.providerid"
+            u" AND t.language = e.language WHERE e.episodeid = r.episodeid), r.season, r.episode, r.row, "
+            u"r.rowid) FROM rename_episodes r;"
+            u"UPDATE rename_episodes SET row = (SELECT n FROM temp.Output o WHERE o.id = "
+            u"rename_episodes.rowid);"
+            u"DELETE FROM temp.Output;"
+            u"CREATE TEMP TABLE IF NOT EXISTS EpisodeRows (fileid INTEGER PRIMARY KEY, row INTEGER);"
+            u"DELETE FROM temp.EpisodeRows;"
+            u"INSERT OR IGNORE INTO temp.EpisodeRows SELECT fileid, min(row) FROM rename_episodes WHERE "
+            u"fileid > 0"
+            u" GROUP BY fileid;"
+            u"INSERT INTO temp.Output SELECT f.rowid, row_number() OVER (ORDER BY CASE WHEN p.row IS NULL "
+            u"THEN 1 ELSE 0 END,"
+            u" p.row, f.sorttext, f.cleanfilename, f.rowid) FROM rename_files f LEFT JOIN temp.EpisodeRows p"
+            u" ON p.fileid = f.fileid;"
+            u"UPDATE rename_files SET row = (SELECT n FROM temp.Output o WHERE o.id = rename_files.rowid);"
+            u"DROP TABLE temp.Output; DROP TABLE temp.EpisodeRows;"_s);
+        !s)
+        return s;
+    return transaction.commit();
+}
+
+int AutoDetect::addCombosToHistory(std::optional<qint64> fileId)
+{
+    int added = 0;
+    if (!db::addHistoryFromPairs(m_db, fileId, &added) || added == 0)
+        return 0;
+    m_feedback.notify(u"AutoDetect History"_s, u"Added "_s + QString::number(added) +
+                                                   u" AutoDetected Show"_s +
+                                                   (added == 1 ? QString() : u"s"_s) + u" to History"_s);
+    return added;
+}
+
+int AutoDetect::addCombosToHardLinks(std::optional<qint64> fileId)
+{
+    int added = 0;
+    if (!db::addLinksFromPairs(m_db, fileId, &added) || added == 0)
+        return 0;
+    m_feedback.notify(u"AutoDetect Hard Links"_s, u"Added "_s + QString::number(added) +
+                                                      u" AutoDetect hard link"_s +
+                                                      (added == 1 ? QString() : u"s"_s));
+    return added;
+}
+
+} // namespace kelvo::autodetect

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "renamelist/RenameList.h"
+
+namespace kelvo::catalogue {
+class ShowCache;
+}
+namespace kelvo::providers {
+class Catalogues;
+}
+
+namespace kelvo::autodetect {
+
+// The show a detected title stands for.
+struct ShowMatch
+{
+    bool found = false;
+    QString provider;
+    qint64 providerId = -1;
+};
+
+// Pairs imported files with episodes by reading their names: finds the show (a stored
+// link, then the cached shows, then the catalogues), the episode, and adds it to the row of
+// the file. Every step is written to the AutoDetect log and the file's note.
+class AutoDetect
+{
+public:
+    AutoDetect(const db::Database& db, const db::Prefs& prefs, providers::Catalogues& catalogues,
+               catalogue::ShowCache& cache, renamelist::RenameList& list, app::Feedback& feedback);
+
+    // Before a batch: with fewer files than episodes in the lists, asks whether to clear
+    // both; false when the batch is to be abandoned.
+    bool batchWarning();
+    // One newly imported file.
+    void autoDetectFile(const QString& path, qint64 fileId);
+    // After a batch: paired rows first, in show, season and episode order.
+    db::Status reorder();
+
+    ShowMatch matchShow(const QString& title, bool online, qint64 fileId);
+
+    // The pairs become history entries and hard links; each reports what it added.
+    int addCombosToHistory(std::optional<qint64> fileId = std::nullopt);
+    int addCombosToHardLinks(std::optional<qint64> fileId = std::nullopt);
+
+private:
+    struct Switches
+    {
+        int level = 0;
+        bool onlyUniquePerProvider = false;
+        bool requireYear = false;
+        bool useTitleYear = false;
+    };
+    struct Candidate
+    {
+        QString provider;
+        qint64 providerId = 0;
+    };
+    QList<Candidate> candidates(const QString& title, bool online, const Switches& switches);
+    QString countText(qsizetype count, int limit) const;
+    void note(qint64 fileId, const QString& text) { m_list.noteFile(fileId, text); }
+    void log(const QString& text) { m_list.log(text); }
+
+    const db::Database& m_db;
+    const db::Prefs& m_prefs;
+    providers::Catalogues& m_catalogues;
+    catalogue::ShowCache& m_cache;
+    renamelist::RenameList& m_list;
+    app::Feedback& m_feedback;
+};
+
+} // namespace kelvo::autodetect

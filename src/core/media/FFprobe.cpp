@@ -1,0 +1,143 @@
+#include "FFprobe.h"
+
+#include "app/Text.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHash>
+#include <QProcess>
+#include <QStandardPaths>
+
+using namespace Qt::StringLiterals;
+
+namespace kelvo::media {
+
+namespace {
+
+using Ini = QHash<QString, QHash<QString, QString>>;
+
+Ini readIni(const QByteArray& report)
+{
+    Ini sections;
+    QString current;
+    for (const QByteArray& rawLine : report.split('\n')) {
+        const QString line = QString::fromUtf8(rawLine).trimmed();
+        if (line.startsWith(u'[') && line.endsWith(u']')) {
+            current = line.mid(1, line.size() - 2);
+        } else if (const qsizetype equals = line.indexOf(u'='); equals > 0) {
+            sections[current].insert(line.left(equals), line.mid(equals + 1));
+        }
+    }
+    return sections;
+}
+
+int integer(const QHash<QString, QString>& section, const QString& key, int fallback = 0)
+{
+    bool ok = false;
+    const int value = section.value(key).toInt(&ok);
+    return ok ? value : fallback;
+}
+
+void append(QString& list, const QString& value)
+{
+    if (!list.isEmpty())
+        list += u',';
+    list += value;
+}
+
+} // namespace
+
+QString formatClass(int width, int height)
+{
+    static const int widthLimit[] = {852, 1280, 1920, 2048, 3840, 4096, 4520, 7680};
+    static const int widthClass[] = {480, 720, 1080, 2000, 2160, 4000, 2540, 5320};
+    static const int heightLimit[] = {600, 720, 1080, 1536, 2160, 2540, 3072, 4320};
+    static const int heightClass[] = {480, 720, 1080, 2000, 2160, 2540, 4000, 5320};
+    // Beyond the tables the largest class holds.
+    int w = 7;
+    int h = 7;
+    for (int i = 7; i >= 0; --i) {
+        if (widthLimit[i] >= width)
+            w = i;
+        if (heightLimit[i] >= height)
+            h = i;
+    }
+    return QString::number(heightClass[h] > widthClass[w] ? heightClass[h] : widthClass[w]) + u'p';
+}
+
+ProbeResult parseReport(const QByteArray& report)
+{
+    ProbeResult result;
+    if (report.size() <= 30) {
+        result.error = u"FFprobe failed to retrieve media information from file"_s;
+        return result;
+    }
+    const Ini ini = readIni(report);
+    const int streams = integer(ini.value(u"format"_s), u"nb_streams"_s, 1);
+    for (int i = 0; i < streams; ++i) {
+        const QString name = u"streams.stream."_s + QString::number(i);
+        const auto stream = ini.value(name);
+        const QString type = stream.value(u"codec_type"_s, u"n/a"_s);
+        if (type == u"video"_s) {
+            if (integer(stream, u"attached_pic"_s) != 0 ||
+                integer(ini.value(name + u".disposition"_s), u"attached_pic"_s) != 0)
+                continue;
+            const int width = integer(stream, u"width"_s);
+            const int height = integer(stream, u"height"_s);
+            result.videoResolution = QString::number(width) + u'x' + QString::number(height);
+            result.videoFormat = formatClass(width, height);
+            append(result.videoCodec, app::asciiUpper(stream.value(u"codec_name"_s)));
+        } else if (type == u"audio"_s) {
+            QString codec = app::asciiUpper(stream.value(u"codec_name"_s, u"Unknown"_s));
+            if (codec == u"DCA"_s)
+                codec = u"DTS"_s;
+            append(result.audioCodec, codec);
+            append(result.audioChannels, QString::number(integer(stream, u"channels"_s)) + u"ch"_s);
+            QString layout = stream.value(u"channel_layout"_s);
+            if (const qsizetype bracket = layout.indexOf(u'('); bracket >= 0)
+                layout = layout.left(bracket);
+            if (layout.compare(u"unknown"_s, Qt::CaseInsensitive) == 0 && result.audioChannels == u"6ch"_s)
+                layout = u"5.1"_s;
+            if (!layout.isEmpty())
+                append(result.audioLayout, layout);
+        }
+    }
+    return result;
+}
+
+FFprobe::FFprobe(QString path) : m_location(std::move(path))
+{
+    if (!m_location.isEmpty())
+        return;
+    // A copy shipped next to the program wins over the system's.
+    const QString beside = QCoreApplication::applicationDirPath() + u"/ffprobe"_s;
+    m_location = QFileInfo::exists(beside) ? beside : QStandardPaths::findExecutable(u"ffprobe"_s);
+}
+
+bool FFprobe::available() const
+{
+    return !m_location.isEmpty() && QFileInfo::exists(m_location);
+}
+
+ProbeResult FFprobe::probe(const QString& file) const
+{
+    if (!available()) {
+        ProbeResult result;
+        result.error =
+            u"Unable to locate FFprobe - FFprobe should be in the same directory as your application"_s;
+        return result;
+    }
+    QProcess process;
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(m_location, {u"-show_format"_s, u"-show_streams"_s, u"-hide_banner"_s, u"-v"_s, u"quiet"_s,
+                               u"-print_format"_s, u"ini"_s, file});
+    // A probe that hangs (a stalled network share) must not hold the program for ever.
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    return parseReport(process.readAllStandardOutput());
+}
+
+} // namespace kelvo::media

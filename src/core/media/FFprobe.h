@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+namespace kelvo::media {
+
+// What ffprobe tells about one file. Lists (one element per stream) are joined with ",".
+struct ProbeResult
+{
+    QString error;
+    QString audioCodec;
+    QString audioChannels;
+    QString audioLayout;
+    QString videoCodec;
+    QString videoResolution;
+    QString videoFormat;
+    friend bool operator==(const ProbeResult&, const ProbeResult&) = default;
+};
+
+// Runs the ffprobe executable found next to the program first, then on the PATH.
+class FFprobe
+{
+public:
+    // Looks ffprobe up; `path` forces a location (tests, or a user's own build).
+    explicit FFprobe(QString path = {});
+
+    const QString& location() const { return m_location; }
+    // Whether the executable is there now; checked at every use.
+    bool available() const;
+    ProbeResult probe(const QString& file) const;
+
+private:
+    QString m_location;
+};
+
+// Reads ffprobe's INI report (-show_format -show_streams -print_format ini).
+ProbeResult parseReport(const QByteArray& report);
+// The format class of a picture size: "1080p" for 1920×1080.
+QString formatClass(int width, int height);
+
+} // namespace kelvo::media

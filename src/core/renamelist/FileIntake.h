@@ -1,0 +1,53 @@
+#pragma once
+
+#include "RenameList.h"
+
+namespace kelvo::autodetect {
+class AutoDetect;
+}
+namespace kelvo::media {
+class FFprobe;
+}
+
+namespace kelvo::renamelist {
+
+// The media-file extension masks as the settings and dialogs show them ("*.avi;*.m4v;…").
+QString extensionList(bool allowAudioFiles);
+
+// The outcome of one import batch.
+struct ImportResult
+{
+    bool imported = false; // false: nothing given, or the batch was abandoned
+    int added = 0;
+    int duplicates = 0;
+    int withoutMediaInfo = 0;
+};
+
+// Brings media files into Selected Files: from file dialogs, folder scans and drops.
+class FileIntake
+{
+public:
+    FileIntake(const db::Database& db, const db::Prefs& prefs, RenameList& list,
+               const media::FFprobe& ffprobe, autodetect::AutoDetect* autoDetect, app::Feedback& feedback);
+
+    // Whether `fileName` has an extension of the current list (letter case ignored).
+    bool isMediaFile(const QString& fileName) const;
+    // Every media file below `folder`, at any depth, in name order; a linked folder is
+    // entered once.
+    QStringList scanFolder(const QString& folder) const;
+    // Dropped paths: folders give their media files, files count when they are media files.
+    QStringList collect(const QStringList& paths) const;
+
+    // One batch: skips paths already listed, probes, stores, runs AutoDetect, reports.
+    ImportResult importFiles(const QStringList& paths);
+
+private:
+    const db::Database& m_db;
+    const db::Prefs& m_prefs;
+    RenameList& m_list;
+    const media::FFprobe& m_ffprobe;
+    autodetect::AutoDetect* m_autoDetect;
+    app::Feedback& m_feedback;
+};
+
+} // namespace kelvo::renamelist

@@ -1,0 +1,491 @@
+#include "RenameList.h"
+
+#include "app/Feedback.h"
+#include "db/Database.h"
+#include "db/Prefs.h"
+
+using namespace Qt::StringLiterals;
+
+namespace kelvo::renamelist {
+
+namespace {
+
+QChar markCharacter(int index)
+{
+    if (index >= 20)
+        return QChar(0x24B3);
+    return QChar(0x2474 + std::max(0, index));
+}
+
+const char* table(Side side)
+{
+    return side == Side::Episodes ? "rename_episodes" : "rename_files";
+}
+
+const char* idColumn(Side side)
+{
+    return side == Side::Episodes ? "episodeid" : "fileid";
+}
+
+// Pairs every episode with the file in its row through a keyed copy of the rows, so that
+// pairing stays linear however long the lists are.
+db::Status pairByRow(const db::Database& db)
+{
+    return db.execScript(u"DROP TABLE IF EXISTS temp.Pairs;"
+                         u"CREATE TEMP TABLE Pairs (row INTEGER PRIMARY KEY, fileid INTEGER);"
+                         u"INSERT OR IGNORE INTO temp.Pairs SELECT row, fileid FROM rename_files;"
+                         u"UPDATE rename_episodes SET fileid = ifnull((SELECT fileid FROM temp.Pairs p"
+                         u" WHERE p.row = rename_episodes.row), 0);"
+                         u"DROP TABLE temp.Pairs;"_s);
+}
+
+// Rows 0… in the order of `orderBy` (a fixed SQL ordering over the table's own columns).
+db::Status numberRows(const db::Database& db, Side side, const QString& orderBy)
+{
+    const QString name = QString::fromLatin1(table(side));
+    return db.execScript(u"DROP TABLE IF EXISTS temp.Output;"
+                         u"CREATE TEMP TABLE Output (id INTEGER PRIMARY KEY, n INTEGER);"
+                         u"INSERT INTO temp.Output SELECT rowid, row_number() OVER (ORDER BY "_s +
+                         orderBy + u") - 1 FROM "_s + name +
+                         u";"
+                         u"UPDATE "_s +
+                         name + u" SET row = (SELECT n FROM temp.Output o WHERE o.id = "_s + name +
+                         u".rowid);"
+                         u"DROP TABLE temp.Output;"_s);
+}
+
+} // namespace
+
+QString mergeMark(int linked)
+{
+    if (linked <= 0)
+        return {};
+    return QString(markCharacter(std::min(linked, 20))) + u' ';
+}
+
+QString withoutMergeMark(const QString& text)
+{
+    for (int i = 0; i <= 20; ++i)
+        if (text.startsWith(QString(markCharacter(i)) + u' '))
+            return text.mid(2);
+    return text;
+}
+
+QString EpisodeEntry::text() const
+{
+    return mergeMark(linkedCount) + gridText;
+}
+
+QString FileEntry::hint() const
+{
+    const QString name = fullFileName.mid(fullFileName.lastIndexOf(u'/') + 1);
+    QString text = u"\nFILE: \""_s + name + u'"';
+    if (!error.isEmpty())
+        text += u'\n' + error;
+    return text;
+}
+
+RenameList::RenameList(const db::Database& db, const db::Prefs& prefs, app::Feedback& feedback)
+    : m_db(db), m_prefs(prefs), m_feedback(feedback)
+{
+}
+
+naming::NameBuilder& RenameList::names()
+{
+    if (!m_names || m_names->language() != m_context.language)
+        m_names = std::make_unique<naming::NameBuilder>(m_db, m_prefs, m_context.language);
+    return *m_names;
+}
+
+QList<EpisodeEntry> RenameList::episodes() const
+{
+    QList<EpisodeEntry> entries;
+    db::Statement select =
+        m_db.prepare(u"SELECT episodeid, row, fileid, gridtext, cleanfilename, titleManual,"
+                     u" linked_episode_count FROM rename_episodes ORDER BY row, rowid"_s);
+    while (select.next())
+        entries.append({select.int64(0), select.integer(1), select.int64(2), select.text(3), select.text(4),
+                        select.int64(5) != 0, select.integer(6)});
+    return entries;
+}
+
+QList<FileEntry> RenameList::files() const
+{
+    QList<FileEntry> entries;
+    db::Statement select = m_db.prepare(u"SELECT fileid, row, cleanfilename, fullfilename, sorttext, error,"
+                                        u" detectedtitle FROM rename_files ORDER BY row, rowid"_s);
+    while (select.next())
+        entries.append({select.int64(0), select.integer(1), select.text(2), select.text(3), select.text(4),
+                        select.text(5), select.text(6)});
+    return entries;
+}
+
+ListCounts RenameList::counts() const
+{
+    ListCounts c;
+    db::Statement select =
+        m_db.prepare(u"SELECT (SELECT count(*) FROM rename_episodes),"
+                     u" (SELECT ifnull(sum(linked_episode_count), 0) FROM rename_episodes),"
+                     u" (SELECT count(*) FROM rename_files)"_s);
+    if (select.next()) {
+        c.episodes = select.integer(0);
+        c.linked = select.integer(1);
+        c.files = select.integer(2);
+    }
+    return c;
+}
+
+db::Status RenameList::renumberAndPair()
+{
+    db::Transaction transaction(m_db);
+    if (db::Status s = numberRows(m_db, Side::Episodes, u"row, rowid"_s); !s)
+        return s;
+    if (db::Status s = numberRows(m_db, Side::Files, u"row, rowid"_s); !s)
+        return s;
+    if (db::Status s = pairByRow(m_db); !s)
+        return s;
+    return transaction.commit();
+}
+
+db::Status RenameList::regenerateEpisodeNames()
+{
+    const naming::EpisodeOrder order = m_context.order;
+    const QString season = order.dvd ? u"e.dvdseason"_s : u"e.airseason"_s;
+    const QString episode = order.dvd ? (order.continuous ? u"e.dvdepisode_cont"_s : u"e.dvdepisode"_s)
+                                      : (order.continuous ? u"e.airepisode_cont"_s : u"e.airepisode"_s);
+    db::Transaction transaction(m_db);
+    db::Statement select = m_db.prepare(
+        u"SELECT r.episodeid, r.titleManual, r.gridtext, "_s + season + u", "_s + episode +
+        u", e.title, (SELECT t.nameyear FROM tvshows t WHERE t.provider = e.provider AND t.providerid = "
+        u"e.providerid"
+        u" AND t.language = e.language) FROM rename_episodes r LEFT JOIN episodes e ON e.episodeid = r.episodeid"_s);
+    db::Statement update = m_db.prepare(
+        u"UPDATE rename_episodes SET cleanfilename = :name, gridtext = :text WHERE episodeid = :id"_s);
+    const bool keepTyped = m_prefs.DisplayEpisodeInListAs == 0 && m_prefs.EnableInlineFilenameEditing;
+    struct Change
+    {
+        qint64 id;
+        QString name, text;
+    };
+    QList<Change> changes;
+    while (select.next()) {
+        if (keepTyped && select.int64(1) != 0 && !select.text(2).isEmpty())
+            continue;
+        const qint64 id = select.int64(0);
+        const QString name = names().buildNewName(m_prefs.FileNameFormatString, id, true, {}, false, false);
+        const QString numbers =
+            u"S "_s + select.text(3) + u", E "_s + select.text(4) + u" - "_s + select.text(5);
+        QString text = name;
+        if (m_prefs.DisplayEpisodeInListAs == 1)
+            text = select.text(6) + u" - "_s + numbers;
+        else if (m_prefs.DisplayEpisodeInListAs == 2)
+            text = numbers;
+        changes.append({id, name, text});
+    }
+    if (!select.status())
+        return select.status();
+    for (const Change& change : std::as_const(changes)) {
+        update.reset();
+        if (db::Status s =
+                update.bind(":name", change.name).bind(":text", change.text).bind(":id", change.id).run();
+            !s)
+            return s;
+    }
+    if (db::Status s = transaction.commit(); !s)
+        return s;
+    return renumberAndPair();
+}
+
+DuplicateCount RenameList::countEpisodeInList(qint64 episodeId) const
+{
+    DuplicateCount count;
+    count.title =
+        m_db.scalar(u"SELECT title FROM episodes WHERE episodeid = :id"_s, {{":id", episodeId}}).toString();
+    if (m_db.scalar(u"SELECT count(*) FROM rename_episodes"_s).toInt() == 0)
+        return count;
+    // The same episode of the same show at any catalogue and in any language, recognised by
+    // the show's TheTVDB id and the aired numbers.
+    const QString equivalents =
+        u"SELECT e2.episodeid FROM episodes e JOIN tvshows t ON t.provider = e.provider"
+        u" AND t.providerid = e.providerid AND t.language = e.language"
+        u" JOIN tvshows t2 ON t2.tvdbid = t.tvdbid"
+        u" JOIN episodes e2 ON e2.provider = t2.provider AND e2.providerid = t2.providerid"
+        u" AND e2.language = t2.language AND e2.airseason = e.airseason AND e2.airepisode = e.airepisode"
+        u" WHERE e.episodeid = :id UNION SELECT :id"_s;
+    count.direct =
+        m_db.scalar(u"SELECT count(*) FROM rename_episodes WHERE episodeid IN ("_s + equivalents + u')',
+                    {{":id", episodeId}})
+            .toInt();
+    count.linked =
+        m_db.scalar(u"SELECT count(*) FROM rename_linked WHERE linked_episodeid IN ("_s + equivalents + u')',
+                    {{":id", episodeId}})
+            .toInt();
+    return count;
+}
+
+db::Status RenameList::addEpisodeToList(qint64 episodeId, naming::EpisodeOrder order, const QString& gridText,
+                                        const QString& cleanFileName)
+{
+    db::Transaction transaction(m_db);
+    const db::Status status = m_db.exec(
+        u"INSERT INTO rename_episodes (episodeid, episode, season, firstaired, title, titleManual, gridtext, "
+        u"row,"
+        u" fileid, cleanfilename, dvdorder, continiousnumbering, linked_episode_count)"
+        u" SELECT e.episodeid,"
+        u" CASE WHEN :dvd THEN (CASE WHEN :cont THEN e.dvdepisode_cont ELSE e.dvdepisode END)"
+        u" ELSE (CASE WHEN :cont THEN e.airepisode_cont ELSE e.airepisode END) END,"
+        u" CASE WHEN :dvd THEN e.dvdseason ELSE e.airseason END, e.firstaired, ifnull(e.title, ''), 0, :text,"
+        u" (SELECT ifnull(max(row) + 1, 0) FROM rename_episodes), 0, :name, :dvd, :cont, 0"
+        u" FROM episodes e WHERE e.episodeid = :id"_s,
+        {{":dvd", order.dvd},
+         {":cont", order.continuous},
+         {":text", gridText},
+         {":name", cleanFileName},
+         {":id", episodeId}});
+    if (!status)
+        return status;
+    return transaction.commit();
+}
+
+int RenameList::addEpisodes(const QList<qint64>& episodeIds)
+{
+    int added = 0;
+    for (qint64 id : episodeIds) {
+        const DuplicateCount count = countEpisodeInList(id);
+        log(u"****** EpisodeID:"_s + QString::number(id) + u"  -- Direct:"_s + QString::number(count.direct) +
+            u"  -- Linked:"_s + QString::number(count.linked));
+        if (count.direct + count.linked > 0) {
+            m_feedback.notify(u"Episode Not Added - already in your list"_s,
+                              u"Episode: \""_s + count.title + u'"' +
+                                  (count.linked > 0 ? u" (merged)"_s : QString()));
+            continue;
+        }
+        if (addEpisodeToList(id, m_context.order, {}, {}))
+            ++added;
+    }
+    (void)regenerateEpisodeNames();
+    return added;
+}
+
+db::Status RenameList::removeEpisodes(const QList<qint64>& episodeIds)
+{
+    db::Transaction transaction(m_db);
+    db::Statement removeEntry = m_db.prepare(u"DELETE FROM rename_episodes WHERE episodeid = :id"_s);
+    db::Statement removeLinks = m_db.prepare(u"DELETE FROM rename_linked WHERE episodeid = :id"_s);
+    for (qint64 id : episodeIds) {
+        removeEntry.reset();
+        removeLinks.reset();
+        if (db::Status s = removeEntry.bind(":id", id).run(); !s)
+            return s;
+        if (db::Status s = removeLinks.bind(":id", id).run(); !s)
+            return s;
+    }
+    if (db::Status s = transaction.commit(); !s)
+        return s;
+    return regenerateEpisodeNames();
+}
+
+db::Status RenameList::removeFiles(const QList<qint64>& fileIds)
+{
+    db::Transaction transaction(m_db);
+    db::Statement remove = m_db.prepare(u"DELETE FROM rename_files WHERE fileid = :id"_s);
+    for (qint64 id : fileIds) {
+        remove.reset();
+        if (db::Status s = remove.bind(":id", id).run(); !s)
+            return s;
+    }
+    if (db::Status s = transaction.commit(); !s)
+        return s;
+    return regenerateEpisodeNames();
+}
+
+db::Status RenameList::clear(bool episodes, bool files)
+{
+    db::Transaction transaction(m_db);
+    if (episodes) {
+        if (db::Status s = m_db.execScript(u"DELETE FROM rename_episodes;"
+                                           u"DELETE FROM sqlite_sequence WHERE name = 'rename_episodes';"
+                                           u"DELETE FROM rename_linked;"_s);
+            !s)
+            return s;
+    }
+    if (files) {
+        if (db::Status s = m_db.execScript(u"DELETE FROM rename_files;"
+                                           u"DELETE FROM sqlite_sequence WHERE name = 'rename_files';"_s);
+            !s)
+            return s;
+    }
+    if (db::Status s = transaction.commit(); !s)
+        return s;
+    return regenerateEpisodeNames();
+}
+
+db::Status RenameList::clearAll()
+{
+    return clear(true, true);
+}
+
+db::Status RenameList::sortEpisodes()
+{
+    db::Transaction transaction(m_db);
+    if (db::Status s =
+            numberRows(m_db, Side::Episodes,
+                       u"(SELECT t.nameyear FROM episodes e JOIN tvshows t ON t.provider = e.provider"
+                       u" AND t.providerid = e.providerid AND t.language = e.language"
+                       u" WHERE e.episodeid = rename_episodes.episodeid), season, episode, rowid"_s);
+        !s)
+        return s;
+    if (db::Status s = pairByRow(m_db); !s)
+        return s;
+    return transaction.commit();
+}
+
+db::Status RenameList::autoSortFiles()
+{
+    db::Transaction transaction(m_db);
+    if (db::Status s = numberRows(m_db, Side::Files, u"sorttext, detectedtitle, cleanfilename, rowid"_s); !s)
+        return s;
+    if (db::Status s = pairByRow(m_db); !s)
+        return s;
+    return transaction.commit();
+}
+
+QList<qint64> RenameList::idsInOrder(Side side) const
+{
+    QList<qint64> ids;
+    db::Statement select = m_db.prepare(u"SELECT "_s + QString::fromLatin1(idColumn(side)) + u" FROM "_s +
+                                        QString::fromLatin1(table(side)) + u" ORDER BY row, rowid"_s);
+    while (select.next())
+        ids << select.int64(0);
+    return ids;
+}
+
+db::Status RenameList::reorder(Side side, const QList<qint64>& orderedIds)
+{
+    db::Transaction transaction(m_db);
+    db::Statement update =
+        m_db.prepare(u"UPDATE "_s + QString::fromLatin1(table(side)) + u" SET row = :row WHERE "_s +
+                     QString::fromLatin1(idColumn(side)) + u" = :id"_s);
+    for (qsizetype i = 0; i < orderedIds.size(); ++i) {
+        update.reset();
+        if (db::Status s = update.bind(":row", int(i)).bind(":id", orderedIds[i]).run(); !s)
+            return s;
+    }
+    if (db::Status s = pairByRow(m_db); !s)
+        return s;
+    return transaction.commit();
+}
+
+db::Status RenameList::moveTo(Side side, const QList<qint64>& ids, int targetRow)
+{
+    QList<qint64> order = idsInOrder(side);
+    QList<qint64> block;
+    int before = 0; // selected entries above the target
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        if (ids.contains(order[i])) {
+            block << order[i];
+            if (i < targetRow)
+                ++before;
+        }
+    }
+    if (block.isEmpty())
+        return {};
+    order.removeIf([&](qint64 id) { return block.contains(id); });
+    const qsizetype at = std::clamp<qsizetype>(targetRow - before, 0, order.size());
+    for (qsizetype i = 0; i < block.size(); ++i)
+        order.insert(at + i, block[i]);
+    return reorder(side, order);
+}
+
+db::Status RenameList::moveUp(Side side, const QList<qint64>& ids)
+{
+    const QList<qint64> order = idsInOrder(side);
+    qsizetype first = -1;
+    for (qsizetype i = 0; i < order.size() && first < 0; ++i)
+        if (ids.contains(order[i]))
+            first = i;
+    if (first <= 0 || order.size() < 2)
+        return {};
+    return moveTo(side, ids, int(first - 1));
+}
+
+db::Status RenameList::moveDown(Side side, const QList<qint64>& ids)
+{
+    const QList<qint64> order = idsInOrder(side);
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < order.size(); ++i)
+        if (ids.contains(order[i]))
+            last = i;
+    if (last < 0 || last == order.size() - 1 || order.size() < 2)
+        return {};
+    // Just below the row that follows the last selected one.
+    return moveTo(side, ids, int(last + 2));
+}
+
+db::Status RenameList::editName(qint64 episodeId, const QString& text)
+{
+    db::Transaction transaction(m_db);
+    const db::Status status =
+        text.isEmpty()
+            ? m_db.exec(
+                  u"UPDATE rename_episodes SET gridtext = cleanfilename, titleManual = 0 WHERE episodeid = :id"_s,
+                  {{":id", episodeId}})
+            : m_db.exec(u"UPDATE rename_episodes SET gridtext = :text,"
+                        u" titleManual = CASE WHEN :text <> ifnull(cleanfilename, '') THEN 1 ELSE 0 END"
+                        u" WHERE episodeid = :id"_s,
+                        {{":text", withoutMergeMark(text)}, {":id", episodeId}});
+    if (!status)
+        return status;
+    return transaction.commit();
+}
+
+db::Status RenameList::merge(const QList<qint64>& episodeIds)
+{
+    if (episodeIds.size() < 2)
+        return {};
+    const qint64 main = episodeIds.first();
+    db::Transaction transaction(m_db);
+    for (qint64 id : episodeIds.mid(1)) {
+        if (id == main)
+            continue;
+        if (db::Status s = m_db.exec(u"INSERT OR IGNORE INTO rename_linked (episodeid, linked_episodeid)"
+                                     u" VALUES (:main, :id)"_s,
+                                     {{":main", main}, {":id", id}});
+            !s)
+            return s;
+        if (db::Status s =
+                m_db.exec(u"UPDATE OR IGNORE rename_linked SET episodeid = :main WHERE episodeid = :id"_s,
+                          {{":main", main}, {":id", id}});
+            !s)
+            return s;
+        if (db::Status s = m_db.exec(u"DELETE FROM rename_linked WHERE episodeid = :id"_s, {{":id", id}}); !s)
+            return s;
+        if (db::Status s = m_db.exec(u"DELETE FROM rename_episodes WHERE episodeid = :id"_s, {{":id", id}});
+            !s)
+            return s;
+    }
+    if (db::Status s = m_db.exec(
+            u"UPDATE rename_episodes SET linked_episode_count ="
+            u" (SELECT count(*) FROM rename_linked l WHERE l.episodeid = rename_episodes.episodeid)"_s);
+        !s)
+        return s;
+    if (db::Status s = transaction.commit(); !s)
+        return s;
+    return regenerateEpisodeNames();
+}
+
+void RenameList::noteFile(qint64 fileId, const QString& text, bool lineBreak)
+{
+    db::Transaction transaction(m_db);
+    if (m_db.exec(u"UPDATE rename_files SET error = ifnull(error, '') || :text WHERE fileid = :id"_s,
+                  {{":text", lineBreak ? QString(text + u'\n') : text}, {":id", fileId}}))
+        (void)transaction.commit();
+}
+
+void RenameList::log(const QString& entry)
+{
+    m_log << entry;
+    m_feedback.log(entry);
+}
+
+} // namespace kelvo::renamelist

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "db/Status.h"
+#include "naming/NameBuilder.h"
+#include "providers/Provider.h"
+
+#include <QList>
+#include <QString>
+
+namespace kelvo::app {
+class Feedback;
+}
+
+namespace kelvo::renamelist {
+
+// What the main window decides for the list: the catalogue language, the episode order and
+// numbering chosen now, and the show on screen.
+struct ListContext
+{
+    QString language = QStringLiteral("en");
+    naming::EpisodeOrder order;
+    providers::LongShowId currentShow;
+};
+
+// One entry of Selected Episodes.
+struct EpisodeEntry
+{
+    qint64 episodeId = 0;
+    int row = 0;
+    qint64 fileId = 0;
+    QString gridText;
+    QString cleanFileName; // the new base name
+    bool titleManual = false;
+    int linkedCount = 0;
+    QString text() const; // merge mark + grid text
+};
+
+// One entry of Selected Files.
+struct FileEntry
+{
+    qint64 fileId = 0;
+    int row = 0;
+    QString cleanFileName;
+    QString fullFileName;
+    QString sortText;
+    QString error; // notes: probe errors and AutoDetect's reasoning
+    QString detectedTitle;
+    QString hint() const;
+};
+
+// The counts behind the status line.
+struct ListCounts
+{
+    int episodes = 0;
+    int linked = 0;
+    int files = 0;
+    bool canRename() const { return episodes == files && episodes > 0; }
+};
+
+// The result of the duplicate check of one episode.
+struct DuplicateCount
+{
+    int direct = 0;
+    int linked = 0;
+    QString title;
+};
+
+enum class Side
+{
+    Episodes,
+    Files
+};
+
+// The paired lists of episodes and files. The tables are the truth: every command changes
+// them, then numbers both sides 0, 1, 2 … in their order and pairs row i with row i.
+class RenameList
+{
+public:
+    RenameList(const db::Database& db, const db::Prefs& prefs, app::Feedback& feedback);
+
+    ListContext& context() { return m_context; }
+
+    QList<EpisodeEntry> episodes() const;
+    QList<FileEntry> files() const;
+    ListCounts counts() const;
+
+    // Rows 0… in the present order on both sides, then pairs by position.
+    db::Status renumberAndPair();
+    // New names and grid texts of all episode entries (typed names stay), then renumbers.
+    db::Status regenerateEpisodeNames();
+
+    DuplicateCount countEpisodeInList(qint64 episodeId) const;
+    // Appends one entry with the given order and texts; the caller pairs it.
+    db::Status addEpisodeToList(qint64 episodeId, naming::EpisodeOrder order, const QString& gridText,
+                                const QString& cleanFileName);
+    // Adds episodes of the found list, refusing those already in the list (directly or
+    // merged) with a notification. Returns how many were added.
+    int addEpisodes(const QList<qint64>& episodeIds);
+
+    db::Status removeEpisodes(const QList<qint64>& episodeIds);
+    db::Status removeFiles(const QList<qint64>& fileIds);
+    db::Status clear(bool episodes, bool files);
+    db::Status clearAll();
+    db::Status sortEpisodes();
+    db::Status autoSortFiles();
+    // Moves the selected entries, as one block, one row up or down (or to just above
+    // `targetRow`); the other side stays, so pairs change.
+    db::Status moveUp(Side side, const QList<qint64>& ids);
+    db::Status moveDown(Side side, const QList<qint64>& ids);
+    db::Status moveTo(Side side, const QList<qint64>& ids, int targetRow);
+    // An inline edit of an entry's new name; an empty text brings back the built one.
+    db::Status editName(qint64 episodeId, const QString& text);
+    // Merges the entries into the first one (links flattened into one level).
+    db::Status merge(const QList<qint64>& episodeIds);
+
+    // Appends a line to a file's note.
+    void noteFile(qint64 fileId, const QString& text, bool lineBreak = true);
+    // The AutoDetect log of this run of the program.
+    void log(const QString& entry);
+    const QStringList& autoDetectLog() const { return m_log; }
+
+    naming::NameBuilder& names();
+
+private:
+    db::Status reorder(Side side, const QList<qint64>& orderedIds);
+    QList<qint64> idsInOrder(Side side) const;
+
+    const db::Database& m_db;
+    const db::Prefs& m_prefs;
+    app::Feedback& m_feedback;
+    ListContext m_context;
+    QStringList m_log;
+    std::unique_ptr<naming::NameBuilder> m_names;
+};
+
+// The merge mark of an entry with `linked` merged episodes ("⑶ " for three in all).
+QString mergeMark(int linked);
+// The text without a leading merge mark.
+QString withoutMergeMark(const QString& text);
+
+} // namespace kelvo::renamelist

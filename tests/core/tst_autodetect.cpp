@@ -1,0 +1,253 @@
+// AutoDetect on real files and real database rows, with the catalogues served by the mock.
+#include "MockCatalogue.h"
+#include "TestSupport.h"
+#include "autodetect/AutoDetect.h"
+#include "catalogue/ShowCache.h"
+#include "media/FFprobe.h"
+#include "providers/CatalogueConfig.h"
+#include "providers/Catalogues.h"
+#include "renamelist/FileIntake.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace kelvo;
+using test::column;
+using test::MockCatalogue;
+
+class AutoDetectTest : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<MockCatalogue> m_mock;
+    std::unique_ptr<test::SessionFixture> m_fixture;
+    std::unique_ptr<providers::CurlTransport> m_http;
+    std::unique_ptr<providers::Catalogues> m_catalogues;
+    std::unique_ptr<catalogue::ShowCache> m_cache;
+    std::unique_ptr<renamelist::RenameList> m_list;
+    std::unique_ptr<autodetect::AutoDetect> m_autoDetect;
+    std::unique_ptr<media::FFprobe> m_ffprobe;
+    std::unique_ptr<renamelist::FileIntake> m_intake;
+
+    const db::Database& db() const { return m_fixture->db(); }
+    db::Prefs& prefs() { return m_fixture->session->prefs(); }
+
+    renamelist::ImportResult import(const QStringList& names)
+    {
+        QStringList paths;
+        for (const QString& name : names) {
+            paths << m_fixture->folder.file(u"in/"_s + name);
+            test::writeFile(paths.last(), {});
+        }
+        return m_intake->importFiles(paths);
+    }
+    // Each file with the new name of its paired episode (or "-").
+    QStringList outcome() const
+    {
+        return column(db(),
+                      u"SELECT f.cleanfilename || ' => ' || ifnull(r.cleanfilename, '-') FROM rename_files f"
+                      u" LEFT JOIN rename_episodes r ON r.fileid = f.fileid ORDER BY f.row"_s);
+    }
+    QString note(const QString& clean) const
+    {
+        return db()
+            .scalar(u"SELECT error FROM rename_files WHERE cleanfilename = :c"_s, {{":c", clean}})
+            .toString();
+    }
+    void routeSiliconValley()
+    {
+        m_mock->routeFile("GET", u"/tvmaze/shows/143"_s, 200, u"tvmaze/shows_143__silicon_valley.json"_s);
+        m_mock->routeFile("GET", u"/tvmaze/shows/143/episodes"_s, 200,
+                          u"tvmaze/shows_143_episodes__silicon_valley.json"_s);
+    }
+    void cacheSiliconValley()
+    {
+        routeSiliconValley();
+        QVERIFY(
+            m_catalogues->getProviderData(143, u"TVMAZE"_s, u"en"_s, providers::FetchPart::ShowAndEpisodes));
+        m_mock->clear();
+    }
+
+private slots:
+    void init()
+    {
+        m_mock = std::make_unique<MockCatalogue>();
+        m_mock->applyEnvironment();
+        m_fixture = std::make_unique<test::SessionFixture>();
+        prefs().AutoDetectShow = true;
+        prefs().GrabMissingFromTVDB = false;
+        const auto config = providers::CatalogueConfig::withEnvironment();
+        m_http = std::make_unique<providers::CurlTransport>(config.extraCaFile);
+        m_catalogues = std::make_unique<providers::Catalogues>(db(), prefs(), *m_http, config,
+                                                               m_fixture->folder.path(), m_fixture->feedback);
+        m_cache = std::make_unique<catalogue::ShowCache>(db(), prefs(), *m_catalogues);
+        m_list = std::make_unique<renamelist::RenameList>(db(), prefs(), m_fixture->feedback);
+        m_autoDetect = std::make_unique<autodetect::AutoDetect>(db(), prefs(), *m_catalogues, *m_cache,
+                                                                *m_list, m_fixture->feedback);
+        m_ffprobe = std::make_unique<media::FFprobe>(u"/nonexistent/ffprobe"_s);
+        m_intake = std::make_unique<renamelist::FileIntake>(db(), prefs(), *m_list, *m_ffprobe,
+                                                            m_autoDetect.get(), m_fixture->feedback);
+    }
+    void cleanup()
+    {
+        m_intake.reset();
+        m_autoDetect.reset();
+        m_list.reset();
+        m_cache.reset();
+        m_catalogues.reset();
+        m_http.reset();
+        m_fixture.reset();
+        m_mock.reset();
+    }
+
+    void localPassPairsFromTheCache()
+    {
+        cacheSiliconValley();
+        QVERIFY(import({u"Silicon.Valley.S01E02.720p.mkv"_s, u"silicon valley 2x01.avi"_s, u"holiday.mkv"_s})
+                    .imported);
+        QCOMPARE(
+            outcome(),
+            (QStringList{u"Silicon.Valley.S01E02.720p => Silicon Valley (2014) - 01x02 - The Cap Table"_s,
+                         u"silicon valley 2x01 => Silicon Valley (2014) - 02x01 - Sand Hill Shuffle"_s,
+                         u"holiday => -"_s}));
+        QVERIFY(m_mock->requests().isEmpty());
+        const QString paired = note(u"Silicon.Valley.S01E02.720p"_s);
+        QVERIFY2(paired.contains(u"(LOCAL SEARCH WITH UPDATES)"_s), qPrintable(paired));
+        QVERIFY(paired.contains(u"UPDATE - TV Show and Episodes have already been updated today"_s));
+        QVERIFY(paired.contains(
+            u"\nEPISODE DETAILS:\n     Show: 'Silicon Valley'\n     Title: 'The Cap Table'\n"_s));
+        QVERIFY(note(u"holiday"_s)
+                    .contains(u"ERROR - AutoDetect could not determine Show, Season, or Episode"_s));
+        const QString log = m_list->autoDetectLog().join(u'\n');
+        QVERIFY(log.contains(u"  SEARCH: Initial search - Found: 1 TV Show"_s));
+        QVERIFY(log.contains(u">> SUCCESS -- Episode added and linked to file"_s));
+        QCOMPARE(column(db(), u"SELECT detectedtitle FROM rename_files ORDER BY row LIMIT 1"_s),
+                 QStringList{u"silicon valley"_s});
+        // The pairs became history and hard links.
+        QVERIFY(m_fixture->feedback.notifications.contains(
+            u"AutoDetect History: Added 1 AutoDetected Show to History"_s));
+        QVERIFY(m_fixture->feedback.notifications.contains(
+            u"AutoDetect Hard Links: Added 1 AutoDetect hard link"_s));
+        QCOMPARE(m_autoDetect->addCombosToHardLinks(), 0);
+    }
+
+    void onlinePassSearchesTheCatalogues()
+    {
+        routeSiliconValley();
+        m_mock->routeFile("GET", u"/tvmaze/search/shows?q=%25silicon%20valley%25"_s, 200,
+                          u"tvmaze/search_shows__silicon_valley.json"_s);
+        QVERIFY(import({u"Silicon Valley - 1x03 - Articles of Incorporation.mkv"_s}).imported);
+        QCOMPARE(outcome(), QStringList{u"Silicon Valley - 1x03 - Articles of Incorporation => "
+                                        u"Silicon Valley (2014) - 01x03 - Articles of Incorporation"_s});
+        const QString paired = note(u"Silicon Valley - 1x03 - Articles of Incorporation"_s);
+        QVERIFY2(paired.contains(u"(ONLINE SEARCH)"_s), qPrintable(paired));
+        QVERIFY(paired.contains(u"Found 3 possible matches online ..."_s));
+        QVERIFY(paired.contains(u"UPDATE - Updating TV Show and Episodes information"_s));
+    }
+
+    void hardLinkSkipsTheSearch()
+    {
+        cacheSiliconValley();
+        QVERIFY(db().exec(u"INSERT INTO autodetect_links VALUES ('sv', 'Silicon Valley (2014) - TVMAZE:143',"
+                          u" 'TVMAZE', 143)"_s)
+                    .ok());
+        QVERIFY(import({u"SV.S02E03.mkv"_s}).imported);
+        QCOMPARE(outcome(), QStringList{u"SV.S02E03 => Silicon Valley (2014) - 02x03 - Bad Money"_s});
+        QVERIFY(note(u"SV.S02E03"_s)
+                    .contains(u"PREFERRED CHECK - A preferred TV Show was found (Silicon Valley (2014)"
+                              u" - TVMAZE:143)"_s));
+        QVERIFY(m_mock->requests().isEmpty());
+    }
+
+    void narrowingByTheYearOfTheTitle()
+    {
+        prefs().setDataProviders(4);
+        QVERIFY(
+            db().execScript(
+                    u"INSERT INTO tvshows (providerid, provider, language, name, nameyear, firstairedyear,"
+                    u" lastupdated_local, lastupdated_episodes) VALUES"
+                    u" (76107, 'TVDB', 'en', 'Doctor Who', 'Doctor Who (1963)', '1963', date('now'), "
+                    u"date('now')),"
+                    u" (78804, 'TVDB', 'en', 'Doctor Who', 'Doctor Who (2005)', '2005', date('now'), "
+                    u"date('now'));"
+                    u"INSERT INTO episodes (providerepisodeid, providerid, language, provider, airseason, "
+                    u"airepisode,"
+                    u" title) VALUES (1, 76107, 'en', 'TVDB', 1, 1, 'An Unearthly Child'),"
+                    u" (2, 78804, 'en', 'TVDB', 1, 1, 'Rose');"_s)
+                .ok());
+        QVERIFY(import({u"Doctor.Who.2005.S01E01.mkv"_s}).imported);
+        QCOMPARE(outcome(), QStringList{u"Doctor.Who.2005.S01E01 => Doctor Who (2005) - 01x01 - Rose"_s});
+        const QString log = m_list->autoDetectLog().join(u'\n');
+        QVERIFY2(log.contains(u"  SEARCH: Widening criteria (Level 8) - Too many results found (2)"_s),
+                 qPrintable(log));
+        QVERIFY(log.contains(u"HAS PREMIERE YEAR: doctor who (2005) --> 2005"_s));
+    }
+
+    void narrowingByProvider()
+    {
+        prefs().setDataProviders(4 | 16);
+        QVERIFY(
+            db().execScript(
+                    u"INSERT INTO tvshows (providerid, provider, language, name, nameyear, firstairedyear,"
+                    u" lastupdated_local, lastupdated_episodes) VALUES"
+                    u" (1, 'TVDB', 'en', 'Show A', 'Show A (2001)', '2001', date('now'), date('now')),"
+                    u" (2, 'TVDB', 'en', 'Show A', 'Show A (2001)', '2001', date('now'), date('now')),"
+                    u" (3, 'TVMAZE', 'en', 'Show A', 'Show A (2001)', '2001', date('now'), date('now'));"
+                    u"INSERT INTO episodes (providerepisodeid, providerid, language, provider, airseason, "
+                    u"airepisode,"
+                    u" title) VALUES (9, 3, 'en', 'TVMAZE', 1, 1, 'Pilot');"_s)
+                .ok());
+        QVERIFY(import({u"Show A S01E01.mkv"_s}).imported);
+        QCOMPARE(outcome(), QStringList{u"Show A S01E01 => Show A (2001) - 01x01 - Pilot"_s});
+        QVERIFY(m_list->autoDetectLog().join(u'\n').contains(
+            u"  SEARCH: Narrowing criteria (Eliminate multiple results from same data provider) - Found: 1 TV Show"_s));
+    }
+
+    void missingEpisodeIsFetchedAndDuplicatesAreRefused()
+    {
+        cacheSiliconValley();
+        QVERIFY(db().exec(u"DELETE FROM episodes WHERE airseason = 1 AND airepisode = 5"_s).ok());
+        QVERIFY(import({u"Silicon Valley S01E05.mkv"_s, u"Silicon.Valley.1x05.copy.mkv"_s}).imported);
+        QCOMPARE(m_mock->requestsTo(u"/tvmaze/shows/143/episodes"_s).size(), 1);
+        QCOMPARE(outcome().first(),
+                 u"Silicon Valley S01E05 => Silicon Valley (2014) - 01x05 - Signaling Risk"_s);
+        QVERIFY(note(u"Silicon.Valley.1x05.copy"_s)
+                    .contains(u"DUPLICATE - This episode (Season 1, Episode 5) is already in your list"_s));
+    }
+
+    void currentShowOnlyNeedsNoTitle()
+    {
+        cacheSiliconValley();
+        prefs().AutoDetectCurrentShowOnly = true;
+        m_list->context().currentShow = providers::makeLongShowId(143, providers::Provider::TVMaze);
+        QVERIFY(import({u"S01E05.mkv"_s}).imported);
+        QCOMPARE(outcome(), QStringList{u"S01E05 => Silicon Valley (2014) - 01x05 - Signaling Risk"_s});
+        QVERIFY(note(u"S01E05"_s).contains(u"SEARCH SELECTED SHOW ONLY: Found 'silicon valley'"_s));
+        QVERIFY(m_mock->requests().isEmpty());
+    }
+
+    void batchWarningCanAbandonTheBatch()
+    {
+        cacheSiliconValley();
+        m_list->addEpisodes({1, 2});
+        m_fixture->feedback.answer = 1; // Cancel
+        QVERIFY(!import({u"Silicon Valley S01E03.mkv"_s}).imported);
+        QCOMPARE(db().scalar(u"SELECT count(*) FROM rename_files"_s).toInt(), 0);
+        QCOMPARE(m_fixture->feedback.questions.size(), 1);
+        QVERIFY(
+            m_fixture->feedback.questions.first().startsWith(u"Kelvo - AutoDetect Warning: WARNING:\n\n"_s));
+        m_fixture->feedback.answer = 0; // Yes: both lists are cleared first
+        QVERIFY(import({u"Silicon Valley S01E03.mkv"_s}).imported);
+        QCOMPARE(m_list->counts().episodes, 1);
+    }
+
+    void likeCharactersInNamesStayData()
+    {
+        cacheSiliconValley();
+        QVERIFY(import({u"100% \"Valley\" _x S01E01.mkv"_s}).imported);
+        QVERIFY(note(u"100% \"Valley\" _x S01E01"_s).contains(u"(ONLINE SEARCH)"_s));
+    }
+};
+
+QTEST_GUILESS_MAIN(AutoDetectTest)
+#include "tst_autodetect.moc"

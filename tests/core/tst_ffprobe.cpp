@@ -1,0 +1,124 @@
+// Codec detection with the real ffprobe on small media files that ffmpeg makes here.
+#include "TestSupport.h"
+#include "media/FFprobe.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace kelvo;
+using media::ProbeResult;
+
+Q_DECLARE_METATYPE(kelvo::media::ProbeResult)
+
+class FFprobeTest : public QObject
+{
+    Q_OBJECT
+private:
+    test::TempDataFolder m_folder;
+
+    QString make(const QString& name, const QStringList& arguments)
+    {
+        const QString path = m_folder.file(name);
+        QDir().mkpath(m_folder.path());
+        QProcess ffmpeg;
+        ffmpeg.start(u"ffmpeg"_s, QStringList{u"-y"_s, u"-v"_s, u"error"_s} + arguments + QStringList{path});
+        if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
+            qWarning("ffmpeg failed: %s", ffmpeg.readAllStandardError().constData());
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable(u"ffmpeg"_s).isEmpty())
+            QFAIL("ffmpeg is needed to make the test media (Debian package ffmpeg)");
+    }
+
+    void twoAudioTracks()
+    {
+        const QString file =
+            make(u"two-audio.mkv"_s,
+                 {u"-f"_s,      u"lavfi"_s,     u"-i"_s,     u"testsrc=size=1280x720:rate=10:duration=1"_s,
+                  u"-f"_s,      u"lavfi"_s,     u"-i"_s,     u"sine=frequency=440:duration=1"_s,
+                  u"-f"_s,      u"lavfi"_s,     u"-i"_s,     u"sine=frequency=880:duration=1"_s,
+                  u"-map"_s,    u"0"_s,         u"-map"_s,   u"1"_s,
+                  u"-map"_s,    u"2"_s,         u"-c:v"_s,   u"libx264"_s,
+                  u"-preset"_s, u"ultrafast"_s, u"-c:a:0"_s, u"ac3"_s,
+                  u"-ac:a:0"_s, u"6"_s,         u"-c:a:1"_s, u"aac"_s,
+                  u"-ac:a:1"_s, u"2"_s});
+        const ProbeResult result = media::FFprobe().probe(file);
+        QCOMPARE(result, (ProbeResult{QString(), u"AC3,AAC"_s, u"6ch,2ch"_s, u"5.1,stereo"_s, u"H264"_s,
+                                      u"1280x720"_s, u"720p"_s}));
+    }
+
+    void coverArtIsNoVideo()
+    {
+        const QString cover = make(
+            u"cover.png"_s, {u"-f"_s, u"lavfi"_s, u"-i"_s, u"color=c=red:s=64x64"_s, u"-frames:v"_s, u"1"_s});
+        const QString file = make(
+            u"cover.mp4"_s, {u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc=size=720x576:rate=10:duration=1"_s,
+                             u"-i"_s, cover, u"-map"_s, u"0"_s, u"-map"_s, u"1"_s, u"-c:v:0"_s, u"mpeg4"_s,
+                             u"-c:v:1"_s, u"png"_s, u"-disposition:v:1"_s, u"attached_pic"_s});
+        const ProbeResult result = media::FFprobe().probe(file);
+        QCOMPARE(result.videoCodec, u"MPEG4"_s);
+        QCOMPARE(result.videoResolution, u"720x576"_s);
+        QCOMPARE(result.videoFormat, u"480p"_s);
+    }
+
+    void unreadableFile()
+    {
+        test::writeFile(m_folder.file(u"broken.mkv"_s), "this is not a video at all");
+        const ProbeResult result = media::FFprobe().probe(m_folder.file(u"broken.mkv"_s));
+        ProbeResult expected;
+        expected.error = u"FFprobe failed to retrieve media information from file"_s;
+        QCOMPARE(result, expected);
+    }
+
+    void missingFFprobe()
+    {
+        const media::FFprobe missing(u"/nonexistent/ffprobe"_s);
+        QVERIFY(!missing.available());
+        QCOMPARE(missing.probe(u"/x.mkv"_s).error,
+                 u"Unable to locate FFprobe - FFprobe should be in the same directory as your application"_s);
+    }
+
+    void reportRules()
+    {
+        // An unknown layout with six channels counts as 5.1; DCA is DTS; missing values.
+        const QByteArray report =
+            "[format]\nnb_streams=3\n"
+            "[streams.stream.0]\ncodec_type=audio\ncodec_name=dca\nchannels=6\n"
+            "channel_layout=unknown\n"
+            "[streams.stream.1]\ncodec_type=audio\nchannels=2\n"
+            "[streams.stream.2]\ncodec_type=video\ncodec_name=hevc\nwidth=4096\nheight=2160\n";
+        QCOMPARE(media::parseReport(report), (ProbeResult{QString(), u"DTS,UNKNOWN"_s, u"6ch,2ch"_s, u"5.1"_s,
+                                                          u"HEVC"_s, u"4096x2160"_s, u"4000p"_s}));
+    }
+
+    void formatClasses_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QString>("format");
+        QTest::newRow("1080p") << 1920 << 1080 << u"1080p"_s;
+        QTest::newRow("720p") << 1280 << 720 << u"720p"_s;
+        QTest::newRow("PAL") << 720 << 576 << u"480p"_s;
+        QTest::newRow("UHD") << 3840 << 2160 << u"2160p"_s;
+        QTest::newRow("DCI 4K") << 4096 << 2160 << u"4000p"_s;
+        QTest::newRow("taller than wide") << 1080 << 1920 << u"2160p"_s;
+        QTest::newRow("beyond the tables") << 10000 << 5000 << u"5320p"_s;
+    }
+    void formatClasses()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(QString, format);
+        QCOMPARE(media::formatClass(width, height), format);
+    }
+};
+
+QTEST_GUILESS_MAIN(FFprobeTest)
+#include "tst_ffprobe.moc"

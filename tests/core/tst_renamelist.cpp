@@ -1,0 +1,257 @@
+// The paired rename lists: positions, pairing, the commands, merging, and file intake.
+#include "TestSupport.h"
+#include "media/FFprobe.h"
+#include "renamelist/FileIntake.h"
+#include "renamelist/RenameList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace kelvo;
+using renamelist::Side;
+using test::column;
+
+namespace {
+
+// A show with ten episodes (ids 1–10: season 1 episodes 1–10) in English and the same show
+// in German (ids 101–110), both with TheTVDB id 500.
+const QString catalogue =
+    u"INSERT INTO tvshows (providerid, provider, language, name, nameyear, tvdbid, maxlen_airseason,"
+    u" maxlen_airepisode) VALUES (500, 'TVDB', 'en', 'Show', 'Show (2001)', 500, 1, 2),"
+    u" (500, 'TVDB', 'de', 'Serie', 'Serie (2001)', 500, 1, 2);"
+    u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10)"
+    u" INSERT INTO episodes (episodeid, providerepisodeid, providerid, language, provider, airseason, "
+    u"airepisode,"
+    u" dvdseason, dvdepisode, title) SELECT i, i, 500, 'en', 'TVDB', 1, i, 1, i, 'Title ' || i FROM n;"
+    u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10)"
+    u" INSERT INTO episodes (episodeid, providerepisodeid, providerid, language, provider, airseason, "
+    u"airepisode,"
+    u" dvdseason, dvdepisode, title) SELECT 100 + i, i, 500, 'de', 'TVDB', 1, i, 1, i, 'Titel ' || i FROM n;"_s;
+
+} // namespace
+
+class RenameListTest : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<test::SessionFixture> m_fixture;
+    std::unique_ptr<renamelist::RenameList> m_list;
+    std::unique_ptr<media::FFprobe> m_noProbe;
+    std::unique_ptr<renamelist::FileIntake> m_intake;
+
+    const db::Database& db() const { return m_fixture->db(); }
+    db::Prefs& prefs() { return m_fixture->session->prefs(); }
+
+    QStringList pairs() const
+    {
+        return column(db(),
+                      u"SELECT e.episodeid || '>' || ifnull(f.cleanfilename, '-') FROM rename_episodes e"
+                      u" LEFT JOIN rename_files f ON f.fileid = e.fileid ORDER BY e.row"_s);
+    }
+    QStringList fileOrder() const
+    {
+        return column(db(), u"SELECT cleanfilename FROM rename_files ORDER BY row"_s);
+    }
+    QList<qint64> fileIds(const QStringList& names) const
+    {
+        QList<qint64> ids;
+        for (const QString& name : names)
+            ids << db().scalar(u"SELECT fileid FROM rename_files WHERE cleanfilename = :n"_s, {{":n", name}})
+                       .toLongLong();
+        return ids;
+    }
+    QString file(const QString& name)
+    {
+        const QString path = m_fixture->folder.file(u"in/"_s + name);
+        test::writeFile(path, {});
+        return path;
+    }
+    void addFiles(const QStringList& names)
+    {
+        QStringList paths;
+        for (const QString& name : names)
+            paths << file(name);
+        QVERIFY(m_intake->importFiles(paths).imported);
+    }
+
+private slots:
+    void init()
+    {
+        m_fixture = std::make_unique<test::SessionFixture>();
+        QVERIFY(db().execScript(catalogue).ok());
+        prefs().AutoDetectShow = false;
+        m_list = std::make_unique<renamelist::RenameList>(db(), prefs(), m_fixture->feedback);
+        m_noProbe = std::make_unique<media::FFprobe>(u"/nonexistent/ffprobe"_s);
+        m_intake = std::make_unique<renamelist::FileIntake>(db(), prefs(), *m_list, *m_noProbe, nullptr,
+                                                            m_fixture->feedback);
+    }
+
+    void addedEpisodesPairByPosition()
+    {
+        addFiles({u"a.mkv"_s, u"b.mkv"_s, u"c.mkv"_s});
+        QCOMPARE(m_list->addEpisodes({1, 2, 3, 4, 5}), 5);
+        QCOMPARE(pairs(), (QStringList{u"1>a"_s, u"2>b"_s, u"3>c"_s, u"4>-"_s, u"5>-"_s}));
+        QCOMPARE(column(db(), u"SELECT cleanfilename FROM rename_episodes ORDER BY row LIMIT 1"_s),
+                 QStringList{u"Show (2001) - 01x01 - Title 1"_s});
+        const renamelist::ListCounts counts = m_list->counts();
+        QCOMPARE(counts.episodes, 5);
+        QCOMPARE(counts.files, 3);
+        QVERIFY(!counts.canRename());
+    }
+
+    void removingAnEpisodeShiftsThePairs()
+    {
+        addFiles({u"a.mkv"_s, u"b.mkv"_s, u"c.mkv"_s});
+        m_list->addEpisodes({1, 2, 3});
+        QVERIFY(m_list->removeEpisodes({2}).ok());
+        QCOMPARE(pairs(), (QStringList{u"1>a"_s, u"3>b"_s}));
+        QVERIFY(m_list->removeFiles(fileIds({u"a"_s})).ok());
+        QCOMPARE(pairs(), (QStringList{u"1>b"_s, u"3>c"_s}));
+        QVERIFY(m_list->counts().canRename());
+    }
+
+    void duplicatesAreRefusedAcrossLanguages()
+    {
+        m_list->addEpisodes({1, 2});
+        QCOMPARE(m_list->addEpisodes({101}), 0); // the German copy of episode 1
+        QVERIFY(m_list->merge({1, 2}).ok());
+        QCOMPARE(m_list->addEpisodes({2}), 0);
+        QCOMPARE(m_fixture->feedback.notifications,
+                 (QStringList{u"Episode Not Added - already in your list: Episode: \"Titel 1\""_s,
+                              u"Episode Not Added - already in your list: Episode: \"Title 2\" (merged)"_s}));
+    }
+
+    void mergingFlattensAndMarks()
+    {
+        addFiles({u"a.mkv"_s, u"b.mkv"_s});
+        m_list->addEpisodes({1, 2, 3, 4, 5});
+        QVERIFY(m_list->merge({3, 4}).ok());
+        QVERIFY(m_list->merge({2, 3}).ok()); // 3 already holds 4
+        QCOMPARE(
+            column(db(),
+                   u"SELECT episodeid || ':' || linked_episode_count FROM rename_episodes ORDER BY row"_s),
+            (QStringList{u"1:0"_s, u"2:2"_s, u"5:0"_s}));
+        QCOMPARE(column(db(), u"SELECT linked_episodeid FROM rename_linked WHERE episodeid = 2 ORDER BY 1"_s),
+                 (QStringList{u"3"_s, u"4"_s}));
+        const QList<renamelist::EpisodeEntry> entries = m_list->episodes();
+        QCOMPARE(entries[1].cleanFileName, u"Show (2001) - 01x02x03x04 - Title 2"_s);
+        QCOMPARE(entries[1].text(), QString(QChar(0x2476)) + u' ' + entries[1].gridText);
+        QCOMPARE(renamelist::withoutMergeMark(entries[1].text()), entries[1].gridText);
+        QCOMPARE(pairs(), (QStringList{u"1>a"_s, u"2>b"_s, u"5>-"_s}));
+        // Removing the staying entry frees its merged episodes.
+        QVERIFY(m_list->removeEpisodes({2}).ok());
+        QCOMPARE(m_list->addEpisodes({3}), 1);
+    }
+
+    void sortingAndMovingRepair()
+    {
+        addFiles({u"Show 1x03"_s, u"Show 1x01"_s, u"Show 1x02"_s});
+        m_list->addEpisodes({3, 1, 2});
+        QVERIFY(m_list->sortEpisodes().ok());
+        QVERIFY(m_list->autoSortFiles().ok());
+        QCOMPARE(pairs(), (QStringList{u"1>Show 1x01"_s, u"2>Show 1x02"_s, u"3>Show 1x03"_s}));
+
+        QVERIFY(m_list->moveDown(Side::Episodes, {3}).ok()); // last row: nothing moves
+        QCOMPARE(pairs().last(), u"3>Show 1x03"_s);
+        QVERIFY(m_list->moveUp(Side::Episodes, {3}).ok());
+        QCOMPARE(pairs(), (QStringList{u"1>Show 1x01"_s, u"3>Show 1x02"_s, u"2>Show 1x03"_s}));
+        QVERIFY(m_list->moveDown(Side::Files, fileIds({u"Show 1x01"_s})).ok());
+        QCOMPARE(fileOrder(), (QStringList{u"Show 1x02"_s, u"Show 1x01"_s, u"Show 1x03"_s}));
+    }
+
+    void separatedSelectionMovesAsOneBlock()
+    {
+        addFiles({u"f0"_s, u"f1"_s, u"f2"_s, u"f3"_s, u"f4"_s, u"f5"_s});
+        QVERIFY(m_list->moveUp(Side::Files, fileIds({u"f2"_s, u"f5"_s})).ok());
+        QCOMPARE(fileOrder(), (QStringList{u"f0"_s, u"f2"_s, u"f5"_s, u"f1"_s, u"f3"_s, u"f4"_s}));
+    }
+
+    void typedNamesSurviveRegeneration()
+    {
+        prefs().EnableInlineFilenameEditing = true;
+        m_list->addEpisodes({1});
+        QVERIFY(m_list->editName(1, u"My own name"_s).ok());
+        prefs().FileNameFormatString = u"%N %SZx%EZ"_s;
+        QVERIFY(m_list->regenerateEpisodeNames().ok());
+        QCOMPARE(m_list->episodes().first().gridText, u"My own name"_s);
+        QVERIFY(m_list->editName(1, QString()).ok());
+        QVERIFY(m_list->regenerateEpisodeNames().ok());
+        QCOMPARE(m_list->episodes().first().gridText, u"Show 01x01"_s);
+    }
+
+    void displayModes_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("new file name") << 0 << u"Show (2001) - 01x02 - Title 2"_s;
+        QTest::newRow("show, numbers and title") << 1 << u"Show (2001) - S 1, E 2 - Title 2"_s;
+        QTest::newRow("numbers and title") << 2 << u"S 1, E 2 - Title 2"_s;
+    }
+    void displayModes()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, text);
+        prefs().DisplayEpisodeInListAs = mode;
+        m_list->addEpisodes({2});
+        QCOMPARE(m_list->episodes().first().gridText, text);
+    }
+
+    void intakeCountsDuplicates()
+    {
+        const QString a = file(u"a.mkv"_s);
+        const QString b = file(u"b.mkv"_s);
+        QCOMPARE(m_intake->importFiles({a}).added, 1);
+        const renamelist::ImportResult second = m_intake->importFiles({a, b, b});
+        QCOMPARE(second.added, 1);
+        QCOMPARE(second.duplicates, 2);
+        QCOMPARE(m_fixture->feedback.notifications,
+                 (QStringList{u"1 file added.: "_s, u"1 file added, 2 duplicates skipped.: "_s}));
+        QCOMPARE(fileOrder(), (QStringList{u"a"_s, u"b"_s}));
+        QCOMPARE(column(db(), u"SELECT sorttext FROM rename_files WHERE cleanfilename = 'a'"_s),
+                 QStringList{u"0000000000 0000000000"_s});
+    }
+
+    void probingWithoutFFprobeCountsNothing()
+    {
+        prefs().EnableFFprobe = true;
+        QCOMPARE(m_intake->importFiles({file(u"x.mkv"_s)}).withoutMediaInfo, 0);
+        QCOMPARE(column(db(), u"SELECT ifnull(error, '') FROM rename_files"_s), QStringList{QString()});
+    }
+
+    void dropsAndFoldersKeepMediaFilesOnly()
+    {
+        file(u"Show.S01E01.MKV"_s);
+        file(u"readme.txt"_s);
+        file(u"song.mp3"_s);
+        file(u"sub/deeper/b.mpeg"_s);
+        file(u"sub/a.webm"_s);
+        const QString in = m_fixture->folder.file(u"in"_s);
+        // A link back up must not make the scan go round in circles.
+        QVERIFY(QFile::link(in, in + u"/sub/loop"_s));
+        QStringList found = m_intake->collect({in});
+        for (QString& path : found)
+            path = path.mid(in.size() + 1);
+        QCOMPARE(found, (QStringList{u"Show.S01E01.MKV"_s, u"sub/a.webm"_s, u"sub/deeper/b.mpeg"_s}));
+        QCOMPARE(m_intake->collect({in + u"/readme.txt"_s, in + u"/song.mp3"_s}), QStringList());
+        prefs().AllowAudioFiles = true;
+        QCOMPARE(m_intake->collect({in + u"/song.mp3"_s}).size(), 1);
+    }
+
+    void renameListCommandsScale()
+    {
+        // Pairing must not depend on the square of the list length: 3,000 rows stay quick.
+        QVERIFY(
+            db().execScript(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)"
+                            u" INSERT INTO rename_files (cleanfilename, fullfilename, row)"
+                            u" SELECT 'f' || i, '/f' || i, 3000 - i FROM n;"_s)
+                .ok());
+        QVERIFY(m_list->renumberAndPair().ok());
+        QCOMPARE(column(db(), u"SELECT min(row) || '-' || max(row) FROM rename_files"_s),
+                 QStringList{u"0-2999"_s});
+    }
+};
+
+QTEST_GUILESS_MAIN(RenameListTest)
+#include "tst_renamelist.moc"
