@@ -6,6 +6,7 @@
 #include "app/Version.h"
 #include "db/Prefs.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -301,6 +302,49 @@ private slots:
         QVERIFY(r.err.contains(u"The show TVMAZE:999 was not found"_s));
         QCOMPARE(inFolder({u"show"_s, u"nonsense"_s}).code, 2);
         QCOMPARE(inFolder({u"search"_s, u"x"_s, u"--lang"_s, u"xx"_s}).code, 2);
+    }
+
+    void autodetectPairsAFolder()
+    {
+        test::MockCatalogue mock;
+        mock.applyEnvironment();
+        mock.routeFile("GET", u"/tvmaze/search/shows?q=%25silicon%20valley%25"_s, 200,
+                       u"tvmaze/search_shows__silicon_valley.json"_s);
+        mock.routeFile("GET", u"/tvmaze/shows/143"_s, 200, u"tvmaze/shows_143__silicon_valley.json"_s);
+        mock.routeFile("GET", u"/tvmaze/shows/143/episodes"_s, 200,
+                       u"tvmaze/shows_143_episodes__silicon_valley.json"_s);
+        const QString in = folder().file(u"in"_s);
+        for (const QString& name : {u"Silicon.Valley.S01E02.720p.HDTV.x264-GRP.mkv"_s, u"notes.txt"_s,
+                                    u"Season 2/silicon valley 2x01.avi"_s, u"holiday.mp4"_s})
+            test::writeFile(in + u'/' + name, {});
+
+        Result r = inFolder({u"autodetect"_s, in});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(
+            r.out,
+            in +
+                u"/Silicon.Valley.S01E02.720p.HDTV.x264-GRP.mkv\tSilicon Valley (2014) - 01x02 - The Cap Table\n"_s +
+                in +
+                u"/Season 2/silicon valley 2x01.avi\tSilicon Valley (2014) - 02x01 - Sand Hill Shuffle\n"_s +
+                in + u"/holiday.mp4\t\n"_s);
+        // Nothing was renamed.
+        QVERIFY(QFile::exists(in + u"/holiday.mp4"_s));
+
+        r = inFolder({u"autodetect"_s, u"--json"_s, u"--log"_s, in + u"/Season 2/silicon valley 2x01.avi"_s});
+        const QJsonObject pair = QJsonDocument::fromJson(r.out.toUtf8()).array().first().toObject();
+        QCOMPARE(pair.value(u"provider"_s).toString(), u"TVMAZE"_s);
+        QCOMPARE(pair.value(u"providerid"_s).toInt(), 143);
+        QCOMPARE(pair.value(u"season"_s).toInt(), 2);
+        QCOMPARE(pair.value(u"episode"_s).toInt(), 1);
+        // The first run linked the title to the show.
+        QVERIFY(
+            pair.value(u"note"_s).toString().contains(u"PREFERRED CHECK - A preferred TV Show was found"_s));
+        QVERIFY(r.err.contains(u"DETECTION : Possible TV Show, Season and Episode Detected"_s));
+
+        r = inFolder(
+            {u"autodetect"_s, u"--show"_s, u"TVMAZE:143"_s, in + u"/holiday.mp4"_s, in + u"/missing.mkv"_s});
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.err.contains(u"no such file or folder"_s));
     }
 
     void apiKeysLiveInTheKeyStore()

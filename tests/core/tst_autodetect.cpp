@@ -241,6 +241,19 @@ private slots:
         QCOMPARE(m_list->counts().episodes, 1);
     }
 
+    void pairedFilesComeFirstInEpisodeOrder()
+    {
+        cacheSiliconValley();
+        QVERIFY(import({u"holiday.mkv"_s, u"silicon valley 2x01.avi"_s, u"Silicon.Valley.S01E02.720p.mkv"_s})
+                    .imported);
+        QCOMPARE(
+            outcome(),
+            (QStringList{u"Silicon.Valley.S01E02.720p => Silicon Valley (2014) - 01x02 - The Cap Table"_s,
+                         u"silicon valley 2x01 => Silicon Valley (2014) - 02x01 - Sand Hill Shuffle"_s,
+                         u"holiday => -"_s}));
+        QVERIFY(m_fixture->feedback.questions.isEmpty());
+    }
+
     void likeCharactersInNamesStayData()
     {
         cacheSiliconValley();

@@ -212,6 +212,7 @@ ShowMatch AutoDetect::matchShow(const QString& title, bool online, qint64 fileId
         showStale = fresh.int64(0) != 0;
         episodesStale = fresh.int64(1) != 0;
     }
+    fresh.reset();
     std::optional<providers::FetchPart> part;
     if (showStale && episodesStale) {
         part = providers::FetchPart::ShowAndEpisodes;
@@ -362,6 +363,7 @@ void AutoDetect::autoDetectFile(const QString& path, qint64 fileId)
                             u"\n     ShowID: "_s + QString::number(show.providerId) + u'\n',
                         false);
     }
+    details.reset();
     log(u">> SUCCESS -- Episode added and linked to file"_s);
 }
 

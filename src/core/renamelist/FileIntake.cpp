@@ -135,7 +135,10 @@ ImportResult FileIntake::importFiles(const QStringList& paths)
                             QString::number(count));
         exists.reset();
         exists.bind(":path", path);
-        if (exists.next() && exists.int64(0) > 0) {
+        const bool duplicate = exists.next() && exists.int64(0) > 0;
+        // A statement left on a row would keep later schema changes (temporary tables) from running.
+        exists.reset();
+        if (duplicate) {
             ++result.duplicates;
             continue;
         }
@@ -170,8 +173,10 @@ ImportResult FileIntake::importFiles(const QStringList& paths)
             m_autoDetect->autoDetectFile(path, m_db.lastInsertId());
     }
     m_feedback.progress({});
-    if (autoDetect)
-        (void)m_autoDetect->reorder();
+    if (autoDetect) {
+        if (db::Status s = m_autoDetect->reorder(); !s)
+            m_feedback.error(s.message());
+    }
     if (!transaction.commit())
         return result;
 

@@ -199,26 +199,35 @@ db::Status RenameList::regenerateEpisodeNames()
 DuplicateCount RenameList::countEpisodeInList(qint64 episodeId) const
 {
     DuplicateCount count;
-    count.title =
-        m_db.scalar(u"SELECT title FROM episodes WHERE episodeid = :id"_s, {{":id", episodeId}}).toString();
+    db::Statement episode = m_db.prepare(
+        u"SELECT e.title, ifnull(t.tvdbid, -1), e.airseason, e.airepisode FROM episodes e LEFT JOIN tvshows t"
+        u" ON t.provider = e.provider AND t.providerid = e.providerid AND t.language = e.language"
+        u" WHERE e.episodeid = :id"_s);
+    episode.bind(":id", episodeId);
+    if (!episode.next())
+        return count;
+    count.title = episode.text(0);
+    const db::Params numbers{{":id", episodeId},
+                             {":tvdbid", episode.int64(1)},
+                             {":season", episode.int64(2)},
+                             {":episode", episode.int64(3)}};
+    episode.reset();
     if (m_db.scalar(u"SELECT count(*) FROM rename_episodes"_s).toInt() == 0)
         return count;
     // The same episode of the same show at any catalogue and in any language, recognised by
-    // the show's TheTVDB id and the aired numbers.
+    // the show's TheTVDB id and the aired numbers. The cross join keeps the planner from
+    // scanning every cached episode: the few shows are read first, their episodes by index.
     const QString equivalents =
-        u"SELECT e2.episodeid FROM episodes e JOIN tvshows t ON t.provider = e.provider"
-        u" AND t.providerid = e.providerid AND t.language = e.language"
-        u" JOIN tvshows t2 ON t2.tvdbid = t.tvdbid"
-        u" JOIN episodes e2 ON e2.provider = t2.provider AND e2.providerid = t2.providerid"
-        u" AND e2.language = t2.language AND e2.airseason = e.airseason AND e2.airepisode = e.airepisode"
-        u" WHERE e.episodeid = :id UNION SELECT :id"_s;
+        u"SELECT e2.episodeid FROM tvshows t2 CROSS JOIN episodes e2 ON e2.provider = t2.provider"
+        u" AND e2.providerid = t2.providerid AND e2.language = t2.language AND e2.airseason = :season"
+        u" AND e2.airepisode = :episode WHERE t2.tvdbid = :tvdbid UNION SELECT :id"_s;
     count.direct =
         m_db.scalar(u"SELECT count(*) FROM rename_episodes WHERE episodeid IN ("_s + equivalents + u')',
-                    {{":id", episodeId}})
+                    numbers)
             .toInt();
     count.linked =
         m_db.scalar(u"SELECT count(*) FROM rename_linked WHERE linked_episodeid IN ("_s + equivalents + u')',
-                    {{":id", episodeId}})
+                    numbers)
             .toInt();
     return count;
 }

@@ -1,0 +1,142 @@
+// Prints how fast release-named files are imported with AutoDetect on, how fast episodes
+// are added to the rename list, and what each list command costs on 5,000 rows. Not a test.
+#include "app/Feedback.h"
+#include "app/Session.h"
+#include "autodetect/AutoDetect.h"
+#include "catalogue/ShowCache.h"
+#include "db/Database.h"
+#include "media/FFprobe.h"
+#include "providers/CatalogueConfig.h"
+#include "providers/Catalogues.h"
+#include "renamelist/FileIntake.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+using namespace Qt::StringLiterals;
+using namespace kelvo;
+
+namespace {
+
+constexpr int fileCount = 5000;
+
+// `shows` cached shows of 50 seasons × 100 episodes each, fetched today.
+void cacheShows(const db::Database& db, int shows)
+{
+    db::Transaction transaction(db);
+    for (int show = 1; show <= shows; ++show) {
+        const QString name = show == 1 ? u"Show Name"_s : u"Other Show "_s + QString::number(show);
+        (void)db.exec(
+            u"INSERT INTO tvshows (providerid, provider, language, name, nameyear, firstairedyear, tvdbid,"
+            u" maxlen_airseason, maxlen_airepisode, lastupdated_local, lastupdated_episodes)"
+            u" VALUES (:id, 'TVDB', 'en', :name, :name || ' (2001)', '2001', :id, 2, 3, date('now'),"
+            u" date('now'))"_s,
+            {{":id", show}, {":name", name}});
+        (void)db.exec(
+            u"WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 4999)"
+            u" INSERT INTO episodes (providerepisodeid, providerid, language, provider, airseason, "
+            u"airepisode,"
+            u" dvdseason, dvdepisode, title, firstaired) SELECT :id * 100000 + i, :id, 'en', 'TVDB',"
+            u" 1 + i / 100, 1 + i % 100, 1 + i / 100, 1 + i % 100, 'Episode ' || i, '2001-01-01' FROM n"_s,
+            {{":id", show}});
+    }
+    (void)transaction.commit();
+}
+
+QStringList releaseFiles(const QString& folder, int shows)
+{
+    QDir().mkpath(folder);
+    QStringList paths;
+    for (int i = 0; i < fileCount; ++i) {
+        const int show = 1 + i % shows;
+        const int index = i / shows;
+        const QString name = show == 1 ? u"Show.Name"_s : u"Other.Show."_s + QString::number(show);
+        const QString path =
+            folder + u'/' + name + u".S"_s + QString::number(1 + index / 100).rightJustified(2, u'0') + u'E' +
+            QString::number(1 + index % 100).rightJustified(2, u'0') + u".720p.HDTV.x264-GRP.mkv"_s;
+        QFile(path).open(QIODevice::WriteOnly);
+        paths << path;
+    }
+    return paths;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    QTextStream out(stdout);
+    app::SilentFeedback feedback;
+    const media::FFprobe noProbe(u"/nonexistent/ffprobe"_s);
+
+    for (const int shows : {1, 50}) {
+        QTemporaryDir folder;
+        QString error;
+        auto session =
+            app::Session::start(folder.path() + u"/data"_s, QRect(0, 0, 1247, 628), feedback, &error);
+        if (!session) {
+            out << "cannot start: " << error << Qt::endl;
+            return 1;
+        }
+        session->prefs().AutoDetectShow = true;
+        const db::Database& db = session->database();
+        cacheShows(db, shows);
+        const QStringList files = releaseFiles(folder.path() + u"/in"_s, shows);
+        const auto config = providers::CatalogueConfig::withEnvironment();
+        providers::CurlTransport http(config.extraCaFile);
+        providers::Catalogues catalogues(db, session->prefs(), http, config, session->dataFolder(), feedback);
+        catalogue::ShowCache cache(db, session->prefs(), catalogues);
+        renamelist::RenameList list(db, session->prefs(), feedback);
+        autodetect::AutoDetect autoDetect(db, session->prefs(), catalogues, cache, list, feedback);
+        renamelist::FileIntake intake(db, session->prefs(), list, noProbe, &autoDetect, feedback);
+
+        QElapsedTimer timer;
+        timer.start();
+        const renamelist::ImportResult result = intake.importFiles(files);
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        const int paired = db.scalar(u"SELECT count(*) FROM rename_episodes WHERE fileid > 0"_s).toInt();
+        out << "AutoDetect import, " << shows << " cached show" << (shows == 1 ? "" : "s") << ": "
+            << result.added << " files in " << qRound(seconds * 1000) << " ms, "
+            << qRound(result.added / seconds) << " files/s, " << paired << " paired" << Qt::endl;
+
+        if (shows != 1)
+            continue;
+        auto measure = [&](const char* name, const std::function<void()>& command) {
+            QElapsedTimer t;
+            t.start();
+            command();
+            out << "  " << name << ": " << t.elapsed() << " ms" << Qt::endl;
+        };
+        QList<qint64> firstIds;
+        for (const renamelist::EpisodeEntry& entry : list.episodes().mid(0, 3))
+            firstIds << entry.episodeId;
+        const QList<qint64> fileIds = [&] {
+            QList<qint64> ids;
+            for (const renamelist::FileEntry& entry : list.files().mid(10, 2))
+                ids << entry.fileId;
+            return ids;
+        }();
+        out << "List commands on " << list.counts().episodes << " episodes and " << list.counts().files
+            << " files:" << Qt::endl;
+        measure("sort episodes", [&] { (void)list.sortEpisodes(); });
+        measure("sort files", [&] { (void)list.autoSortFiles(); });
+        measure("move files up", [&] { (void)list.moveUp(renamelist::Side::Files, fileIds); });
+        measure("move files down", [&] { (void)list.moveDown(renamelist::Side::Files, fileIds); });
+        measure("renumber and pair", [&] { (void)list.renumberAndPair(); });
+        measure("regenerate names", [&] { (void)list.regenerateEpisodeNames(); });
+        measure("merge 3 episodes", [&] { (void)list.merge(firstIds); });
+        measure("remove 2 files", [&] { (void)list.removeFiles(fileIds); });
+        measure("clear episodes", [&] { (void)list.clear(true, false); });
+
+        QList<qint64> toAdd;
+        db::Statement ids = db.prepare(u"SELECT episodeid FROM episodes ORDER BY episodeid LIMIT 2000"_s);
+        while (ids.next())
+            toAdd << ids.int64(0);
+        measure("add 2,000 episodes", [&] { (void)list.addEpisodes(toAdd); });
+    }
+    return 0;
+}
