@@ -85,6 +85,25 @@ private slots:
                  u"Unable to locate FFprobe - FFprobe should be in the same directory as your application"_s);
     }
 
+    void scanFillsFilesWithoutCodecs()
+    {
+        test::SessionFixture fixture;
+        const QString video =
+            make(u"scan.mkv"_s, {u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc=size=1920x1080:rate=5:duration=1"_s,
+                                 u"-c:v"_s, u"mpeg4"_s});
+        QVERIFY(fixture.db()
+                    .exec(u"INSERT INTO rename_files (cleanfilename, fullfilename, row, videocodec) VALUES"
+                          u" ('scan', :video, 0, ''), ('known', '/nowhere/known.mkv', 1, 'H264')"_s,
+                          {{":video", video}})
+                    .ok());
+        QCOMPARE(media::scanAllFiles(fixture.db(), media::FFprobe(), fixture.feedback), 1);
+        QCOMPARE(test::column(
+                     fixture.db(),
+                     u"SELECT videocodec || ' ' || ifnull(videoformat, '') FROM rename_files ORDER BY row"_s),
+                 (QStringList{u"MPEG4 1080p"_s, u"H264 "_s}));
+        QCOMPARE(fixture.feedback.captions.first(), u"Scanning File 1/2 with FFprobe"_s);
+    }
+
     void reportRules()
     {
         // An unknown layout with six channels counts as 5.1; DCA is DTS; missing values.

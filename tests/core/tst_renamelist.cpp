@@ -1,5 +1,6 @@
 // The paired rename lists: positions, pairing, the commands, merging, and file intake.
 #include "TestSupport.h"
+#include "catalogue/EpisodeSelection.h"
 #include "media/FFprobe.h"
 #include "renamelist/FileIntake.h"
 #include "renamelist/RenameList.h"
@@ -17,7 +18,7 @@ namespace {
 
 // A show with ten episodes (ids 1–10: season 1 episodes 1–10) in English and the same show
 // in German (ids 101–110), both with TheTVDB id 500.
-const QString catalogue =
+const QString catalogueRows =
     u"INSERT INTO tvshows (providerid, provider, language, name, nameyear, tvdbid, maxlen_airseason,"
     u" maxlen_airepisode) VALUES (500, 'TVDB', 'en', 'Show', 'Show (2001)', 500, 1, 2),"
     u" (500, 'TVDB', 'de', 'Serie', 'Serie (2001)', 500, 1, 2);"
@@ -80,7 +81,7 @@ private slots:
     void init()
     {
         m_fixture = std::make_unique<test::SessionFixture>();
-        QVERIFY(db().execScript(catalogue).ok());
+        QVERIFY(db().execScript(catalogueRows).ok());
         prefs().AutoDetectShow = false;
         m_list = std::make_unique<renamelist::RenameList>(db(), prefs(), m_fixture->feedback);
         m_noProbe = std::make_unique<media::FFprobe>(u"/nonexistent/ffprobe"_s);
@@ -237,6 +238,25 @@ private slots:
         QCOMPARE(m_intake->collect({in + u"/readme.txt"_s, in + u"/song.mp3"_s}), QStringList());
         prefs().AllowAudioFiles = true;
         QCOMPARE(m_intake->collect({in + u"/song.mp3"_s}).size(), 1);
+    }
+
+    void choosingFoundEpisodes()
+    {
+        using catalogue::EpisodeListEntry;
+        const qint64 header = EpisodeListEntry::headerMarker;
+        const QList<EpisodeListEntry> entries = {{u"__Specials"_s, header}, {u"01\tSpecial"_s, 99},
+                                                 {u"__Season 1"_s, header}, {u"01\tTitle 1"_s, 1},
+                                                 {u"02\tTitle 2"_s, 2},     {u"03\tTitle 3"_s, 3}};
+        using S = catalogue::Selection;
+        QCOMPARE(catalogue::selectAll(entries), (S{false, true, false, true, true, true}));
+        QCOMPARE(catalogue::selectAllNormal(entries), (S{false, false, false, true, true, true}));
+        QCOMPARE(catalogue::selectInverse(entries, S{true, true, true, false, true, false}),
+                 (S{false, false, false, true, false, true}));
+        const S season = catalogue::selectSeason(db(), entries, S(6, false), 2, false);
+        QCOMPARE(season, (S{false, false, false, true, true, true}));
+        QCOMPARE(catalogue::selectedEpisodes(entries, season), (QList<qint64>{1, 2, 3}));
+        QCOMPARE(renamelist::addFilesFilter(false).left(19), u"Video Files|*.avi;*"_s);
+        QVERIFY(renamelist::addFilesFilter(true).startsWith(u"Audio or Video Files|"_s));
     }
 
     void renameListCommandsScale()

@@ -1,6 +1,8 @@
 #include "FFprobe.h"
 
+#include "app/Feedback.h"
 #include "app/Text.h"
+#include "db/Database.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -138,6 +140,50 @@ ProbeResult FFprobe::probe(const QString& file) const
         process.waitForFinished(5000);
     }
     return parseReport(process.readAllStandardOutput());
+}
+
+int scanAllFiles(const db::Database& db, const FFprobe& ffprobe, app::Feedback& feedback)
+{
+    if (!ffprobe.available())
+        return 0;
+    struct File
+    {
+        qint64 id;
+        QString path;
+        bool needsProbe;
+    };
+    QList<File> files;
+    db::Statement select = db.prepare(u"SELECT fileid, fullfilename, ifnull(audiocodec, '') = ''"
+                                      u" AND ifnull(videocodec, '') = '' FROM rename_files ORDER BY row"_s);
+    while (select.next())
+        files.append({select.int64(0), select.text(1), select.int64(2) != 0});
+    db::Transaction transaction(db);
+    db::Statement update = db.prepare(
+        u"UPDATE rename_files SET error = :error, audiocodec = :ac, audiochannels = :ach, audiolayout = :al,"
+        u" videocodec = :vc, videoresolution = :vr, videoformat = :vf WHERE fileid = :id"_s);
+    int probed = 0;
+    for (qsizetype k = 0; k < files.size(); ++k) {
+        feedback.progress(u"Scanning File "_s + QString::number(k + 1) + u'/' +
+                          QString::number(files.size()) + u" with FFprobe"_s);
+        if (!files[k].needsProbe)
+            continue;
+        const ProbeResult r = ffprobe.probe(files[k].path);
+        update.reset();
+        update.bind(":error", r.error)
+            .bind(":ac", r.audioCodec)
+            .bind(":ach", r.audioChannels)
+            .bind(":al", r.audioLayout)
+            .bind(":vc", r.videoCodec)
+            .bind(":vr", r.videoResolution)
+            .bind(":vf", r.videoFormat)
+            .bind(":id", files[k].id);
+        if (!update.run())
+            return probed;
+        ++probed;
+    }
+    feedback.progress({});
+    (void)transaction.commit();
+    return probed;
 }
 
 } // namespace kelvo::media

@@ -33,6 +33,21 @@ private:
     QString m_location;
 };
 
+} // namespace kelvo::media
+
+namespace kelvo::db {
+class Database;
+}
+namespace kelvo::app {
+class Feedback;
+}
+
+namespace kelvo::media {
+
+// Probes every listed file that has no codec information yet (both codec columns empty) and
+// stores what ffprobe says; progress goes to `feedback`. Returns how many files were probed.
+int scanAllFiles(const db::Database& db, const FFprobe& ffprobe, app::Feedback& feedback);
+
 // Reads ffprobe's INI report (-show_format -show_streams -print_format ini).
 ProbeResult parseReport(const QByteArray& report);
 // The format class of a picture size: "1080p" for 1920×1080.

@@ -58,6 +58,12 @@ QString extensionList(bool allowAudioFiles)
            u"*.ogv;*.vob;*.vid;*.wma;*.raw;*.rmvb;"_s;
 }
 
+QString addFilesFilter(bool allowAudioFiles)
+{
+    return (allowAudioFiles ? u"Audio or "_s : QString()) + u"Video Files|"_s +
+           extensionList(allowAudioFiles);
+}
+
 FileIntake::FileIntake(const db::Database& db, const db::Prefs& prefs, RenameList& list,
                        const media::FFprobe& ffprobe, autodetect::AutoDetect* autoDetect,
                        app::Feedback& feedback)

@@ -14,6 +14,9 @@ namespace kelvo::renamelist {
 // The media-file extension masks as the settings and dialogs show them ("*.avi;*.m4v;…").
 QString extensionList(bool allowAudioFiles);
 
+// The file dialog's filter: "Video Files|*.avi;…", or "Audio or Video Files|…".
+QString addFilesFilter(bool allowAudioFiles);
+
 // The outcome of one import batch.
 struct ImportResult
 {
