@@ -142,6 +142,17 @@ ProbeResult FFprobe::probe(const QString& file) const
     return parseReport(process.readAllStandardOutput());
 }
 
+void bindProbeResult(db::Statement& statement, const ProbeResult& result)
+{
+    statement.bind(":error", result.error)
+        .bind(":ac", result.audioCodec)
+        .bind(":ach", result.audioChannels)
+        .bind(":al", result.audioLayout)
+        .bind(":vc", result.videoCodec)
+        .bind(":vr", result.videoResolution)
+        .bind(":vf", result.videoFormat);
+}
+
 int scanAllFiles(const db::Database& db, const FFprobe& ffprobe, app::Feedback& feedback)
 {
     if (!ffprobe.available())
@@ -169,14 +180,8 @@ int scanAllFiles(const db::Database& db, const FFprobe& ffprobe, app::Feedback& 
             continue;
         const ProbeResult r = ffprobe.probe(files[k].path);
         update.reset();
-        update.bind(":error", r.error)
-            .bind(":ac", r.audioCodec)
-            .bind(":ach", r.audioChannels)
-            .bind(":al", r.audioLayout)
-            .bind(":vc", r.videoCodec)
-            .bind(":vr", r.videoResolution)
-            .bind(":vf", r.videoFormat)
-            .bind(":id", files[k].id);
+        bindProbeResult(update, r);
+        update.bind(":id", files[k].id);
         if (!update.run())
             return probed;
         ++probed;

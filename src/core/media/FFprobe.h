@@ -37,12 +37,16 @@ private:
 
 namespace kelvo::db {
 class Database;
-}
+class Statement;
+} // namespace kelvo::db
 namespace kelvo::app {
 class Feedback;
 }
 
 namespace kelvo::media {
+
+// Binds the seven results to the parameters :error, :ac, :ach, :al, :vc, :vr and :vf.
+void bindProbeResult(db::Statement& statement, const ProbeResult& result);
 
 // Probes every listed file that has no codec information yet (both codec columns empty) and
 // stores what ffprobe says; progress goes to `feedback`. Returns how many files were probed.

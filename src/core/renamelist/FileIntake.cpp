@@ -162,14 +162,8 @@ ImportResult FileIntake::importFiles(const QStringList& paths)
             .bind(":path", path)
             .bind(":sort",
                   autodetect::makeSortText(clean, m_prefs.AutoDetectCurrentShowOnly, currentShowName))
-            .bind(":ac", media.audioCodec)
-            .bind(":ach", media.audioChannels)
-            .bind(":al", media.audioLayout)
-            .bind(":vc", media.videoCodec)
-            .bind(":vr", media.videoResolution)
-            .bind(":vf", media.videoFormat)
-            .bind(":error", media.error)
             .bind(":row", before + int(i) + 1);
+        media::bindProbeResult(insert, media);
         if (db::Status s = insert.run(); !s) {
             m_feedback.error(s.message());
             return result;
