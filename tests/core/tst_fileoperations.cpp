@@ -1,0 +1,136 @@
+// Moving, copying, dating and trashing real files.
+#include "TestSupport.h"
+#include "rename/FileOperations.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace kelvo;
+
+namespace {
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+class FileOperationsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void actions_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<bool>("overwrite");
+        QTest::addColumn<bool>("destinationExists");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("files"); // name=contents afterwards, "<missing>" for none
+        QTest::newRow("0 move") << 0 << false << false << QString()
+                                << QStringList{u"a/x.mkv=<missing>"_s, u"b/y.mkv=old"_s};
+        QTest::newRow("0 move onto an existing file")
+            << 0 << false << true << u"Error: Destination File already exists"_s
+            << QStringList{u"a/x.mkv=old"_s, u"b/y.mkv=there"_s};
+        QTest::newRow("0 move replacing")
+            << 0 << true << true << QString() << QStringList{u"a/x.mkv=<missing>"_s, u"b/y.mkv=old"_s};
+        QTest::newRow("1 copy") << 1 << false << false << QString()
+                                << QStringList{u"a/x.mkv=old"_s, u"b/y.mkv=old"_s};
+        QTest::newRow("1 copy onto an existing file")
+            << 1 << false << true << u"Error: Destination File already exists"_s
+            << QStringList{u"a/x.mkv=old"_s, u"b/y.mkv=there"_s};
+        QTest::newRow("2 copy, original renamed")
+            << 2 << false << false << QString()
+            << QStringList{u"a/x.mkv=<missing>"_s, u"a/Already moved - x.mkv=old"_s, u"b/y.mkv=old"_s};
+        QTest::newRow("3 copy, original into KLVO")
+            << 3 << false << false << QString()
+            << QStringList{u"a/x.mkv=<missing>"_s, u"a/KLVO/x.mkv=old"_s, u"b/y.mkv=old"_s};
+        QTest::newRow("4 copy, original to the Trash")
+            << 4 << false << false << QString() << QStringList{u"a/x.mkv=<missing>"_s, u"b/y.mkv=old"_s};
+        QTest::newRow("unknown action") << 7 << false << false << u"File move action invalid or undefined"_s
+                                        << QStringList{u"a/x.mkv=old"_s, u"b/y.mkv=<missing>"_s};
+    }
+    void actions()
+    {
+        QFETCH(int, action);
+        QFETCH(bool, overwrite);
+        QFETCH(bool, destinationExists);
+        QFETCH(QString, message);
+        QFETCH(QStringList, files);
+        test::TempDataFolder folder;
+        test::writeFile(folder.file(u"a/x.mkv"_s), "old");
+        QDir().mkpath(folder.file(u"b"_s));
+        if (destinationExists)
+            test::writeFile(folder.file(u"b/y.mkv"_s), "there");
+        QCOMPARE(rename::executeFileAction(folder.file(u"a/x.mkv"_s), folder.file(u"b/y.mkv"_s), action,
+                                           overwrite),
+                 message);
+        for (const QString& expected : files)
+            QCOMPARE(contents(folder.file(expected.section(u'=', 0, 0))), expected.section(u'=', 1).toUtf8());
+        QVERIFY(!QFile::exists(folder.file(u"b/y.mkv.kelvo-part"_s)));
+    }
+
+    void missingSourceNeverCostsTheDestination_data()
+    {
+        QTest::addColumn<int>("action");
+        for (int action = 0; action <= 4; ++action)
+            QTest::newRow(qPrintable(u"action "_s + QString::number(action))) << action;
+    }
+    void missingSourceNeverCostsTheDestination()
+    {
+        QFETCH(int, action);
+        test::TempDataFolder folder;
+        test::writeFile(folder.file(u"b/y.mkv"_s), "keep");
+        QCOMPARE(
+            rename::executeFileAction(folder.file(u"a/gone.mkv"_s), folder.file(u"b/y.mkv"_s), action, true),
+            u"Error: Source File does not exist"_s);
+        QCOMPARE(contents(folder.file(u"b/y.mkv"_s)), QByteArray("keep"));
+    }
+
+    void moveAcrossFileSystems()
+    {
+        const QString shm = u"/dev/shm"_s;
+        if (!QFileInfo(shm).isWritable() ||
+            QStorageInfo(shm).device() == QStorageInfo(QDir::tempPath()).device())
+            QSKIP("needs /dev/shm on a file system of its own");
+        test::TempDataFolder folder;
+        test::writeFile(folder.file(u"x.mkv"_s), "video");
+        const QString target =
+            shm + u"/kelvo-test-"_s + QString::number(QCoreApplication::applicationPid()) + u".mkv"_s;
+        QFile::remove(target);
+        QCOMPARE(rename::moveOrCopyFile(folder.file(u"x.mkv"_s), target, false, false), QString());
+        QVERIFY(!QFile::exists(folder.file(u"x.mkv"_s)));
+        QCOMPARE(contents(target), QByteArray("video"));
+        QCOMPARE(rename::moveOrCopyFile(target, folder.file(u"back.mkv"_s), false, false), QString());
+        QVERIFY(!QFile::exists(target));
+    }
+
+    void unwritableDestination()
+    {
+        test::TempDataFolder folder;
+        test::writeFile(folder.file(u"x.mkv"_s), "video");
+        const QString message =
+            rename::moveOrCopyFile(folder.file(u"x.mkv"_s), u"/proc/kelvo/x.mkv"_s, false, false);
+        QVERIFY2(message.startsWith(u"Error: Could not copy file, OS Error - "_s), qPrintable(message));
+        QCOMPARE(contents(folder.file(u"x.mkv"_s)), QByteArray("video"));
+    }
+
+    void datesFollowTheMoment()
+    {
+        test::TempDataFolder folder;
+        test::writeFile(folder.file(u"x.mkv"_s), "video");
+        const QDateTime aired(QDate(1998, 8, 7), QTime(12, 0));
+        rename::setFileDateTime(folder.file(u"x.mkv"_s), aired);
+        QCOMPARE(QFileInfo(folder.file(u"x.mkv"_s)).lastModified(), aired);
+        rename::setFileDateTime(folder.file(u"missing.mkv"_s), aired); // nothing happens
+        QVERIFY(!QFile::exists(folder.file(u"missing.mkv"_s)));
+    }
+};
+
+QTEST_GUILESS_MAIN(FileOperationsTest)
+#include "tst_fileoperations.moc"
