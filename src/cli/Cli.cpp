@@ -13,9 +13,13 @@
 #include "providers/CatalogueConfig.h"
 #include "providers/Catalogues.h"
 #include "providers/HttpTransport.h"
+#include "rename/Export.h"
+#include "rename/RenameRun.h"
 #include "renamelist/FileIntake.h"
 
 #include <QCoreApplication>
+#include <QFile>
+
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
@@ -23,6 +27,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
+#include <unistd.h>
 
 #include <functional>
 
@@ -59,6 +64,13 @@ Commands:
       --show ID            only within that show (AutoDetectCurrentShowOnly)
       --log                the AutoDetect log on standard error
       --json               as a JSON array
+  rename PATH...         AutoDetect as above, then rename the paired files with the stored
+                         preferences, printing one log line per file and a summary
+      --dry-run            print the planned old and new paths, change nothing
+      --yes                do not ask (needed without a terminal)
+  undo [--dry-run]       Move the files of the last rename run back where they were
+  export ID              Print a cached show's episode list as text
+      --out FILE           write it to FILE; --dvd, --continuous, --lang CODE
   format FORMAT          Print the name FORMAT builds for the sample episode
       --merged             for the sample of two merged episodes
       --episode ID         for the cached episode ID instead
@@ -490,6 +502,27 @@ int apikey(Context& context)
                              : failure(context.err, u"The secret store refused the key: "_s + refused);
 }
 
+// Imports the files and folders named on the command line; 1 when some were not there.
+int importWithAutoDetect(Context& context, const QStringList& arguments, renamelist::FileIntake& intake)
+{
+    int code = Success;
+    QStringList paths;
+    for (const QString& argument : arguments) {
+        const QFileInfo info(argument);
+        if (!info.exists()) {
+            context.err << u"kelvo-cli: no such file or folder: "_s << argument << Qt::endl;
+            code = Failure;
+            continue;
+        }
+        const QStringList found = intake.collect({info.absoluteFilePath()});
+        if (found.isEmpty() && info.isFile())
+            context.err << u"kelvo-cli: not a media file, skipped: "_s << argument << Qt::endl;
+        paths << found;
+    }
+    intake.importFiles(paths);
+    return code;
+}
+
 int autodetectCommand(Context& context)
 {
     const Options options =
@@ -523,21 +556,7 @@ int autodetectCommand(Context& context)
             renamelist::FileIntake intake(session.database(), session.prefs(), list, ffprobe, &autoDetect,
                                           feedback);
 
-            int code = Success;
-            QStringList paths;
-            for (const QString& argument : options.positional) {
-                const QFileInfo info(argument);
-                if (!info.exists()) {
-                    context.err << u"kelvo-cli: no such file or folder: "_s << argument << Qt::endl;
-                    code = Failure;
-                    continue;
-                }
-                const QStringList found = intake.collect({info.absoluteFilePath()});
-                if (found.isEmpty() && info.isFile())
-                    context.err << u"kelvo-cli: not a media file, skipped: "_s << argument << Qt::endl;
-                paths << found;
-            }
-            intake.importFiles(paths);
+            const int code = importWithAutoDetect(context, options.positional, intake);
             if (options.flags.contains(u"--log"_s))
                 context.err << list.autoDetectLog().join(u'\n') << Qt::endl;
 
@@ -567,6 +586,145 @@ int autodetectCommand(Context& context)
             context.out.flush();
             return code;
         });
+}
+
+// The rename run over what AutoDetect paired; the rest is left alone.
+int renameCommand(Context& context)
+{
+    const Options options =
+        parseOptions(context.arguments, {u"--dry-run"_s, u"--yes"_s, u"--log"_s}, {u"--show"_s, u"--lang"_s});
+    if (!options.error.isEmpty())
+        return usageError(context.err, options.error);
+    if (options.positional.isEmpty())
+        return usageError(context.err, u"usage: rename PATH... [--dry-run] [--yes] [--show ID]"_s);
+    std::optional<providers::LongShowId> show;
+    if (options.values.contains(u"--show"_s)) {
+        show = showIdArgument(options.values.value(u"--show"_s));
+        if (!show)
+            return usageError(context.err, u"--show takes a show id such as TVDB:12345."_s);
+    }
+    const bool dryRun = options.flags.contains(u"--dry-run"_s);
+    const bool confirmed = options.flags.contains(u"--yes"_s);
+    if (!dryRun && !confirmed && !::isatty(STDIN_FILENO))
+        return failure(context.err,
+                       u"Renaming changes your files: confirm with --yes (there is no terminal to ask)."_s);
+    return withCatalogues(
+        context, options,
+        [&](app::Session& session, providers::Catalogues& catalogues, catalogue::ShowCache& cache,
+            const QString& language) {
+            db::Prefs& prefs = session.prefs();
+            prefs.AutoDetectShow = true;
+            if (show)
+                prefs.AutoDetectCurrentShowOnly = true;
+            CliFeedback feedback(context.err);
+            renamelist::RenameList list(session.database(), prefs, feedback);
+            list.context().language = language;
+            if (show)
+                list.context().currentShow = *show;
+            autodetect::AutoDetect autoDetect(session.database(), prefs, catalogues, cache, list, feedback);
+            const media::FFprobe ffprobe;
+            renamelist::FileIntake intake(session.database(), prefs, list, ffprobe, &autoDetect, feedback);
+            int code = importWithAutoDetect(context, options.positional, intake);
+            if (options.flags.contains(u"--log"_s))
+                context.err << list.autoDetectLog().join(u'\n') << Qt::endl;
+
+            // Files without an episode are not part of the run.
+            QList<qint64> unpaired;
+            db::Statement select = session.database().prepare(
+                u"SELECT f.fileid, f.fullfilename FROM rename_files f WHERE NOT EXISTS"
+                u" (SELECT 1 FROM rename_episodes r WHERE r.fileid = f.fileid) ORDER BY f.row"_s);
+            while (select.next()) {
+                unpaired << select.int64(0);
+                context.out << u"NOT RENAMED: "_s << select.text(1) << u" (no episode found)\n"_s;
+            }
+            (void)list.removeFiles(unpaired);
+
+            rename::RenameRun run(session.database(), prefs, list, feedback);
+            if (dryRun) {
+                for (const rename::PlannedRename& planned : run.plan())
+                    context.out << planned.oldName << u" -> "_s << planned.newName << u'\n';
+                context.out.flush();
+                return code;
+            }
+            if (!confirmed) {
+                context.err << u"Rename "_s << list.counts().files << u" files? [y/N] "_s << Qt::flush;
+                const QString answer = context.in ? context.in->readLine().trimmed().toLower() : QString();
+                if (answer != u"y"_s && answer != u"yes"_s)
+                    return failure(context.err, u"Nothing was renamed."_s);
+            }
+            prefs.ShowRenameWarning = false;
+            prefs.ShowRenameSummary = false;
+            const QList<rename::RenamedFile> results = run.run();
+            for (const rename::RenamedFile& file : results) {
+                context.out << rename::logLine(file) << u'\n';
+                if (file.failed)
+                    code = Failure;
+            }
+            const rename::RunSummary summary = rename::summarize(results, prefs.RenameSimilarNamedFiles);
+            context.out << summary.title << u'\n' << summary.text << u'\n';
+            context.out.flush();
+            return code;
+        });
+}
+
+int undoCommand(Context& context)
+{
+    const Options options = parseOptions(context.arguments, {u"--dry-run"_s}, {});
+    if (!options.error.isEmpty() || !options.positional.isEmpty())
+        return usageError(context.err,
+                          options.error.isEmpty() ? u"usage: undo [--dry-run]"_s : options.error);
+    return withSession(context, [&](app::Session& session) {
+        CliFeedback feedback(context.err);
+        renamelist::RenameList list(session.database(), session.prefs(), feedback);
+        rename::RenameRun run(session.database(), session.prefs(), list, feedback);
+        const QList<rename::UndoneFile> undone = run.undoLastRun(options.flags.contains(u"--dry-run"_s));
+        if (undone.isEmpty()) {
+            context.out << u"Nothing to undo."_s << Qt::endl;
+            return int(Success);
+        }
+        int code = Success;
+        for (const rename::UndoneFile& file : undone) {
+            if (file.problem.isEmpty()) {
+                context.out << u"RESTORED: "_s << file.path << u" -> "_s << file.restoredTo << u'\n';
+            } else {
+                context.out << u"NOT RESTORED: "_s << file.path << u" ("_s << file.problem << u")\n"_s;
+                code = Failure;
+            }
+        }
+        context.out.flush();
+        return code;
+    });
+}
+
+int exportCommand(Context& context)
+{
+    const Options options =
+        parseOptions(context.arguments, {u"--dvd"_s, u"--continuous"_s}, {u"--out"_s, u"--lang"_s});
+    if (!options.error.isEmpty())
+        return usageError(context.err, options.error);
+    const auto id =
+        options.positional.size() == 1 ? showIdArgument(options.positional.first()) : std::nullopt;
+    if (!id)
+        return usageError(context.err,
+                          u"usage: export ID [--out FILE] [--dvd] [--continuous] [--lang CODE]"_s);
+    return withSession(context, [&](app::Session& session) {
+        const QString language = options.values.value(u"--lang"_s, session.prefs().DefaultLanguage);
+        const QString text =
+            rename::exportShowText(session.database(), *id, language, options.flags.contains(u"--dvd"_s),
+                                   options.flags.contains(u"--continuous"_s));
+        if (text.isEmpty())
+            return failure(context.err, u"The show "_s + showIdText(*id) + u" is not cached in language "_s +
+                                            language + u" (run 'kelvo-cli episodes' first)."_s);
+        if (!options.values.contains(u"--out"_s)) {
+            context.out << text;
+            context.out.flush();
+            return int(Success);
+        }
+        QFile file(options.values.value(u"--out"_s));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0)
+            return failure(context.err, u"Cannot write "_s + file.fileName() + u": "_s + file.errorString());
+        return int(Success);
+    });
 }
 
 } // namespace
@@ -623,6 +781,12 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err, KeySto
         return format(context);
     if (command == u"autodetect"_s)
         return autodetectCommand(context);
+    if (command == u"rename"_s)
+        return renameCommand(context);
+    if (command == u"undo"_s)
+        return undoCommand(context);
+    if (command == u"export"_s)
+        return exportCommand(context);
     return usageError(err, u"unknown command \""_s + command + u"\"."_s);
 }
 

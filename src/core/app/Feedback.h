@@ -36,6 +36,15 @@ public:
         return false;
     }
 
+    // Where to save a file the user may keep (a log, an export); empty when declined or
+    // when there is nobody to ask.
+    virtual QString saveFileName(const QString& title, const QString& suggestedName)
+    {
+        Q_UNUSED(title);
+        Q_UNUSED(suggestedName);
+        return {};
+    }
+
     // The program's error dialog: "ERROR", two line breaks and the message, one OK button.
     void error(const QString& message);
 };

@@ -1,0 +1,435 @@
+#include "RenameRun.h"
+
+#include "FileOperations.h"
+#include "db/Database.h"
+#include "db/Prefs.h"
+#include "naming/MoveToFolder.h"
+#include "renamelist/FileIntake.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace kelvo::rename {
+
+namespace {
+
+const QString sameName = u"File skipped - Old Filename is the same as New Filename."_s;
+
+QString plural(int count, const QString& word)
+{
+    return QString::number(count) + u' ' + word + (count == 1 ? QString() : u"s"_s);
+}
+
+QString countLine(int count, int failed, int skipped, const QString& word)
+{
+    QString line = plural(count, word);
+    if (failed + skipped > 0)
+        line += u": "_s;
+    if (failed > 0)
+        line += QString::number(failed) + u" failed"_s;
+    if (failed > 0 && skipped > 0)
+        line += u", "_s;
+    if (skipped > 0)
+        line += QString::number(skipped) + u" skipped"_s;
+    return line + u'.';
+}
+
+QString folderOf(const QString& path)
+{
+    return QFileInfo(path).absolutePath() + u'/';
+}
+
+QString baseNameOf(const QString& path)
+{
+    const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > 0 ? name.left(dot) : name;
+}
+
+QString extensionOf(const QString& path)
+{
+    const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > 0 ? name.mid(dot) : QString();
+}
+
+// A side file continues the video's base name with something that is not a letter or a
+// digit: "ep1.srt", "ep1.en.srt" and "ep1-forced.srt" belong to ep1.mkv, "ep10.srt" does not.
+bool isSideFile(const QString& name, const QString& baseName)
+{
+    if (!name.startsWith(baseName) || name.size() == baseName.size())
+        return false;
+    return !name[baseName.size()].isLetterOrNumber();
+}
+
+// Shortens `base` at a character boundary so that base + every suffix fits in 255 bytes.
+QString fitName(QString base, qsizetype longestSuffixBytes)
+{
+    const qsizetype limit = 255 - longestSuffixBytes;
+    while (!base.isEmpty() && base.toUtf8().size() > limit) {
+        base.chop(1);
+        if (!base.isEmpty() && base.back().isHighSurrogate())
+            base.chop(1);
+    }
+    return base;
+}
+
+QDateTime airedMoment(const QString& firstAired)
+{
+    QDateTime moment = QDateTime::fromString(firstAired + u" 12:00:00"_s, u"yyyy-MM-dd HH:mm:ss"_s);
+    if (!moment.isValid()) {
+        const QDate date = QDate::fromString(firstAired, u"yyyy-MM-dd"_s);
+        moment = date.isValid() ? QDateTime(date, QTime(12, 0)) : QDateTime::currentDateTime();
+    }
+    return moment;
+}
+
+} // namespace
+
+QString logLine(const RenamedFile& file)
+{
+    if (!file.failed)
+        return file.message.isEmpty() ? u"RENAMED: "_s + file.oldName + u" -> "_s + file.newName
+                                      : u"SKIPPED: "_s + file.oldName + u" - "_s + file.message;
+    if (file.message.contains(u"Renaming original mediafile failed"_s))
+        return u"SKIPPED: "_s + file.oldName + u" -> "_s + file.newName + u" ("_s + file.message + u')';
+    return u"FAILED:  "_s + file.oldName + u" -> "_s + file.newName + u" ("_s + file.message + u')';
+}
+
+QString logFileName(const QDateTime& when)
+{
+    return u"Kelvo "_s + when.toString(u"yyyy-MM-dd HH.mm.ss"_s) + u".log"_s;
+}
+
+RunSummary summarize(const QList<RenamedFile>& files, bool similarNamedFiles)
+{
+    RunSummary s;
+    for (const RenamedFile& f : files) {
+        int& count = f.mediaFile ? s.media : s.extra;
+        int& failed = f.mediaFile ? s.mediaFailed : s.extraFailed;
+        int& skipped = f.mediaFile ? s.mediaSkipped : s.extraSkipped;
+        ++count;
+        if (f.failed)
+            ++failed;
+        else if (!f.message.isEmpty())
+            ++skipped;
+    }
+    s.title = u"Attempted to rename "_s + plural(s.media + s.extra, u"File"_s);
+    s.text = u"Summary: \n"_s + countLine(s.media, s.mediaFailed, s.mediaSkipped, u"Media File"_s);
+    if (similarNamedFiles)
+        s.text += u'\n' + (s.extra == 0 ? u"No extra files found."_s
+                                        : countLine(s.extra, s.extraFailed, s.extraSkipped, u"Extra File"_s));
+    s.text += u"\n\nNOTE:\n- Skipped files, often indicate that a file already had the same name.\n"
+              u"- Failed files can be triggered several reason (wrong access rights, adding METADATA to "
+              u"invalid video"
+              u" files, conflicting files, etc.)."_s;
+    if (s.mediaFailed + s.extraFailed > 0)
+        s.kind = app::Feedback::Kind::Error;
+    else if (s.mediaSkipped + s.extraSkipped > 0)
+        s.kind = app::Feedback::Kind::Warning;
+    return s;
+}
+
+db::Status ensureJournal(const db::Database& db)
+{
+    return db.execScript(
+        u"CREATE TABLE IF NOT EXISTS rename_runs (run Integer PRIMARY KEY AUTOINCREMENT,"
+        u" started DateTime NOT NULL, undone Boolean NOT NULL DEFAULT 0);"
+        u"CREATE TABLE IF NOT EXISTS rename_journal (run Integer NOT NULL, seq Integer NOT NULL,"
+        u" oldpath Text NOT NULL, newpath Text NOT NULL, size LargeInt, mtime LargeInt);"
+        u"CREATE TABLE IF NOT EXISTS rename_journal_folders (run Integer NOT NULL, path Text NOT NULL);"_s);
+}
+
+struct RenameRun::Row
+{
+    qint64 episodeId = 0;
+    qint64 fileId = 0;
+    QString cleanFileName;
+    QString gridText;
+    bool titleManual = false;
+    QString provider;
+    qint64 providerId = 0;
+    QString fullFileName;
+    QString firstAired;
+};
+
+RenameRun::RenameRun(const db::Database& db, const db::Prefs& prefs, renamelist::RenameList& list,
+                     app::Feedback& feedback)
+    : m_db(db), m_prefs(prefs), m_list(list), m_feedback(feedback)
+{
+}
+
+std::optional<RenameRun::Row> RenameRun::readRow(qint64 fileId)
+{
+    db::Statement select = m_db.prepare(
+        u"SELECT r.episodeid, f.fileid, r.cleanfilename, r.gridtext, r.titleManual, e.provider, e.providerid,"
+        u" f.fullfilename, r.firstaired FROM rename_files f JOIN rename_episodes r ON r.fileid = f.fileid"
+        u" JOIN episodes e ON e.episodeid = r.episodeid WHERE f.fileid = :id LIMIT 1"_s);
+    select.bind(":id", fileId);
+    if (!select.next())
+        return std::nullopt;
+    return Row{select.int64(0), select.int64(1), select.text(2), select.text(3), select.int64(4) != 0,
+               select.text(5),  select.int64(6), select.text(7), select.text(8)};
+}
+
+QString RenameRun::destinationFolder(const Row& row, bool create, QStringList* createdFolders)
+{
+    if (!m_prefs.MoveToFolder)
+        return folderOf(row.fullFileName);
+    const QString base = naming::moveToFolderBase(m_prefs, row.fullFileName);
+    // The folder part as the resolver will build it, to learn which folders are new.
+    QString planned = base + m_list.names().buildNewName(m_prefs.MoveToFolder_PathFormat, row.episodeId,
+                                                         false, m_list.context().order, false, true);
+    if (!planned.endsWith(u'/'))
+        planned += u'/';
+    if (!create)
+        return QDir::cleanPath(planned) + u'/';
+    if (createdFolders) {
+        for (QString folder = QDir::cleanPath(planned); !QFileInfo::exists(folder) && folder.size() > 1;
+             folder = QFileInfo(folder).absolutePath())
+            createdFolders->append(folder);
+    }
+    return naming::resolveMoveToFolder(m_list.names(), m_prefs, row.episodeId, base, m_list.context().order,
+                                       m_feedback);
+}
+
+void RenameRun::journal(qint64 runId, const QString& oldPath, const QString& newPath)
+{
+    const QFileInfo info(newPath);
+    db::Transaction transaction(m_db);
+    if (m_db.exec(u"INSERT INTO rename_journal (run, seq, oldpath, newpath, size, mtime) VALUES (:run,"
+                  u" (SELECT count(*) FROM rename_journal WHERE run = :run), :old, :new, :size, :mtime)"_s,
+                  {{":run", runId},
+                   {":old", oldPath},
+                   {":new", newPath},
+                   {":size", info.size()},
+                   {":mtime", info.lastModified().toMSecsSinceEpoch()}}))
+        (void)transaction.commit();
+}
+
+QList<PlannedRename> RenameRun::plan()
+{
+    QList<PlannedRename> planned;
+    for (const renamelist::FileEntry& file : m_list.files()) {
+        const auto row = readRow(file.fileId);
+        if (!row)
+            continue;
+        const QString base =
+            row->titleManual && m_prefs.EnableInlineFilenameEditing ? row->gridText : row->cleanFileName;
+        QString extension = extensionOf(row->fullFileName);
+        extension = m_prefs.SetCapsExtensions == 1 ? extension.toUpper() : extension.toLower();
+        planned.append(
+            {row->fullFileName, destinationFolder(*row, false, nullptr) + fitName(base, 32) + extension});
+    }
+    return planned;
+}
+
+QList<RenamedFile> RenameRun::run()
+{
+    QList<RenamedFile> results;
+    const QList<renamelist::FileEntry> files = m_list.files();
+    if (m_running || files.isEmpty())
+        return results;
+    if (m_prefs.ShowRenameWarning &&
+        m_feedback.ask(u"Kelvo"_s,
+                       u"You are about to rename (at least) "_s + QString::number(files.size()) +
+                           u" files.\n\nAre you sure you want to continue?"_s,
+                       app::Feedback::Kind::Warning, {u"OK"_s, u"Cancel"_s}) != 0)
+        return results;
+    m_running = true;
+    m_upperExtensions = m_prefs.SetCapsExtensions == 1;
+    if (db::Status s = ensureJournal(m_db); !s) {
+        m_running = false;
+        m_feedback.error(s.message());
+        return results;
+    }
+    (void)m_db.exec(u"INSERT INTO rename_runs (started) VALUES (datetime('now'))"_s);
+    const qint64 runId = m_db.lastInsertId();
+
+    for (qsizetype r = 0; r < files.size(); ++r) {
+        m_feedback.progress(u"Renaming file "_s + QString::number(r + 1) + u" of "_s +
+                            QString::number(files.size()));
+        const auto row = readRow(files[r].fileId);
+        if (!row) {
+            results.append({{}, {}, true, u"Database error - could not retrieve episode details"_s, false});
+            continue;
+        }
+        handleRow(*row, runId, results);
+    }
+    m_feedback.progress({});
+
+    const RunSummary summary = summarize(results, m_prefs.RenameSimilarNamedFiles);
+    if (m_prefs.CreateLogFile) {
+        QStringList lines;
+        for (const RenamedFile& file : std::as_const(results))
+            lines << logLine(file);
+        const QString name = logFileName(QDateTime::currentDateTime());
+        QString path = m_prefs.AutoLog && !m_prefs.AutoLogPath.isEmpty()
+                           ? m_prefs.AutoLogPath + u'/' + name
+                           : m_feedback.saveFileName(u"Save Rename Log File"_s, name);
+        if (!path.isEmpty()) {
+            QFile log(path);
+            // A log that cannot be written is reported; the run still finishes.
+            if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+                log.write((lines.join(u'\n') + u'\n').toUtf8()) < 0)
+                m_feedback.error(u"The rename log could not be written to "_s + path + u": "_s +
+                                 log.errorString());
+        }
+    }
+    if (m_prefs.ShowRenameSummary)
+        m_feedback.ask(summary.title, summary.text, summary.kind, {u"OK"_s});
+    if (m_prefs.ClearListsAfterRename)
+        (void)m_list.clearAll();
+    m_running = false;
+    return results;
+}
+
+void RenameRun::handleRow(const Row& row, qint64 runId, QList<RenamedFile>& results)
+{
+    RenamedFile video{row.fullFileName, {}, false, {}, true};
+    const QString sourceFolder = folderOf(row.fullFileName);
+    const QString oldBase = baseNameOf(row.fullFileName);
+    const bool exists = QFileInfo(row.fullFileName).isFile();
+    if (!exists) {
+        video.failed = true;
+        video.message = u"Original video file does not exists."_s;
+    }
+    QStringList createdFolders;
+    const QString destination = exists ? destinationFolder(row, true, &createdFolders) : QString();
+    if (exists && (destination.isEmpty() || !QFileInfo(destination).isDir())) {
+        video.failed = true;
+        video.message = u"Unable to find or create destination directory."_s;
+    }
+    for (const QString& folder : std::as_const(createdFolders))
+        if (QFileInfo(folder).isDir())
+            (void)m_db.exec(u"INSERT INTO rename_journal_folders (run, path) VALUES (:run, :path)"_s,
+                            {{":run", runId}, {":path", folder}});
+
+    // Side files go with their video; their suffixes count for the length of the name.
+    QStringList sideFiles;
+    qsizetype longestSuffix = extensionOf(row.fullFileName).toUtf8().size();
+    if (m_prefs.RenameSimilarNamedFiles) {
+        const QString mediaMasks = renamelist::extensionList(m_prefs.AllowAudioFiles).remove(u' ');
+        for (const QFileInfo& info :
+             QDir(sourceFolder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
+            const QString name = info.fileName();
+            if (info.absoluteFilePath() == QFileInfo(row.fullFileName).absoluteFilePath() ||
+                mediaMasks.contains(u'*' + extensionOf(name) + u';') || !isSideFile(name, oldBase))
+                continue;
+            sideFiles << info.absoluteFilePath();
+            longestSuffix = std::max(longestSuffix, name.mid(oldBase.size()).toUtf8().size());
+        }
+    }
+    const QString newBase =
+        fitName(row.titleManual && m_prefs.EnableInlineFilenameEditing ? row.gridText : row.cleanFileName,
+                longestSuffix);
+    const auto cased = [this](const QString& extension) {
+        return m_upperExtensions ? extension.toUpper() : extension.toLower();
+    };
+    const QDateTime moment = m_prefs.CreationDate_EspisodeFirstAired && !row.firstAired.isEmpty()
+                                 ? airedMoment(row.firstAired)
+                                 : QDateTime::currentDateTime();
+    if (!video.failed) {
+        video.newName = destination + newBase + cased(extensionOf(row.fullFileName));
+        if (video.newName.compare(video.oldName, Qt::CaseInsensitive) == 0) {
+            video.message = sameName;
+        } else {
+            video.message = executeFileAction(video.oldName, video.newName, m_prefs.AfterFileMove,
+                                              m_prefs.AllwaysOverwrite);
+            video.failed = !video.message.isEmpty();
+            if (!video.failed) {
+                db::Transaction transaction(m_db);
+                if (m_db.exec(
+                        u"UPDATE rename_files SET fullfilename = :path, cleanfilename = :clean WHERE fileid = :id"_s,
+                        {{":path", video.newName}, {":clean", newBase}, {":id", row.fileId}}))
+                    (void)transaction.commit();
+            }
+        }
+        if (m_prefs.CreationDate_EspisodeFirstAired && !video.failed)
+            setFileDateTime(video.newName, moment);
+        // Recorded as it now stands, so that undo can tell it apart from a later change.
+        if (!video.failed && video.message.isEmpty())
+            journal(runId, video.oldName, video.newName);
+    }
+    results.append(video);
+
+    for (const QString& side : std::as_const(sideFiles)) {
+        const QString name = side.mid(side.lastIndexOf(u'/') + 1);
+        QString renamed = name;
+        renamed.replace(0, oldBase.size(), newBase);
+        const QString extension = extensionOf(renamed);
+        renamed = renamed.left(renamed.size() - extension.size()) + cased(extension);
+        RenamedFile file{
+            side, (destination.isEmpty() ? sourceFolder : destination) + renamed, false, {}, false};
+        if (video.failed) {
+            file.failed = true;
+            file.message = u"File not renamed - Renaming original mediafile failed."_s;
+        } else if (file.newName.compare(file.oldName, Qt::CaseInsensitive) != 0) {
+            file.message = executeFileAction(file.oldName, file.newName, m_prefs.AfterFileMove,
+                                             m_prefs.AllwaysOverwrite);
+            file.failed = !file.message.isEmpty();
+        } else {
+            file.message = sameName;
+        }
+        if (m_prefs.CreationDate_EspisodeFirstAired && !file.failed)
+            setFileDateTime(file.newName, moment);
+        if (!file.failed && file.message.isEmpty())
+            journal(runId, file.oldName, file.newName);
+        results.append(file);
+    }
+}
+
+QList<UndoneFile> RenameRun::undoLastRun(bool dryRun)
+{
+    QList<UndoneFile> undone;
+    if (!ensureJournal(m_db))
+        return undone;
+    const QVariant run = m_db.scalar(u"SELECT max(run) FROM rename_runs WHERE undone = 0"_s);
+    if (!run.isValid())
+        return undone;
+    struct Entry
+    {
+        QString oldPath, newPath;
+        qint64 size, mtime;
+    };
+    QList<Entry> entries;
+    db::Statement select = m_db.prepare(
+        u"SELECT oldpath, newpath, size, mtime FROM rename_journal WHERE run = :run ORDER BY seq DESC"_s);
+    select.bind(":run", run);
+    while (select.next())
+        entries.append({select.text(0), select.text(1), select.int64(2), select.int64(3)});
+    for (const Entry& entry : std::as_const(entries)) {
+        UndoneFile file{entry.newPath, entry.oldPath, {}};
+        const QFileInfo now(entry.newPath);
+        if (!now.isFile())
+            file.problem = u"it is no longer at "_s + entry.newPath;
+        else if (now.size() != entry.size || now.lastModified().toMSecsSinceEpoch() != entry.mtime)
+            file.problem = u"it was changed after the rename"_s;
+        else if (QFileInfo::exists(entry.oldPath))
+            file.problem = u"another file now has its old name"_s;
+        else if (!dryRun) {
+            QDir().mkpath(folderOf(entry.oldPath));
+            const QString message = moveOrCopyFile(entry.newPath, entry.oldPath, false, false);
+            if (!message.isEmpty())
+                file.problem = message;
+            else
+                (void)m_db.exec(u"UPDATE rename_files SET fullfilename = :old WHERE fullfilename = :new"_s,
+                                {{":old", entry.oldPath}, {":new", entry.newPath}});
+        }
+        undone.append(file);
+    }
+    if (!dryRun) {
+        // Folders the run made go again when nothing else moved in.
+        db::Statement folders = m_db.prepare(
+            u"SELECT path FROM rename_journal_folders WHERE run = :run ORDER BY length(path) DESC"_s);
+        folders.bind(":run", run);
+        while (folders.next())
+            QDir().rmdir(folders.text(0));
+        (void)m_db.exec(u"UPDATE rename_runs SET undone = 1 WHERE run = :run"_s, {{":run", run}});
+    }
+    return undone;
+}
+
+} // namespace kelvo::rename

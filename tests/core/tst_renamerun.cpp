@@ -1,0 +1,262 @@
+// The rename run on real files: actions, side files, dates, the log, the summary, undo.
+#include "TestSupport.h"
+#include "rename/Export.h"
+#include "rename/RenameRun.h"
+#include "renamelist/RenameList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace kelvo;
+using test::column;
+
+namespace {
+
+const QString catalogueRows =
+    u"INSERT INTO tvshows (providerid, provider, language, name, nameyear, firstairedyear, tvdbid,"
+    u" maxlen_airseason, maxlen_airepisode, maxlen_airepisode_cont) VALUES (7, 'TVMAZE', 'en', 'Show', 'Show "
+    u"(2001)',"
+    u" '2001', -1, 1, 2, 2);"
+    u"INSERT INTO episodes (episodeid, providerepisodeid, providerid, language, provider, airseason, "
+    u"airepisode,"
+    u" airepisode_cont, dvdseason, dvdepisode, title, firstaired) VALUES"
+    u" (1, 1, 7, 'en', 'TVMAZE', 1, 1, 1, 1, 1, 'Pilot', '2001-03-04'),"
+    u" (2, 2, 7, 'en', 'TVMAZE', 1, 2, 2, 1, 2, 'Two', '2001-03-11'),"
+    u" (3, 3, 7, 'en', 'TVMAZE', 2, 1, 3, 2, 1, '', '2002-01-01'),"
+    u" (4, 4, 7, 'en', 'TVMAZE', 0, 1, 1, 0, 1, 'Special', '2000-12-24');"_s;
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+class RenameRunTest : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<test::SessionFixture> m_fixture;
+    std::unique_ptr<renamelist::RenameList> m_list;
+    std::unique_ptr<rename::RenameRun> m_run;
+
+    const db::Database& db() const { return m_fixture->db(); }
+    db::Prefs& prefs() { return m_fixture->session->prefs(); }
+    QString in(const QString& name) const { return m_fixture->folder.file(u"in/"_s + name); }
+    QString tv(const QString& name) const { return m_fixture->folder.file(u"TV/"_s + name); }
+
+    // Files in `in/` paired in order with the episodes.
+    void pair(const QStringList& names, const QList<qint64>& episodes)
+    {
+        db::Statement insert = db().prepare(u"INSERT INTO rename_files (cleanfilename, fullfilename, row)"
+                                            u" VALUES (:clean, :path, :row)"_s);
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            if (!QFile::exists(in(names[i])))
+                test::writeFile(in(names[i]), names[i].toUtf8());
+            insert.reset();
+            QVERIFY(insert.bind(":clean", names[i].section(u'.', 0, -2))
+                        .bind(":path", in(names[i]))
+                        .bind(":row", int(i))
+                        .run()
+                        .ok());
+        }
+        QCOMPARE(m_list->addEpisodes(episodes), int(episodes.size()));
+    }
+    QStringList lines(const QList<rename::RenamedFile>& results) const
+    {
+        QStringList text;
+        for (const rename::RenamedFile& file : results)
+            text << rename::logLine(file);
+        return text;
+    }
+
+private slots:
+    void init()
+    {
+        m_fixture = std::make_unique<test::SessionFixture>();
+        QVERIFY(db().execScript(catalogueRows).ok());
+        prefs().ShowRenameWarning = false;
+        prefs().ShowRenameSummary = false;
+        prefs().MoveToFolder = true;
+        prefs().MoveToFolder_Base = m_fixture->folder.file(u"TV"_s);
+        m_list = std::make_unique<renamelist::RenameList>(db(), prefs(), m_fixture->feedback);
+        m_run = std::make_unique<rename::RenameRun>(db(), prefs(), *m_list, m_fixture->feedback);
+    }
+
+    void videosAndTheirSideFilesMove()
+    {
+        for (const QString& side :
+             {u"ep1.srt"_s, u"ep1.en.srt"_s, u"ep10.srt"_s, u"ep1-forced.SRT"_s, u"ep1.mp4"_s})
+            test::writeFile(in(side), side.toUtf8());
+        pair({u"ep1.mkv"_s, u"ep2.MKV"_s}, {1, 2});
+        const QList<rename::RenamedFile> results = m_run->run();
+        const QString season = tv(u"Show (2001)/Season 01/"_s);
+        QCOMPARE(lines(results), (QStringList{u"RENAMED: "_s + in(u"ep1.mkv"_s) + u" -> "_s + season +
+                                                  u"Show (2001) - 01x01 - Pilot.mkv"_s,
+                                              u"RENAMED: "_s + in(u"ep1-forced.SRT"_s) + u" -> "_s + season +
+                                                  u"Show (2001) - 01x01 - Pilot-forced.srt"_s,
+                                              u"RENAMED: "_s + in(u"ep1.en.srt"_s) + u" -> "_s + season +
+                                                  u"Show (2001) - 01x01 - Pilot.en.srt"_s,
+                                              u"RENAMED: "_s + in(u"ep1.srt"_s) + u" -> "_s + season +
+                                                  u"Show (2001) - 01x01 - Pilot.srt"_s,
+                                              u"RENAMED: "_s + in(u"ep2.MKV"_s) + u" -> "_s + season +
+                                                  u"Show (2001) - 01x02 - Two.mkv"_s}));
+        // ep10.srt belongs to another episode and the .mp4 is a video of its own.
+        QCOMPARE(contents(in(u"ep10.srt"_s)), QByteArray("ep10.srt"));
+        QCOMPARE(contents(in(u"ep1.mp4"_s)), QByteArray("ep1.mp4"));
+        QCOMPARE(contents(season + u"Show (2001) - 01x01 - Pilot.en.srt"_s), QByteArray("ep1.en.srt"));
+        QCOMPARE(QFileInfo(season + u"Show (2001) - 01x01 - Pilot.mkv"_s).lastModified(),
+                 QDateTime(QDate(2001, 3, 4), QTime(12, 0)));
+        QCOMPARE(column(db(), u"SELECT fullfilename FROM rename_files ORDER BY row LIMIT 1"_s),
+                 QStringList{season + u"Show (2001) - 01x01 - Pilot.mkv"_s});
+        const rename::RunSummary summary = rename::summarize(results, true);
+        QCOMPARE(summary.title, u"Attempted to rename 5 Files"_s);
+        QVERIFY(summary.text.startsWith(u"Summary: \n2 Media Files.\n3 Extra Files.\n\nNOTE:\n"_s));
+        QCOMPARE(summary.kind, app::Feedback::Kind::Information);
+    }
+
+    void undoPutsEverythingBack()
+    {
+        test::writeFile(in(u"ep1.srt"_s), "sub");
+        pair({u"ep1.mkv"_s, u"ep2.mkv"_s}, {1, 2});
+        QCOMPARE(m_run->run().size(), 3);
+        QVERIFY(!QFile::exists(in(u"ep1.mkv"_s)));
+
+        const QList<rename::UndoneFile> planned = m_run->undoLastRun(true);
+        QCOMPARE(planned.size(), 3);
+        QVERIFY(!QFile::exists(in(u"ep1.mkv"_s))); // a dry run changes nothing
+
+        const QList<rename::UndoneFile> undone = m_run->undoLastRun(false);
+        for (const rename::UndoneFile& file : undone)
+            QVERIFY2(file.problem.isEmpty(), qPrintable(file.problem));
+        QCOMPARE(contents(in(u"ep1.mkv"_s)), QByteArray("ep1.mkv"));
+        QCOMPARE(contents(in(u"ep1.srt"_s)), QByteArray("sub"));
+        QVERIFY(!QDir(tv(u"Show (2001)"_s)).exists()); // the folders it made are gone
+        QVERIFY(m_run->undoLastRun(false).isEmpty());  // and that run is done with
+    }
+
+    void undoRefusesChangedOrTakenFiles()
+    {
+        pair({u"ep1.mkv"_s, u"ep2.mkv"_s}, {1, 2});
+        m_run->run();
+        const QString season = tv(u"Show (2001)/Season 01/"_s);
+        test::writeFile(season + u"Show (2001) - 01x01 - Pilot.mkv"_s, "changed after the rename");
+        test::writeFile(in(u"ep2.mkv"_s), "someone else");
+        QStringList problems;
+        for (const rename::UndoneFile& file : m_run->undoLastRun(false))
+            problems << file.problem;
+        QCOMPARE(problems,
+                 (QStringList{u"another file now has its old name"_s, u"it was changed after the rename"_s}));
+        QCOMPARE(contents(in(u"ep2.mkv"_s)), QByteArray("someone else"));
+        QVERIFY(QFile::exists(season + u"Show (2001) - 01x02 - Two.mkv"_s));
+    }
+
+    void missingVideoTakesItsSideFilesAlong()
+    {
+        pair({u"ep1.mkv"_s}, {1});
+        test::writeFile(in(u"ep1.srt"_s), "sub");
+        QFile::remove(in(u"ep1.mkv"_s));
+        const QList<rename::RenamedFile> results = m_run->run();
+        QCOMPARE(results.size(), 2);
+        QCOMPARE(results[0].message, u"Original video file does not exists."_s);
+        QVERIFY(results[0].failed);
+        QCOMPARE(rename::logLine(results[1]),
+                 u"SKIPPED: "_s + in(u"ep1.srt"_s) + u" -> "_s + in(u"Show (2001) - 01x01 - Pilot.srt"_s) +
+                     u" (File not renamed - Renaming original mediafile failed.)"_s);
+        QCOMPARE(contents(in(u"ep1.srt"_s)), QByteArray("sub"));
+    }
+
+    void unusableDestinationSkipsTheFileAndGoesOn()
+    {
+        test::writeFile(m_fixture->folder.file(u"plain"_s), "x");
+        prefs().MoveToFolder_Base = m_fixture->folder.file(u"plain"_s);
+        pair({u"ep1.mkv"_s}, {1});
+        const QList<rename::RenamedFile> results = m_run->run();
+        QCOMPARE(results.first().message, u"Unable to find or create destination directory."_s);
+        QCOMPARE(m_fixture->feedback.questions.size(), 1);
+        QVERIFY(m_fixture->feedback.questions.first().contains(u"This file is skipped"_s));
+        QVERIFY(QFile::exists(in(u"ep1.mkv"_s)));
+    }
+
+    void sameNameIsSkipped()
+    {
+        prefs().MoveToFolder = false;
+        pair({u"Show (2001) - 01x01 - Pilot.MKV"_s}, {1});
+        prefs().SetCapsExtensions = 1;
+        const QList<rename::RenamedFile> results = m_run->run();
+        QCOMPARE(rename::logLine(results.first()),
+                 u"SKIPPED: "_s + in(u"Show (2001) - 01x01 - Pilot.MKV"_s) +
+                     u" - File skipped - Old Filename is the same as New Filename."_s);
+        QCOMPARE(rename::summarize(results, false).kind, app::Feedback::Kind::Warning);
+    }
+
+    void longNamesAreShortenedForEveryFile()
+    {
+        prefs().MoveToFolder = false;
+        QVERIFY(db().exec(u"UPDATE episodes SET title = :t WHERE episodeid = 1"_s,
+                          {{":t", QString(200, QChar(0x00E9))}})
+                    .ok());
+        test::writeFile(in(u"ep1.forced.en.srt"_s), "sub");
+        pair({u"ep1.mkv"_s}, {1});
+        const QList<rename::RenamedFile> results = m_run->run();
+        for (const rename::RenamedFile& file : results) {
+            QVERIFY2(!file.failed, qPrintable(file.message));
+            QVERIFY(QFileInfo(file.newName).fileName().toUtf8().size() <= 255);
+            QVERIFY(QFile::exists(file.newName));
+        }
+        QCOMPARE(results.size(), 2);
+    }
+
+    void declinedWarningChangesNothing()
+    {
+        prefs().ShowRenameWarning = true;
+        m_fixture->feedback.answer = 1;
+        pair({u"ep1.mkv"_s}, {1});
+        QVERIFY(m_run->run().isEmpty());
+        QVERIFY(QFile::exists(in(u"ep1.mkv"_s)));
+        QVERIFY(
+            m_fixture->feedback.questions.first().contains(u"You are about to rename (at least) 1 files."_s));
+    }
+
+    void logIsWrittenOrItsFailureReported()
+    {
+        prefs().CreateLogFile = true;
+        prefs().AutoLog = true;
+        prefs().AutoLogPath = m_fixture->folder.file(u"logs"_s);
+        QDir().mkpath(prefs().AutoLogPath);
+        pair({u"ep1.mkv"_s}, {1});
+        m_run->run();
+        const QStringList logs = QDir(prefs().AutoLogPath).entryList({u"Kelvo *.log"_s});
+        QCOMPARE(logs.size(), 1);
+        QVERIFY(contents(prefs().AutoLogPath + u'/' + logs.first()).startsWith("RENAMED: "));
+
+        prefs().AutoLogPath = m_fixture->folder.file(u"no/such/folder"_s);
+        prefs().ShowRenameSummary = true;
+        pair({u"ep2.mkv"_s}, {2});
+        m_run->run();
+        QVERIFY(m_fixture->feedback.questions.first().contains(u"The rename log could not be written"_s));
+        QVERIFY(m_fixture->feedback.questions.last().startsWith(
+            u"Attempted to rename"_s)); // the summary still came
+        QCOMPARE(rename::logFileName(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))),
+                 u"Kelvo 2026-01-02 03.04.05.log"_s);
+    }
+
+    void exportText()
+    {
+        const QString text = rename::exportShowText(
+            db(), providers::makeLongShowId(7, providers::Provider::TVMaze), u"en"_s, false, false);
+        QCOMPARE(text,
+                 u"TV Show: Show (2001)\n\n\n-- Specials --\n\n01\tSpecial\n\n\n-- Season 1 --\n\n01\tPilot\n"
+                 u"02\tTwo\n"_s);
+        QCOMPARE(rename::exportShowText(db(), providers::makeLongShowId(8, providers::Provider::TVMaze),
+                                        u"en"_s, false, false),
+                 QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(RenameRunTest)
+#include "tst_renamerun.moc"
