@@ -347,6 +347,63 @@ private slots:
         QVERIFY(r.err.contains(u"no such file or folder"_s));
     }
 
+    void renameUndoAndExport()
+    {
+        test::MockCatalogue mock;
+        mock.applyEnvironment();
+        mock.routeFile("GET", u"/tvmaze/search/shows?q=%25silicon%20valley%25"_s, 200,
+                       u"tvmaze/search_shows__silicon_valley.json"_s);
+        mock.routeFile("GET", u"/tvmaze/shows/143"_s, 200, u"tvmaze/shows_143__silicon_valley.json"_s);
+        mock.routeFile("GET", u"/tvmaze/shows/143/episodes"_s, 200,
+                       u"tvmaze/shows_143_episodes__silicon_valley.json"_s);
+        const QString in = folder().file(u"in"_s);
+        test::writeFile(in + u"/Silicon.Valley.S01E02.720p.mkv"_s, "video");
+        test::writeFile(in + u"/Silicon.Valley.S01E02.720p.en.srt"_s, "subtitle");
+        test::writeFile(in + u"/holiday.mkv"_s, "mine");
+        const QString renamed = in + u"/Silicon Valley (2014) - 01x02 - The Cap Table"_s;
+
+        // Without a terminal the run needs --yes.
+        Result r = inFolder({u"rename"_s, in});
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.err.contains(u"--yes"_s));
+
+        r = inFolder({u"rename"_s, u"--dry-run"_s, in});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, u"NOT RENAMED: "_s + in + u"/holiday.mkv (no episode found)\n"_s + in +
+                            u"/Silicon.Valley.S01E02.720p.mkv -> "_s + renamed + u".mkv\n"_s);
+        QVERIFY(QFile::exists(in + u"/Silicon.Valley.S01E02.720p.mkv"_s));
+
+        r = inFolder({u"rename"_s, u"--yes"_s, in});
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.out.contains(u"RENAMED: "_s + in + u"/Silicon.Valley.S01E02.720p.mkv -> "_s + renamed +
+                                u".mkv\n"_s),
+                 qPrintable(r.out));
+        QVERIFY(r.out.contains(u"RENAMED: "_s + in + u"/Silicon.Valley.S01E02.720p.en.srt -> "_s + renamed +
+                               u".en.srt\n"_s));
+        QVERIFY(r.out.contains(u"Attempted to rename 2 Files\nSummary: \n1 Media File.\n1 Extra File."_s));
+        QVERIFY(QFile::exists(renamed + u".mkv"_s));
+        QVERIFY(QFile::exists(in + u"/holiday.mkv"_s));
+
+        r = inFolder({u"undo"_s, u"--dry-run"_s});
+        QCOMPARE(r.code, 0);
+        QVERIFY(QFile::exists(renamed + u".mkv"_s));
+        r = inFolder({u"undo"_s});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out.count(u"RESTORED: "_s), 2);
+        QVERIFY(QFile::exists(in + u"/Silicon.Valley.S01E02.720p.mkv"_s));
+        QCOMPARE(inFolder({u"undo"_s}).out, u"Nothing to undo.\n"_s);
+
+        r = inFolder({u"export"_s, u"TVMAZE:143"_s});
+        QCOMPARE(r.code, 0);
+        QVERIFY(r.out.startsWith(
+            u"TV Show: Silicon Valley (2014)\n\n\n-- Season 1 --\n\n1\tMinimum Viable Product\n"_s));
+        QCOMPARE(inFolder({u"export"_s, u"TVMAZE:143"_s, u"--out"_s, folder().file(u"sv.txt"_s)}).code, 0);
+        QFile exported(folder().file(u"sv.txt"_s));
+        QVERIFY(exported.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(exported.readAll()), r.out);
+        QCOMPARE(inFolder({u"export"_s, u"TVDB:1"_s}).code, 1);
+    }
+
     void apiKeysLiveInTheKeyStore()
     {
         MemoryKeyStore keys;
