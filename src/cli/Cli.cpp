@@ -639,7 +639,7 @@ int renameCommand(Context& context)
             }
             (void)list.removeFiles(unpaired);
 
-            rename::RenameRun run(session.database(), prefs, list, feedback);
+            rename::RenameRun run(session.database(), prefs, list, feedback, session.dataFolder());
             if (dryRun) {
                 for (const rename::PlannedRename& planned : run.plan())
                     context.out << planned.oldName << u" -> "_s << planned.newName << u'\n';
@@ -676,7 +676,7 @@ int undoCommand(Context& context)
     return withSession(context, [&](app::Session& session) {
         CliFeedback feedback(context.err);
         renamelist::RenameList list(session.database(), session.prefs(), feedback);
-        rename::RenameRun run(session.database(), session.prefs(), list, feedback);
+        rename::RenameRun run(session.database(), session.prefs(), list, feedback, session.dataFolder());
         const QList<rename::UndoneFile> undone = run.undoLastRun(options.flags.contains(u"--dry-run"_s));
         if (undone.isEmpty()) {
             context.out << u"Nothing to undo."_s << Qt::endl;

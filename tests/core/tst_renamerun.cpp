@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QProcess>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -84,7 +86,8 @@ private slots:
         prefs().MoveToFolder = true;
         prefs().MoveToFolder_Base = m_fixture->folder.file(u"TV"_s);
         m_list = std::make_unique<renamelist::RenameList>(db(), prefs(), m_fixture->feedback);
-        m_run = std::make_unique<rename::RenameRun>(db(), prefs(), *m_list, m_fixture->feedback);
+        m_run = std::make_unique<rename::RenameRun>(db(), prefs(), *m_list, m_fixture->feedback,
+                                                    m_fixture->folder.path());
     }
 
     void videosAndTheirSideFilesMove()
@@ -243,6 +246,71 @@ private slots:
             u"Attempted to rename"_s)); // the summary still came
         QCOMPARE(rename::logFileName(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))),
                  u"Kelvo 2026-01-02 03.04.05.log"_s);
+    }
+
+    void actionsWithAndWithoutMetadata_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<bool>("metadata");
+        QTest::addColumn<QString>("leftBehind"); // what stays at the old place, relative to in/
+        for (const bool metadata : {false, true}) {
+            const QString suffix = metadata ? u", with metadata"_s : QString();
+            QTest::newRow(qPrintable(u"move"_s + suffix)) << 0 << metadata << QString();
+            QTest::newRow(qPrintable(u"copy"_s + suffix)) << 1 << metadata << u"ep1.mkv"_s;
+            QTest::newRow(qPrintable(u"copy, prefix"_s + suffix))
+                << 2 << metadata << u"Already moved - ep1.mkv"_s;
+            QTest::newRow(qPrintable(u"copy, KLVO"_s + suffix)) << 3 << metadata << u"KLVO/ep1.mkv"_s;
+            QTest::newRow(qPrintable(u"copy, Trash"_s + suffix)) << 4 << metadata << QString();
+        }
+    }
+    void actionsWithAndWithoutMetadata()
+    {
+        QFETCH(int, action);
+        QFETCH(bool, metadata);
+        QFETCH(QString, leftBehind);
+        prefs().MoveToFolder = false;
+        prefs().AfterFileMove = action;
+        prefs().AddMetaData = metadata;
+        QProcess ffmpeg;
+        QDir().mkpath(in(QString()));
+        ffmpeg.start(u"ffmpeg"_s,
+                     {u"-y"_s, u"-v"_s, u"error"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+                      u"testsrc=size=160x120:rate=5:duration=1"_s, u"-c:v"_s, u"mpeg4"_s, in(u"ep1.mkv"_s)});
+        QVERIFY(ffmpeg.waitForFinished(60000));
+        const QByteArray original = contents(in(u"ep1.mkv"_s));
+        pair({u"ep1.mkv"_s}, {1});
+        const QList<rename::RenamedFile> results = m_run->run();
+        QVERIFY2(!results.first().failed, qPrintable(results.first().message));
+        const QString renamed = in(u"Show (2001) - 01x01 - Pilot.mkv"_s);
+        QVERIFY(QFile::exists(renamed));
+        QCOMPARE(contents(renamed) == original, !metadata);
+        QStringList remaining = QDir(in(QString())).entryList(QDir::Files | QDir::NoDotAndDotDot);
+        remaining.sort();
+        QStringList expected{QFileInfo(renamed).fileName()};
+        if (!leftBehind.isEmpty() && !leftBehind.contains(u'/'))
+            expected << leftBehind;
+        expected.sort();
+        QCOMPARE(remaining, expected); // no backup or temporary file stays behind
+        if (!leftBehind.isEmpty())
+            QCOMPARE(contents(in(leftBehind)), original); // the old place keeps the video as it was
+    }
+
+    void showExtrasOncePerShow()
+    {
+        prefs().SaveExtra_ShowBannerAndNFO = true;
+        prefs().SaveExtra_EpsiodeNFO = true;
+        QImage banner(40, 10, QImage::Format_RGB32);
+        banner.fill(Qt::blue);
+        QDir().mkpath(m_fixture->folder.file(u"Banners"_s));
+        QVERIFY(banner.save(m_fixture->folder.file(u"Banners/TVMAZE-7-banner.jpg"_s), "PNG"));
+        pair({u"ep1.mkv"_s, u"ep2.mkv"_s}, {1, 2});
+        m_run->run();
+        const QString show = tv(u"Show (2001)/"_s);
+        QFile jpeg(show + u"banner.jpg"_s);
+        QVERIFY(jpeg.open(QIODevice::ReadOnly));
+        QCOMPARE(jpeg.read(3), QByteArray("\xFF\xD8\xFF", 3));
+        QVERIFY(contents(show + u"tvshow.nfo"_s).startsWith("<tvshow>\n  <title>Show (2001)</title>"));
+        QVERIFY(contents(show + u"Season 01/Show (2001) - 01x02 - Two.nfo"_s).contains("<title>Two</title>"));
     }
 
     void exportText()

@@ -44,6 +44,11 @@ void repairImageType(const QString& fileName, bool removeTemporary)
 
 QString Artwork::fileName(LongShowId id, ArtworkKind kind) const
 {
+    return artworkFileName(m_context.dataFolder, id, kind);
+}
+
+QString artworkFileName(const QString& dataFolder, LongShowId id, ArtworkKind kind)
+{
     const auto split = splitLongShowId(id);
     if (!split)
         return {};
@@ -52,9 +57,8 @@ QString Artwork::fileName(LongShowId id, ArtworkKind kind) const
     const int index = int(kind) - 1;
     if (index < 0 || index > 2)
         return {};
-    return m_context.dataFolder + QString::fromLatin1(folders[index]) + u'/' +
-           providerToString(split->provider) + u'-' + QString::number(split->providerId) + u'-' +
-           QString::fromLatin1(words[index]) + u".jpg"_s;
+    return dataFolder + QString::fromLatin1(folders[index]) + u'/' + providerToString(split->provider) +
+           u'-' + QString::number(split->providerId) + u'-' + QString::fromLatin1(words[index]) + u".jpg"_s;
 }
 
 bool Artwork::download(const QString& address, const QString& fileName, bool force)

@@ -12,6 +12,9 @@ enum class ArtworkKind : int
     Poster = 3
 };
 
+// "<data folder><Folder>/<PROVIDER>-<id>-<word>.jpg"; empty for an id that does not split.
+QString artworkFileName(const QString& dataFolder, LongShowId id, ArtworkKind kind);
+
 // A picture whose content (JPEG or PNG) does not match its extension is converted in place;
 // one that cannot be converted is removed. The temporary copy is removed when asked.
 void repairImageType(const QString& fileName, bool removeTemporary);

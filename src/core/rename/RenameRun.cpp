@@ -1,6 +1,7 @@
 #include "RenameRun.h"
 
 #include "FileOperations.h"
+#include "Nfo.h"
 #include "db/Database.h"
 #include "db/Prefs.h"
 #include "naming/MoveToFolder.h"
@@ -8,6 +9,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -86,6 +89,38 @@ QDateTime airedMoment(const QString& firstAired)
     return moment;
 }
 
+// What becomes of the unchanged original that embedding kept, once the file action worked:
+// whatever the action leaves at the old place is the video as it was.
+void placeBackup(const QString& backup, const QString& oldPath, int action)
+{
+    // The backup takes the place of what the action left there (the embedded copy).
+    const auto replace = [&backup](const QString& target) {
+        return ::rename(QFile::encodeName(backup).constData(), QFile::encodeName(target).constData()) == 0;
+    };
+    const QFileInfo old(oldPath);
+    switch (action) {
+    case 0:
+        QFile::remove(backup);
+        break;
+    case 1:
+        replace(oldPath);
+        break;
+    case 2:
+        replace(old.absolutePath() + u"/Already moved - "_s + old.fileName());
+        break;
+    case 3:
+        QDir().mkpath(old.absolutePath() + u"/KLVO"_s);
+        replace(old.absolutePath() + u"/KLVO/"_s + old.fileName());
+        break;
+    case 4:
+        if (replace(oldPath))
+            moveFileToTrash(oldPath);
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
 
 QString logLine(const RenamedFile& file)
@@ -153,11 +188,18 @@ struct RenameRun::Row
     qint64 providerId = 0;
     QString fullFileName;
     QString firstAired;
+    qint64 tvdbId = -1;
+    int season = 0;
+    int episode = 0;
+    QString showTitle;
+    QString overview;
+    QString network;
 };
 
 RenameRun::RenameRun(const db::Database& db, const db::Prefs& prefs, renamelist::RenameList& list,
-                     app::Feedback& feedback)
-    : m_db(db), m_prefs(prefs), m_list(list), m_feedback(feedback)
+                     app::Feedback& feedback, QString dataFolder, FFmpeg ffmpeg)
+    : m_db(db), m_prefs(prefs), m_list(list), m_feedback(feedback), m_dataFolder(std::move(dataFolder)),
+      m_ffmpeg(std::move(ffmpeg))
 {
 }
 
@@ -165,13 +207,16 @@ std::optional<RenameRun::Row> RenameRun::readRow(qint64 fileId)
 {
     db::Statement select = m_db.prepare(
         u"SELECT r.episodeid, f.fileid, r.cleanfilename, r.gridtext, r.titleManual, e.provider, e.providerid,"
-        u" f.fullfilename, r.firstaired FROM rename_files f JOIN rename_episodes r ON r.fileid = f.fileid"
-        u" JOIN episodes e ON e.episodeid = r.episodeid WHERE f.fileid = :id LIMIT 1"_s);
+        u" f.fullfilename, r.firstaired, ifnull(t.tvdbid, -1), r.season, r.episode, t.nameyear, e.overview,"
+        u" t.network FROM rename_files f JOIN rename_episodes r ON r.fileid = f.fileid"
+        u" JOIN episodes e ON e.episodeid = r.episodeid LEFT JOIN tvshows t ON t.provider = e.provider"
+        u" AND t.providerid = e.providerid AND t.language = e.language WHERE f.fileid = :id LIMIT 1"_s);
     select.bind(":id", fileId);
     if (!select.next())
         return std::nullopt;
-    return Row{select.int64(0), select.int64(1), select.text(2), select.text(3), select.int64(4) != 0,
-               select.text(5),  select.int64(6), select.text(7), select.text(8)};
+    return Row{select.int64(0),    select.int64(1),    select.text(2),  select.text(3),  select.int64(4) != 0,
+               select.text(5),     select.int64(6),    select.text(7),  select.text(8),  select.int64(9),
+               select.integer(10), select.integer(11), select.text(12), select.text(13), select.text(14)};
 }
 
 QString RenameRun::destinationFolder(const Row& row, bool create, QStringList* createdFolders)
@@ -193,6 +238,34 @@ QString RenameRun::destinationFolder(const Row& row, bool create, QStringList* c
     }
     return naming::resolveMoveToFolder(m_list.names(), m_prefs, row.episodeId, base, m_list.context().order,
                                        m_feedback);
+}
+
+QString RenameRun::embed(const Row& row, const QString& newBase, RenamedFile& video)
+{
+    Metadata metadata;
+    metadata.title = m_prefs.MetaDataTitleIsFilename
+                         ? newBase
+                         : m_list.names().buildNewName(m_prefs.MetaDataTitleFormatString, row.episodeId, true,
+                                                       {}, false, false);
+    metadata.show = row.showTitle;
+    metadata.firstAired = row.firstAired;
+    metadata.network = row.network;
+    metadata.overview = row.overview;
+    metadata.season = row.season;
+    metadata.episode = row.episode;
+    const QString id = QString::number(row.providerId);
+    metadata.tvdbId = row.provider == u"TVDB"_s ? id
+                      : row.tvdbId >= 1         ? QString::number(row.tvdbId)
+                                                : QString();
+    metadata.tmdbId = row.provider == u"TMDB"_s ? id : QString();
+    metadata.imdbId = row.provider == u"IMDB"_s ? id : QString();
+    metadata.tvmazeId = row.provider == u"TVMAZE"_s ? id : QString();
+    const QString answer = embedMetadata(m_ffmpeg, row.fullFileName, metadata);
+    if (!answer.contains(u"ERROR: "_s))
+        return answer;
+    video.failed = true;
+    video.message = answer;
+    return {};
 }
 
 void RenameRun::journal(qint64 runId, const QString& oldPath, const QString& newPath)
@@ -240,6 +313,7 @@ QList<RenamedFile> RenameRun::run()
         return results;
     m_running = true;
     m_upperExtensions = m_prefs.SetCapsExtensions == 1;
+    m_lastShow = {};
     if (db::Status s = ensureJournal(m_db); !s) {
         m_running = false;
         m_feedback.error(s.message());
@@ -331,14 +405,21 @@ void RenameRun::handleRow(const Row& row, qint64 runId, QList<RenamedFile>& resu
     const QDateTime moment = m_prefs.CreationDate_EspisodeFirstAired && !row.firstAired.isEmpty()
                                  ? airedMoment(row.firstAired)
                                  : QDateTime::currentDateTime();
+    QString backup;
     if (!video.failed) {
         video.newName = destination + newBase + cased(extensionOf(row.fullFileName));
+        if (m_prefs.AddMetaData)
+            backup = embed(row, newBase, video);
+    }
+    if (!video.failed) {
         if (video.newName.compare(video.oldName, Qt::CaseInsensitive) == 0) {
             video.message = sameName;
         } else {
             video.message = executeFileAction(video.oldName, video.newName, m_prefs.AfterFileMove,
                                               m_prefs.AllwaysOverwrite);
             video.failed = !video.message.isEmpty();
+            if (!video.failed && !backup.isEmpty())
+                placeBackup(backup, video.oldName, m_prefs.AfterFileMove);
             if (!video.failed) {
                 db::Transaction transaction(m_db);
                 if (m_db.exec(
@@ -354,6 +435,19 @@ void RenameRun::handleRow(const Row& row, qint64 runId, QList<RenamedFile>& resu
             journal(runId, video.oldName, video.newName);
     }
     results.append(video);
+
+    const auto shows = providers::makeLongShowId(row.providerId, providers::providerFromString(row.provider));
+    if (!destination.isEmpty() && m_prefs.SaveExtra_ShowBannerAndNFO && shows != m_lastShow) {
+        const QString showFolder = QFileInfo(QDir::cleanPath(destination)).absolutePath() + u'/';
+        saveShowExtras(m_db, m_prefs, m_dataFolder, showFolder, shows, row.episodeId, m_upperExtensions);
+    }
+    m_lastShow = shows;
+    if (!destination.isEmpty() && m_prefs.SaveExtra_EpsiodeNFO) {
+        const QString nfo = destination + newBase + (m_upperExtensions ? u".NFO"_s : u".nfo"_s);
+        writeEpisodeNfo(m_db, m_prefs, row.episodeId, nfo);
+        if (m_prefs.CreationDate_EspisodeFirstAired)
+            setFileDateTime(nfo, moment);
+    }
 
     for (const QString& side : std::as_const(sideFiles)) {
         const QString name = side.mid(side.lastIndexOf(u'/') + 1);

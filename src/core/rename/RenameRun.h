@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Metadata.h"
 #include "app/Feedback.h"
 #include "renamelist/RenameList.h"
 
@@ -54,8 +55,9 @@ struct UndoneFile
 class RenameRun
 {
 public:
+    // `dataFolder` holds the show artwork that show folders receive.
     RenameRun(const db::Database& db, const db::Prefs& prefs, renamelist::RenameList& list,
-              app::Feedback& feedback);
+              app::Feedback& feedback, QString dataFolder, FFmpeg ffmpeg = FFmpeg());
 
     // Runs after the warning question (when the preferences ask for it); returns the
     // records, empty when the user declined or a run is already under way.
@@ -71,14 +73,19 @@ private:
     std::optional<Row> readRow(qint64 fileId);
     QString destinationFolder(const Row& row, bool create, QStringList* createdFolders);
     void handleRow(const Row& row, qint64 runId, QList<RenamedFile>& results);
+    // Embeds the metadata; the kept original's path, or empty with `video` failed.
+    QString embed(const Row& row, const QString& newBase, RenamedFile& video);
     void journal(qint64 runId, const QString& oldPath, const QString& newPath);
 
     const db::Database& m_db;
     const db::Prefs& m_prefs;
     renamelist::RenameList& m_list;
     app::Feedback& m_feedback;
+    QString m_dataFolder;
+    FFmpeg m_ffmpeg;
     bool m_running = false;
     bool m_upperExtensions = false;
+    providers::LongShowId m_lastShow;
 };
 
 // The journal tables; created when missing, so older databases stay as they are.
