@@ -29,6 +29,11 @@ bool place(const QByteArray& from, const QByteArray& to, bool replace)
 {
     if (replace)
         return ::rename(from.constData(), to.constData()) == 0;
+    // One atomic call where the file system offers it.
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
     if (::link(from.constData(), to.constData()) == 0)
         return ::unlink(from.constData()) == 0;
     if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EMLINK)
@@ -127,22 +132,12 @@ QString executeFileAction(const QString& oldPath, const QString& newPath, int ac
 
 void setFileDateTime(const QString& path, const QDateTime& moment)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return;
+    // One call for files and folders alike; a path that is not there is left alone.
     const QDateTime when = moment.isValid() ? moment : QDateTime::currentDateTime();
-    QFile file(path);
-    if (info.isDir()) {
-        // Folders cannot be opened for writing; utimensat serves both.
-        const qint64 seconds = when.toSecsSinceEpoch();
-        const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
-        (void)::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
-        return;
-    }
-    if (file.open(QIODevice::ReadWrite)) {
-        file.setFileTime(when, QFileDevice::FileAccessTime);
-        file.setFileTime(when, QFileDevice::FileModificationTime);
-    }
+    const qint64 milliseconds = when.toMSecsSinceEpoch();
+    const struct timespec time = {milliseconds / 1000, (milliseconds % 1000) * 1000000};
+    const struct timespec times[2] = {time, time};
+    (void)::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
 }
 
 bool moveFileToTrash(const QString& path)

@@ -203,20 +203,26 @@ RenameRun::RenameRun(const db::Database& db, const db::Prefs& prefs, renamelist:
 {
 }
 
-std::optional<RenameRun::Row> RenameRun::readRow(qint64 fileId)
+QHash<qint64, RenameRun::Row> RenameRun::readRows()
 {
+    // One pass over the pairs: a query per file would scan the list once for every file.
+    QHash<qint64, Row> rows;
     db::Statement select = m_db.prepare(
         u"SELECT r.episodeid, f.fileid, r.cleanfilename, r.gridtext, r.titleManual, e.provider, e.providerid,"
         u" f.fullfilename, r.firstaired, ifnull(t.tvdbid, -1), r.season, r.episode, t.nameyear, e.overview,"
-        u" t.network FROM rename_files f JOIN rename_episodes r ON r.fileid = f.fileid"
+        u" t.network FROM rename_episodes r JOIN rename_files f ON f.fileid = r.fileid"
         u" JOIN episodes e ON e.episodeid = r.episodeid LEFT JOIN tvshows t ON t.provider = e.provider"
-        u" AND t.providerid = e.providerid AND t.language = e.language WHERE f.fileid = :id LIMIT 1"_s);
-    select.bind(":id", fileId);
-    if (!select.next())
-        return std::nullopt;
-    return Row{select.int64(0),    select.int64(1),    select.text(2),  select.text(3),  select.int64(4) != 0,
-               select.text(5),     select.int64(6),    select.text(7),  select.text(8),  select.int64(9),
-               select.integer(10), select.integer(11), select.text(12), select.text(13), select.text(14)};
+        u" AND t.providerid = e.providerid AND t.language = e.language WHERE r.fileid > 0"_s);
+    while (select.next()) {
+        if (rows.contains(select.int64(1)))
+            continue;
+        rows.insert(select.int64(1),
+                    Row{select.int64(0), select.int64(1), select.text(2), select.text(3),
+                        select.int64(4) != 0, select.text(5), select.int64(6), select.text(7), select.text(8),
+                        select.int64(9), select.integer(10), select.integer(11), select.text(12),
+                        select.text(13), select.text(14)});
+    }
+    return rows;
 }
 
 QString RenameRun::destinationFolder(const Row& row, bool create, QStringList* createdFolders)
@@ -231,13 +237,19 @@ QString RenameRun::destinationFolder(const Row& row, bool create, QStringList* c
         planned += u'/';
     if (!create)
         return QDir::cleanPath(planned) + u'/';
+    // A folder made or found once in this run is not looked for again.
+    if (const auto known = m_folders.constFind(planned); known != m_folders.constEnd())
+        return *known;
     if (createdFolders) {
         for (QString folder = QDir::cleanPath(planned); !QFileInfo::exists(folder) && folder.size() > 1;
              folder = QFileInfo(folder).absolutePath())
             createdFolders->append(folder);
     }
-    return naming::resolveMoveToFolder(m_list.names(), m_prefs, row.episodeId, base, m_list.context().order,
-                                       m_feedback);
+    const QString resolved = naming::resolveMoveToFolder(m_list.names(), m_prefs, row.episodeId, base,
+                                                         m_list.context().order, m_feedback);
+    if (!resolved.isEmpty())
+        m_folders.insert(planned, resolved);
+    return resolved;
 }
 
 QString RenameRun::embed(const Row& row, const QString& newBase, RenamedFile& video)
@@ -268,27 +280,39 @@ QString RenameRun::embed(const Row& row, const QString& newBase, RenamedFile& vi
     return {};
 }
 
+const QStringList& RenameRun::listing(const QString& folder)
+{
+    auto it = m_listings.find(folder);
+    if (it == m_listings.end()) {
+        QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::NoSort);
+        std::sort(names.begin(), names.end());
+        it = m_listings.insert(folder, names);
+    }
+    return *it;
+}
+
 void RenameRun::journal(qint64 runId, const QString& oldPath, const QString& newPath)
 {
     const QFileInfo info(newPath);
-    db::Transaction transaction(m_db);
-    if (m_db.exec(u"INSERT INTO rename_journal (run, seq, oldpath, newpath, size, mtime) VALUES (:run,"
-                  u" (SELECT count(*) FROM rename_journal WHERE run = :run), :old, :new, :size, :mtime)"_s,
-                  {{":run", runId},
-                   {":old", oldPath},
-                   {":new", newPath},
-                   {":size", info.size()},
-                   {":mtime", info.lastModified().toMSecsSinceEpoch()}}))
-        (void)transaction.commit();
+    m_journalInsert.reset();
+    (void)m_journalInsert.bind(":run", runId)
+        .bind(":seq", m_journalSeq++)
+        .bind(":old", oldPath)
+        .bind(":new", newPath)
+        .bind(":size", info.size())
+        .bind(":mtime", info.lastModified().toMSecsSinceEpoch())
+        .run();
 }
 
 QList<PlannedRename> RenameRun::plan()
 {
     QList<PlannedRename> planned;
+    const QHash<qint64, Row> rows = readRows();
     for (const renamelist::FileEntry& file : m_list.files()) {
-        const auto row = readRow(file.fileId);
-        if (!row)
+        const auto found = rows.constFind(file.fileId);
+        if (found == rows.constEnd())
             continue;
+        const Row* row = &*found;
         const QString base =
             row->titleManual && m_prefs.EnableInlineFilenameEditing ? row->gridText : row->cleanFileName;
         QString extension = extensionOf(row->fullFileName);
@@ -322,16 +346,35 @@ QList<RenamedFile> RenameRun::run()
     (void)m_db.exec(u"INSERT INTO rename_runs (started) VALUES (datetime('now'))"_s);
     const qint64 runId = m_db.lastInsertId();
 
+    // The journal and the new paths are committed in batches: a crash between files leaves
+    // every file at its old or its new path and loses at most the last batch's journal.
+    m_listings.clear();
+    m_folders.clear();
+    m_journalSeq = 0;
+    m_journalInsert = m_db.prepare(u"INSERT INTO rename_journal (run, seq, oldpath, newpath, size, mtime)"
+                                   u" VALUES (:run, :seq, :old, :new, :size, :mtime)"_s);
+    m_pathUpdate = m_db.prepare(
+        u"UPDATE rename_files SET fullfilename = :path, cleanfilename = :clean WHERE fileid = :id"_s);
+    const QHash<qint64, Row> rows = readRows();
+    std::optional<db::Transaction> batch;
     for (qsizetype r = 0; r < files.size(); ++r) {
+        if (!batch)
+            batch.emplace(m_db);
         m_feedback.progress(u"Renaming file "_s + QString::number(r + 1) + u" of "_s +
                             QString::number(files.size()));
-        const auto row = readRow(files[r].fileId);
-        if (!row) {
+        const auto row = rows.constFind(files[r].fileId);
+        if (row == rows.constEnd())
             results.append({{}, {}, true, u"Database error - could not retrieve episode details"_s, false});
-            continue;
+        else
+            handleRow(*row, runId, results);
+        if ((r + 1) % 500 == 0) {
+            (void)batch->commit();
+            batch.reset();
         }
-        handleRow(*row, runId, results);
     }
+    if (batch)
+        (void)batch->commit();
+    m_listings.clear();
     m_feedback.progress({});
 
     const RunSummary summary = summarize(results, m_prefs.RenameSimilarNamedFiles);
@@ -386,13 +429,18 @@ void RenameRun::handleRow(const Row& row, qint64 runId, QList<RenamedFile>& resu
     qsizetype longestSuffix = extensionOf(row.fullFileName).toUtf8().size();
     if (m_prefs.RenameSimilarNamedFiles) {
         const QString mediaMasks = renamelist::extensionList(m_prefs.AllowAudioFiles).remove(u' ');
-        for (const QFileInfo& info :
-             QDir(sourceFolder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
-            const QString name = info.fileName();
-            if (info.absoluteFilePath() == QFileInfo(row.fullFileName).absoluteFilePath() ||
-                mediaMasks.contains(u'*' + extensionOf(name) + u';') || !isSideFile(name, oldBase))
+        // Each source folder is listed once per run; the names that start with the base
+        // name are found by a binary search in the sorted listing.
+        const QStringList& names = listing(sourceFolder);
+        for (auto it = std::lower_bound(names.begin(), names.end(), oldBase);
+             it != names.end() && it->startsWith(oldBase); ++it) {
+            const QString& name = *it;
+            if (name.size() == oldBase.size() + extensionOf(row.fullFileName).size() &&
+                sourceFolder + name == row.fullFileName)
                 continue;
-            sideFiles << info.absoluteFilePath();
+            if (mediaMasks.contains(u'*' + extensionOf(name) + u';') || !isSideFile(name, oldBase))
+                continue;
+            sideFiles << sourceFolder + name;
             longestSuffix = std::max(longestSuffix, name.mid(oldBase.size()).toUtf8().size());
         }
     }
@@ -421,11 +469,12 @@ void RenameRun::handleRow(const Row& row, qint64 runId, QList<RenamedFile>& resu
             if (!video.failed && !backup.isEmpty())
                 placeBackup(backup, video.oldName, m_prefs.AfterFileMove);
             if (!video.failed) {
-                db::Transaction transaction(m_db);
-                if (m_db.exec(
-                        u"UPDATE rename_files SET fullfilename = :path, cleanfilename = :clean WHERE fileid = :id"_s,
-                        {{":path", video.newName}, {":clean", newBase}, {":id", row.fileId}}))
-                    (void)transaction.commit();
+                // Part of the run's batch: the new path is known from here on.
+                m_pathUpdate.reset();
+                (void)m_pathUpdate.bind(":path", video.newName)
+                    .bind(":clean", newBase)
+                    .bind(":id", row.fileId)
+                    .run();
             }
         }
         if (m_prefs.CreationDate_EspisodeFirstAired && !video.failed)

@@ -5,6 +5,7 @@
 #include "renamelist/RenameList.h"
 
 #include <QDateTime>
+#include <QHash>
 
 namespace kelvo::rename {
 
@@ -70,11 +71,12 @@ public:
 
 private:
     struct Row;
-    std::optional<Row> readRow(qint64 fileId);
+    QHash<qint64, Row> readRows();
     QString destinationFolder(const Row& row, bool create, QStringList* createdFolders);
     void handleRow(const Row& row, qint64 runId, QList<RenamedFile>& results);
     // Embeds the metadata; the kept original's path, or empty with `video` failed.
     QString embed(const Row& row, const QString& newBase, RenamedFile& video);
+    const QStringList& listing(const QString& folder);
     void journal(qint64 runId, const QString& oldPath, const QString& newPath);
 
     const db::Database& m_db;
@@ -86,6 +88,11 @@ private:
     bool m_running = false;
     bool m_upperExtensions = false;
     providers::LongShowId m_lastShow;
+    int m_journalSeq = 0;
+    QHash<QString, QString> m_folders; // destination folders made or found in this run
+    db::Statement m_journalInsert;
+    db::Statement m_pathUpdate;
+    QHash<QString, QStringList> m_listings; // source folder -> sorted file names, for one run
 };
 
 // The journal tables; created when missing, so older databases stay as they are.
