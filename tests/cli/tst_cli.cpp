@@ -4,14 +4,19 @@
 #include "TestSupport.h"
 #include "app/Session.h"
 #include "app/Version.h"
+#include "db/Database.h"
 #include "db/Prefs.h"
 
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
 #include <QTest>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 using namespace kelvo;
@@ -402,6 +407,74 @@ private slots:
         QVERIFY(exported.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(exported.readAll()), r.out);
         QCOMPARE(inFolder({u"export"_s, u"TVDB:1"_s}).code, 1);
+    }
+
+    void interruptedRunLosesNoFile()
+    {
+        const int count = 3000;
+        {
+            test::RecordingFeedback feedback;
+            auto session = test::startSession(folder(), feedback);
+            QVERIFY(session);
+            db::Prefs& prefs = session->prefs();
+            prefs.MoveToFolder = true;
+            prefs.MoveToFolder_Base = folder().file(u"TV"_s);
+            prefs.AutodetectAddToHardLinks = false;
+            QVERIFY(db::savePreferences(session->database(), prefs).ok());
+            QVERIFY(session->database()
+                        .execScript(
+                            u"INSERT INTO tvshows (providerid, provider, language, name, nameyear,"
+                            u" firstairedyear, lastupdated_local, lastupdated_episodes) VALUES"
+                            u" (1, 'TVMAZE', 'en', 'Show', 'Show (2001)', '2001', date('now'), date('now'));"
+                            u"WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2999)"
+                            u" INSERT INTO episodes (providerepisodeid, providerid, language, provider,"
+                            u" airseason, airepisode, title) SELECT i, 1, 'en', 'TVMAZE', 1 + i / 100,"
+                            u" 1 + i % 100, 'Episode ' || i FROM n;"_s)
+                        .ok());
+        }
+        QSet<QByteArray> original;
+        for (int i = 0; i < count; ++i) {
+            const QString name = u"Show.S"_s + QString::number(1 + i / 100).rightJustified(2, u'0') + u'E' +
+                                 QString::number(1 + i % 100).rightJustified(2, u'0') + u".mkv"_s;
+            test::writeFile(folder().file(u"in/"_s + name), name.toUtf8());
+            original.insert(name.toUtf8());
+        }
+        QProcess process;
+        process.start(qEnvironmentVariable("KELVO_CLI"),
+                      {u"--data-dir"_s, folder().path(), u"rename"_s, u"--yes"_s, folder().file(u"in"_s)});
+        QVERIFY(process.waitForStarted());
+        // Stop it hard as soon as the first files have arrived.
+        QElapsedTimer timer;
+        timer.start();
+        while (process.state() == QProcess::Running && timer.elapsed() < 60000) {
+            QDirIterator moved(folder().file(u"TV"_s), QDir::Files, QDirIterator::Subdirectories);
+            int arrived = 0;
+            while (moved.hasNext() && arrived < 20) {
+                moved.next();
+                ++arrived;
+            }
+            if (arrived >= 20) {
+                process.kill();
+                break;
+            }
+            QThread::msleep(2);
+        }
+        process.waitForFinished(30000);
+
+        QSet<QByteArray> found;
+        int files = 0;
+        for (const QString& root : {folder().file(u"in"_s), folder().file(u"TV"_s)}) {
+            QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                QFile file(it.next());
+                QVERIFY2(!file.fileName().endsWith(u".kelvo-part"_s), qPrintable(file.fileName()));
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                found.insert(file.readAll());
+                ++files;
+            }
+        }
+        QCOMPARE(files, count);
+        QCOMPARE(found, original);
     }
 
     void apiKeysLiveInTheKeyStore()
