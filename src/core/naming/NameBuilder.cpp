@@ -121,8 +121,11 @@ NameBuilder::NameBuilder(const db::Database& db, const db::Prefs& prefs, QString
 
 QList<NameValues> NameBuilder::readEpisodes(qint64 episodeId, bool fromRenameList, EpisodeOrder order)
 {
-    db::Statement& query = fromRenameList ? m_renameListQuery : m_episodeQuery;
+    const bool byRow = fromRenameList && m_rowHint >= 0;
+    db::Statement& query = byRow ? m_renameRowQuery : fromRenameList ? m_renameListQuery : m_episodeQuery;
     if (!query.columnCount()) {
+        // The list's own row id finds the row without reading the whole (unindexed) list.
+        const QString rowCondition = byRow ? u"r.rowid = :row"_s : u"r.episodeid = :id"_s;
         query =
             fromRenameList
                 ? m_db.prepare(
@@ -131,7 +134,8 @@ QList<NameValues> NameBuilder::readEpisodes(qint64 episodeId, bool fromRenameLis
                       u" f.videocodec, f.videoresolution, f.videoformat, ids.episodeid"
                       u" FROM (SELECT :id AS episodeid UNION"
                       u" SELECT linked_episodeid FROM rename_linked WHERE episodeid = :id) ids"
-                      u" JOIN rename_episodes r ON r.episodeid = :id"
+                      u" JOIN rename_episodes r ON "_s +
+                      rowCondition +
                       u" LEFT JOIN episodes e ON e.episodeid = ids.episodeid AND e.language = :language"
                       u" LEFT JOIN"_s +
                       showJoin +
@@ -143,6 +147,8 @@ QList<NameValues> NameBuilder::readEpisodes(qint64 episodeId, bool fromRenameLis
     }
     query.reset();
     query.bind(":id", episodeId).bind(":language", m_language);
+    if (byRow)
+        query.bind(":row", m_rowHint);
     if (!fromRenameList)
         query.bind(":dvd", order.dvd).bind(":continuous", order.continuous);
 
@@ -172,6 +178,14 @@ QList<NameValues> NameBuilder::readEpisodes(qint64 episodeId, bool fromRenameLis
         rows << v;
     }
     return rows;
+}
+
+QString NameBuilder::buildRenameRowName(const QString& format, qint64 episodeId, qint64 rowId)
+{
+    m_rowHint = rowId;
+    QString name = buildNewName(format, episodeId, true, {}, false, false);
+    m_rowHint = -1;
+    return name;
 }
 
 QString NameBuilder::buildNewName(const QString& format, qint64 episodeId, bool fromRenameList,

@@ -61,6 +61,10 @@ public:
     QString buildNewName(const QString& format, qint64 episodeId, bool fromRenameList, EpisodeOrder order,
                          bool addExtension, bool keepSlashes);
 
+    // The same for the rename-list row stored under `rowId` (its SQLite row id), which spares
+    // looking the row up by episode.
+    QString buildRenameRowName(const QString& format, qint64 episodeId, qint64 rowId);
+
     // One format (or repeat block) rendered with one set of values; empty when it has no code.
     QString replaceFormatCodes(const QString& format, const NameValues& values, bool keepSlashes) const;
     // The replacement characters, in order; pairs with "/" are skipped for folder paths.
@@ -77,6 +81,8 @@ private:
     const db::Prefs& m_prefs;
     QString m_language;
     db::Statement m_renameListQuery;
+    db::Statement m_renameRowQuery;
+    qint64 m_rowHint = -1;
     db::Statement m_episodeQuery;
 };
 

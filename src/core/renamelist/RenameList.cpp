@@ -157,10 +157,12 @@ db::Status RenameList::regenerateEpisodeNames()
     db::Statement select = m_db.prepare(
         u"SELECT r.episodeid, r.titleManual, r.gridtext, "_s + season + u", "_s + episode +
         u", e.title, (SELECT t.nameyear FROM tvshows t WHERE t.provider = e.provider AND t.providerid = "
-        u"e.providerid"
-        u" AND t.language = e.language) FROM rename_episodes r LEFT JOIN episodes e ON e.episodeid = r.episodeid"_s);
+        u"e.providerid AND t.language = e.language), r.rowid"
+        u" FROM rename_episodes r LEFT JOIN episodes e ON e.episodeid = r.episodeid"_s);
+    // Rows are addressed by their row id: the list has no index, and a lookup by episode
+    // would read the whole list for every row.
     db::Statement update = m_db.prepare(
-        u"UPDATE rename_episodes SET cleanfilename = :name, gridtext = :text WHERE episodeid = :id"_s);
+        u"UPDATE rename_episodes SET cleanfilename = :name, gridtext = :text WHERE rowid = :id"_s);
     const bool keepTyped = m_prefs.DisplayEpisodeInListAs == 0 && m_prefs.EnableInlineFilenameEditing;
     struct Change
     {
@@ -171,8 +173,8 @@ db::Status RenameList::regenerateEpisodeNames()
     while (select.next()) {
         if (keepTyped && select.int64(1) != 0 && !select.text(2).isEmpty())
             continue;
-        const qint64 id = select.int64(0);
-        const QString name = names().buildNewName(m_prefs.FileNameFormatString, id, true, {}, false, false);
+        const qint64 id = select.int64(7);
+        const QString name = names().buildRenameRowName(m_prefs.FileNameFormatString, select.int64(0), id);
         const QString numbers =
             u"S "_s + select.text(3) + u", E "_s + select.text(4) + u" - "_s + select.text(5);
         QString text = name;
@@ -258,6 +260,8 @@ db::Status RenameList::addEpisodeToList(qint64 episodeId, naming::EpisodeOrder o
 
 int RenameList::addEpisodes(const QList<qint64>& episodeIds)
 {
+    // One commit for the whole choice: the list is a working set, not worth a disk wait per row.
+    db::Transaction transaction(m_db);
     int added = 0;
     for (qint64 id : episodeIds) {
         const DuplicateCount count = countEpisodeInList(id);
@@ -272,6 +276,7 @@ int RenameList::addEpisodes(const QList<qint64>& episodeIds)
         if (addEpisodeToList(id, m_context.order, {}, {}))
             ++added;
     }
+    (void)transaction.commit();
     (void)regenerateEpisodeNames();
     return added;
 }
