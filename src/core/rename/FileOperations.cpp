@@ -83,17 +83,20 @@ QString moveOrCopyFile(const QString& source, const QString& destination, bool c
     // The source is checked first: a missing source must never cost the destination.
     if (!isFile(source))
         return u"Error: Source File does not exist"_s;
-    if (isFile(destination) && !overwrite)
-        return u"Error: Destination File already exists"_s;
     errno = 0;
     if (copyOnly) {
+        if (isFile(destination) && !overwrite)
+            return u"Error: Destination File already exists"_s;
         if (!copyInPlace(source, destination, overwrite))
             return osError(u"Error: Could not copy file, OS Error - "_s);
         return {};
     }
+    // A rename that does not replace refuses an existing destination by itself.
     const QByteArray from = QFile::encodeName(source);
     if (!place(from, QFile::encodeName(destination), overwrite)) {
         if (errno == EEXIST)
+            return u"Error: Destination File already exists"_s;
+        if (errno != EXDEV && isFile(destination) && !overwrite)
             return u"Error: Destination File already exists"_s;
         if (errno != EXDEV)
             return osError(u"Error: Could not copy file, OS Error - "_s);
@@ -101,9 +104,9 @@ QString moveOrCopyFile(const QString& source, const QString& destination, bool c
             return osError(u"Error: Could not copy file, OS Error - "_s);
         if (::unlink(from.constData()) != 0 || isFile(source))
             return osError(u"Error: Removing Original Failed, OS Error - "_s);
+        if (!isFile(destination))
+            return u"Move Failed: Something else went wrong"_s;
     }
-    if (!isFile(destination) && isFile(source))
-        return u"Move Failed: Something else went wrong"_s;
     return {};
 }
 
