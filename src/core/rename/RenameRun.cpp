@@ -79,14 +79,11 @@ QString fitName(QString base, qsizetype longestSuffixBytes)
     return base;
 }
 
+// Noon of the first-aired day, local time; now when the date cannot be read.
 QDateTime airedMoment(const QString& firstAired)
 {
-    QDateTime moment = QDateTime::fromString(firstAired + u" 12:00:00"_s, u"yyyy-MM-dd HH:mm:ss"_s);
-    if (!moment.isValid()) {
-        const QDate date = QDate::fromString(firstAired, u"yyyy-MM-dd"_s);
-        moment = date.isValid() ? QDateTime(date, QTime(12, 0)) : QDateTime::currentDateTime();
-    }
-    return moment;
+    const QDate date = QDate::fromString(firstAired.left(10), Qt::ISODate);
+    return date.isValid() ? QDateTime(date, QTime(12, 0)) : QDateTime::currentDateTime();
 }
 
 // What becomes of the unchanged original that embedding kept, once the file action worked:
@@ -280,27 +277,30 @@ QString RenameRun::embed(const Row& row, const QString& newBase, RenamedFile& vi
     return {};
 }
 
-const QStringList& RenameRun::listing(const QString& folder)
+const QList<RenameRun::Listed>& RenameRun::listing(const QString& folder)
 {
     auto it = m_listings.find(folder);
     if (it == m_listings.end()) {
-        QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::NoSort);
-        std::sort(names.begin(), names.end());
-        it = m_listings.insert(folder, names);
+        QList<Listed> files;
+        for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::NoSort))
+            files.append({info.fileName(), info.size(), info.lastModified().toMSecsSinceEpoch()});
+        std::sort(files.begin(), files.end(),
+                  [](const Listed& a, const Listed& b) { return a.name < b.name; });
+        it = m_listings.insert(folder, files);
     }
     return *it;
 }
 
-void RenameRun::journal(qint64 runId, const QString& oldPath, const QString& newPath)
+void RenameRun::journal(qint64 runId, const QString& oldPath, const QString& newPath, qint64 size,
+                        qint64 modified)
 {
-    const QFileInfo info(newPath);
     m_journalInsert.reset();
     (void)m_journalInsert.bind(":run", runId)
         .bind(":seq", m_journalSeq++)
         .bind(":old", oldPath)
         .bind(":new", newPath)
-        .bind(":size", info.size())
-        .bind(":mtime", info.lastModified().toMSecsSinceEpoch())
+        .bind(":size", size)
+        .bind(":mtime", modified)
         .run();
 }
 
@@ -350,6 +350,7 @@ QList<RenamedFile> RenameRun::run()
     // every file at its old or its new path and loses at most the last batch's journal.
     m_listings.clear();
     m_folders.clear();
+    m_mediaMasks = renamelist::extensionList(m_prefs.AllowAudioFiles).remove(u' ');
     m_journalSeq = 0;
     m_journalInsert = m_db.prepare(u"INSERT INTO rename_journal (run, seq, oldpath, newpath, size, mtime)"
                                    u" VALUES (:run, :seq, :old, :new, :size, :mtime)"_s);
@@ -408,14 +409,16 @@ void RenameRun::handleRow(const Row& row, qint64 runId, QList<RenamedFile>& resu
     RenamedFile video{row.fullFileName, {}, false, {}, true};
     const QString sourceFolder = folderOf(row.fullFileName);
     const QString oldBase = baseNameOf(row.fullFileName);
-    const bool exists = QFileInfo(row.fullFileName).isFile();
+    const QFileInfo source(row.fullFileName);
+    const bool exists = source.isFile();
     if (!exists) {
         video.failed = true;
         video.message = u"Original video file does not exists."_s;
     }
     QStringList createdFolders;
     const QString destination = exists ? destinationFolder(row, true, &createdFolders) : QString();
-    if (exists && (destination.isEmpty() || !QFileInfo(destination).isDir())) {
+    // A destination given back exists as a folder: the resolver made sure of it.
+    if (exists && destination.isEmpty()) {
         video.failed = true;
         video.message = u"Unable to find or create destination directory."_s;
     }
@@ -425,22 +428,22 @@ void RenameRun::handleRow(const Row& row, qint64 runId, QList<RenamedFile>& resu
                             {{":run", runId}, {":path", folder}});
 
     // Side files go with their video; their suffixes count for the length of the name.
-    QStringList sideFiles;
+    QList<Listed> sideFiles;
     qsizetype longestSuffix = extensionOf(row.fullFileName).toUtf8().size();
     if (m_prefs.RenameSimilarNamedFiles) {
-        const QString mediaMasks = renamelist::extensionList(m_prefs.AllowAudioFiles).remove(u' ');
         // Each source folder is listed once per run; the names that start with the base
         // name are found by a binary search in the sorted listing.
-        const QStringList& names = listing(sourceFolder);
-        for (auto it = std::lower_bound(names.begin(), names.end(), oldBase);
-             it != names.end() && it->startsWith(oldBase); ++it) {
-            const QString& name = *it;
+        const QList<Listed>& names = listing(sourceFolder);
+        for (auto it = std::lower_bound(names.begin(), names.end(), oldBase,
+                                        [](const Listed&a, const QString&b) { return a.name < b; });
+             it != names.end() && it->name.startsWith(oldBase); ++it) {
+            const QString& name = it->name;
             if (name.size() == oldBase.size() + extensionOf(row.fullFileName).size() &&
                 sourceFolder + name == row.fullFileName)
                 continue;
-            if (mediaMasks.contains(u'*' + extensionOf(name) + u';') || !isSideFile(name, oldBase))
+            if (m_mediaMasks.contains(u'*' + extensionOf(name) + u';') || !isSideFile(name, oldBase))
                 continue;
-            sideFiles << sourceFolder + name;
+            sideFiles << *it;
             longestSuffix = std::max(longestSuffix, name.mid(oldBase.size()).toUtf8().size());
         }
     }
@@ -450,6 +453,7 @@ void RenameRun::handleRow(const Row& row, qint64 runId, QList<RenamedFile>& resu
     const auto cased = [this](const QString& extension) {
         return m_upperExtensions ? extension.toUpper() : extension.toLower();
     };
+    const bool datesSet = m_prefs.CreationDate_EspisodeFirstAired;
     const QDateTime moment = m_prefs.CreationDate_EspisodeFirstAired && !row.firstAired.isEmpty()
                                  ? airedMoment(row.firstAired)
                                  : QDateTime::currentDateTime();
@@ -480,8 +484,16 @@ void RenameRun::handleRow(const Row& row, qint64 runId, QList<RenamedFile>& resu
         if (m_prefs.CreationDate_EspisodeFirstAired && !video.failed)
             setFileDateTime(video.newName, moment);
         // Recorded as it now stands, so that undo can tell it apart from a later change.
-        if (!video.failed && video.message.isEmpty())
-            journal(runId, video.oldName, video.newName);
+        if (!video.failed && video.message.isEmpty()) {
+            if (m_prefs.AddMetaData) {
+                const QFileInfo now(video.newName);
+                journal(runId, video.oldName, video.newName, now.size(),
+                        now.lastModified().toMSecsSinceEpoch());
+            } else {
+                journal(runId, video.oldName, video.newName, source.size(),
+                        datesSet ? moment.toMSecsSinceEpoch() : source.lastModified().toMSecsSinceEpoch());
+            }
+        }
     }
     results.append(video);
 
@@ -498,8 +510,9 @@ void RenameRun::handleRow(const Row& row, qint64 runId, QList<RenamedFile>& resu
             setFileDateTime(nfo, moment);
     }
 
-    for (const QString& side : std::as_const(sideFiles)) {
-        const QString name = side.mid(side.lastIndexOf(u'/') + 1);
+    for (const Listed& listed : std::as_const(sideFiles)) {
+        const QString side = sourceFolder + listed.name;
+        const QString& name = listed.name;
         QString renamed = name;
         renamed.replace(0, oldBase.size(), newBase);
         const QString extension = extensionOf(renamed);
@@ -519,7 +532,8 @@ void RenameRun::handleRow(const Row& row, qint64 runId, QList<RenamedFile>& resu
         if (m_prefs.CreationDate_EspisodeFirstAired && !file.failed)
             setFileDateTime(file.newName, moment);
         if (!file.failed && file.message.isEmpty())
-            journal(runId, file.oldName, file.newName);
+            journal(runId, file.oldName, file.newName, listed.size,
+                    datesSet ? moment.toMSecsSinceEpoch() : listed.modified);
         results.append(file);
     }
 }

@@ -76,8 +76,15 @@ private:
     void handleRow(const Row& row, qint64 runId, QList<RenamedFile>& results);
     // Embeds the metadata; the kept original's path, or empty with `video` failed.
     QString embed(const Row& row, const QString& newBase, RenamedFile& video);
-    const QStringList& listing(const QString& folder);
-    void journal(qint64 runId, const QString& oldPath, const QString& newPath);
+    // A file of a source folder as it was when the run first looked.
+    struct Listed
+    {
+        QString name;
+        qint64 size = 0;
+        qint64 modified = 0; // milliseconds since the epoch
+    };
+    const QList<Listed>& listing(const QString& folder);
+    void journal(qint64 runId, const QString& oldPath, const QString& newPath, qint64 size, qint64 modified);
 
     const db::Database& m_db;
     const db::Prefs& m_prefs;
@@ -92,7 +99,8 @@ private:
     QHash<QString, QString> m_folders; // destination folders made or found in this run
     db::Statement m_journalInsert;
     db::Statement m_pathUpdate;
-    QHash<QString, QStringList> m_listings; // source folder -> sorted file names, for one run
+    QHash<QString, QList<Listed>> m_listings; // source folder -> its files sorted by name, for one run
+    QString m_mediaMasks;
 };
 
 // The journal tables; created when missing, so older databases stay as they are.
