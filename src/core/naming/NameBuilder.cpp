@@ -293,63 +293,94 @@ QString NameBuilder::replaceFormatCodes(const QString& format, const NameValues&
     if (forcedEpisode >= 0)
         formatCopy.replace(u"%E"_s + QString::number(forcedEpisode), u"%E"_s, Qt::CaseInsensitive);
 
-    QString videoCodec = v.videoCodec;
-    if (m_prefs.ReplaceH264 && videoCodec.contains(u"26"_s)) {
-        const qsizetype h = videoCodec.indexOf(u'h', 0, Qt::CaseInsensitive);
-        if (h >= 0)
-            videoCodec[h] = u'x';
-    }
     const int minimum = m_prefs.SeasonNrAtLeast2Chars ? 2 : 1;
-
-    // The codes in the order they are tried at each position; a longer code comes before
-    // the shorter one it starts with. Values are inserted once and never read as codes.
-    struct Code
-    {
-        QString text;
-        QString value;
+    const auto videoCodec = [&] {
+        QString codec = v.videoCodec;
+        if (m_prefs.ReplaceH264 && codec.contains(u"26"_s)) {
+            const qsizetype h = codec.indexOf(u'h', 0, Qt::CaseInsensitive);
+            if (h >= 0)
+                codec[h] = u'x';
+        }
+        return codec;
     };
-    QList<Code> codes = {
-        {u"%NFY"_s, capitalised(v.showNameWithYear)},
-        {u"%NY"_s, capitalised(v.yearByDefault ? v.showNameWithYear : v.showName)},
-        {u"%N"_s, capitalised(v.showName)},
-        {u"%TVDBID"_s, v.tvdbId},
-        {u"%T"_s, capitalised(v.title)},
-        {u"%D"_s, v.firstAired},
-        {u"%Y"_s, v.showYear},
+    const auto media = [&](QChar letter) -> std::optional<QString> {
+        switch (letter.toUpper().unicode()) {
+        case 'A':
+            return v.audioCodec;
+        case 'C':
+            return v.audioChannels;
+        case 'L':
+            return v.audioLayout;
+        case 'V':
+            return videoCodec();
+        case 'R':
+            return v.videoResolution;
+        case 'F':
+            return v.videoFormat;
+        default:
+            return std::nullopt;
+        }
     };
-    if (forcedSeason > 0)
-        codes << Code{u"%S"_s + QString::number(forcedSeason), padded(v.season, forcedSeason, true)};
-    codes << Code{u"%SZ"_s, padded(v.season, std::max(v.seasonWidth, minimum), true)}
-          << Code{u"%S"_s, QString::number(v.season)};
-    if (forcedEpisode > 0)
-        codes << Code{u"%E"_s + QString::number(forcedEpisode), padded(v.episode, forcedEpisode, false)};
-    codes << Code{u"%EZ"_s, padded(v.episode, std::max(v.episodeWidth, minimum), false)}
-          << Code{u"%E"_s, QString::number(v.episode)};
-    const std::pair<QChar, QString> media[] = {{u'A', v.audioCodec},      {u'C', v.audioChannels},
-                                               {u'L', v.audioLayout},     {u'V', videoCodec},
-                                               {u'R', v.videoResolution}, {u'F', v.videoFormat}};
-    for (const auto& [letter, value] : media) {
-        codes << Code{u"%."_s + letter, value.isEmpty() ? QString() : u'.' + value};
-        codes << Code{u"%"_s + letter, value};
-    }
 
+    // At each "%" the codes are tried in their fixed order, a longer code before the shorter
+    // one it starts with; values are made only for the codes present, inserted once and never
+    // read as codes.
+    const QStringView text(format);
     QString rendered;
     rendered.reserve(format.size() * 2);
-    for (qsizetype i = 0; i < format.size();) {
-        bool replaced = false;
-        if (format[i] == u'%') {
-            for (const Code& code : std::as_const(codes)) {
-                if (QStringView(format).mid(i, code.text.size()).compare(code.text, Qt::CaseInsensitive) ==
-                    0) {
-                    rendered += code.value;
-                    i += code.text.size();
-                    replaced = true;
-                    break;
+    for (qsizetype i = 0; i < text.size();) {
+        const auto at = [&](QStringView code) {
+            return text.mid(i, code.size()).compare(code, Qt::CaseInsensitive) == 0;
+        };
+        QString value;
+        qsizetype length = 0;
+        if (text[i] == u'%' && i + 1 < text.size()) {
+            const QChar next = text[i + 1].toUpper();
+            if (next == u'N') {
+                if (at(u"%NFY"))
+                    value = capitalised(v.showNameWithYear), length = 4;
+                else if (at(u"%NY"))
+                    value = capitalised(v.yearByDefault ? v.showNameWithYear : v.showName), length = 3;
+                else
+                    value = capitalised(v.showName), length = 2;
+            } else if (next == u'T') {
+                if (at(u"%TVDBID"))
+                    value = v.tvdbId, length = 7;
+                else
+                    value = capitalised(v.title), length = 2;
+            } else if (next == u'D') {
+                value = v.firstAired, length = 2;
+            } else if (next == u'Y') {
+                value = v.showYear, length = 2;
+            } else if (next == u'S' || next == u'E') {
+                const bool season = next == u'S';
+                const int forced = season ? forcedSeason : forcedEpisode;
+                const int number = season ? v.season : v.episode;
+                const QChar after = i + 2 < text.size() ? text[i + 2] : QChar();
+                if (forced > 0 && after == QChar(u'0' + forced))
+                    value = padded(number, forced, season), length = 3;
+                else if (after.toUpper() == u'Z')
+                    value =
+                        padded(number, std::max(season ? v.seasonWidth : v.episodeWidth, minimum), season),
+                    length = 3;
+                else
+                    value = QString::number(number), length = 2;
+            } else if (next == u'.' && i + 2 < text.size()) {
+                if (const auto found = media(text[i + 2])) {
+                    value = found->isEmpty() ? QString() : u'.' + *found;
+                    length = 3;
                 }
+            } else if (const auto found = media(next)) {
+                value = *found;
+                length = 2;
             }
         }
-        if (!replaced)
-            rendered += format[i++];
+        if (length > 0) {
+            rendered += value;
+            i += length;
+        } else {
+            rendered += text[i++];
+        }
     }
     if (rendered == formatCopy)
         return {};

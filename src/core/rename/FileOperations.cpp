@@ -136,8 +136,11 @@ QString executeFileAction(const QString& oldPath, const QString& newPath, int ac
 void setFileDateTime(const QString& path, const QDateTime& moment)
 {
     // One call for files and folders alike; a path that is not there is left alone.
-    const QDateTime when = moment.isValid() ? moment : QDateTime::currentDateTime();
-    const qint64 milliseconds = when.toMSecsSinceEpoch();
+    setFileDateTime(path, (moment.isValid() ? moment : QDateTime::currentDateTime()).toMSecsSinceEpoch());
+}
+
+void setFileDateTime(const QString& path, qint64 milliseconds)
+{
     const struct timespec time = {milliseconds / 1000, (milliseconds % 1000) * 1000000};
     const struct timespec times[2] = {time, time};
     (void)::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);

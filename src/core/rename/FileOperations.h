@@ -20,6 +20,8 @@ QString executeFileAction(const QString& oldPath, const QString& newPath, int ac
 
 // Access and modification time of an existing file or folder; nothing happens otherwise.
 void setFileDateTime(const QString& path, const QDateTime& moment);
+// The same with the moment in milliseconds since the epoch.
+void setFileDateTime(const QString& path, qint64 milliseconds);
 
 // Moves a file to the desktop's Trash; false when that was not possible.
 bool moveFileToTrash(const QString& path);

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cstdio>
 
@@ -191,6 +192,8 @@ struct RenameRun::Row
     QString showTitle;
     QString overview;
     QString network;
+    int airSeason = 0;
+    int dvdSeason = 0;
 };
 
 RenameRun::RenameRun(const db::Database& db, const db::Prefs& prefs, renamelist::RenameList& list,
@@ -207,7 +210,8 @@ QHash<qint64, RenameRun::Row> RenameRun::readRows()
     db::Statement select = m_db.prepare(
         u"SELECT r.episodeid, f.fileid, r.cleanfilename, r.gridtext, r.titleManual, e.provider, e.providerid,"
         u" f.fullfilename, r.firstaired, ifnull(t.tvdbid, -1), r.season, r.episode, t.nameyear, e.overview,"
-        u" t.network FROM rename_episodes r JOIN rename_files f ON f.fileid = r.fileid"
+        u" t.network, e.airseason, e.dvdseason FROM rename_episodes r JOIN rename_files f ON f.fileid = "
+        u"r.fileid"
         u" JOIN episodes e ON e.episodeid = r.episodeid LEFT JOIN tvshows t ON t.provider = e.provider"
         u" AND t.providerid = e.providerid AND t.language = e.language WHERE r.fileid > 0"_s);
     while (select.next()) {
@@ -217,7 +221,7 @@ QHash<qint64, RenameRun::Row> RenameRun::readRows()
                     Row{select.int64(0), select.int64(1), select.text(2), select.text(3),
                         select.int64(4) != 0, select.text(5), select.int64(6), select.text(7), select.text(8),
                         select.int64(9), select.integer(10), select.integer(11), select.text(12),
-                        select.text(13), select.text(14)});
+                        select.text(13), select.text(14), select.integer(15), select.integer(16)});
     }
     return rows;
 }
@@ -281,9 +285,10 @@ const QList<RenameRun::Listed>& RenameRun::listing(const QString& folder)
 {
     auto it = m_listings.find(folder);
     if (it == m_listings.end()) {
+        // Names only: the few side files are looked at closer when they are found.
         QList<Listed> files;
-        for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::NoSort))
-            files.append({info.fileName(), info.size(), info.lastModified().toMSecsSinceEpoch()});
+        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::NoSort))
+            files.append({name, -1, -1});
         std::sort(files.begin(), files.end(),
                   [](const Listed& a, const Listed& b) { return a.name < b.name; });
         it = m_listings.insert(folder, files);
@@ -350,6 +355,13 @@ QList<RenamedFile> RenameRun::run()
     // every file at its old or its new path and loses at most the last batch's journal.
     m_listings.clear();
     m_folders.clear();
+    m_folderParts.clear();
+    {
+        // Codes that differ from episode to episode within a season.
+        static const QRegularExpression episodeCodes(u"%(E|T(?!VDBID)|D|\\.?[ACLVRF])"_s,
+                                                     QRegularExpression::CaseInsensitiveOption);
+        m_folderPerSeason = !episodeCodes.match(m_prefs.MoveToFolder_PathFormat).hasMatch();
+    }
     m_mediaMasks = renamelist::extensionList(m_prefs.AllowAudioFiles).remove(u' ');
     m_journalSeq = 0;
     m_journalInsert = m_db.prepare(u"INSERT INTO rename_journal (run, seq, oldpath, newpath, size, mtime)"
@@ -443,7 +455,8 @@ void RenameRun::handleRow(const Row& row, qint64 runId, QList<RenamedFile>& resu
                 continue;
             if (m_mediaMasks.contains(u'*' + extensionOf(name) + u';') || !isSideFile(name, oldBase))
                 continue;
-            sideFiles << *it;
+            const QFileInfo info(sourceFolder + name);
+            sideFiles.append({name, info.size(), info.lastModified().toMSecsSinceEpoch()});
             longestSuffix = std::max(longestSuffix, name.mid(oldBase.size()).toUtf8().size());
         }
     }
@@ -457,6 +470,8 @@ void RenameRun::handleRow(const Row& row, qint64 runId, QList<RenamedFile>& resu
     const QDateTime moment = m_prefs.CreationDate_EspisodeFirstAired && !row.firstAired.isEmpty()
                                  ? airedMoment(row.firstAired)
                                  : QDateTime::currentDateTime();
+    // Converted once: local-time conversions are not cheap.
+    const qint64 momentMs = moment.toMSecsSinceEpoch();
     QString backup;
     if (!video.failed) {
         video.newName = destination + newBase + cased(extensionOf(row.fullFileName));
@@ -482,7 +497,7 @@ void RenameRun::handleRow(const Row& row, qint64 runId, QList<RenamedFile>& resu
             }
         }
         if (m_prefs.CreationDate_EspisodeFirstAired && !video.failed)
-            setFileDateTime(video.newName, moment);
+            setFileDateTime(video.newName, momentMs);
         // Recorded as it now stands, so that undo can tell it apart from a later change.
         if (!video.failed && video.message.isEmpty()) {
             if (m_prefs.AddMetaData) {
@@ -491,7 +506,7 @@ void RenameRun::handleRow(const Row& row, qint64 runId, QList<RenamedFile>& resu
                         now.lastModified().toMSecsSinceEpoch());
             } else {
                 journal(runId, video.oldName, video.newName, source.size(),
-                        datesSet ? moment.toMSecsSinceEpoch() : source.lastModified().toMSecsSinceEpoch());
+                        datesSet ? momentMs : source.lastModified().toMSecsSinceEpoch());
             }
         }
     }
@@ -507,7 +522,7 @@ void RenameRun::handleRow(const Row& row, qint64 runId, QList<RenamedFile>& resu
         const QString nfo = destination + newBase + (m_upperExtensions ? u".NFO"_s : u".nfo"_s);
         writeEpisodeNfo(m_db, m_prefs, row.episodeId, nfo);
         if (m_prefs.CreationDate_EspisodeFirstAired)
-            setFileDateTime(nfo, moment);
+            setFileDateTime(nfo, momentMs);
     }
 
     for (const Listed& listed : std::as_const(sideFiles)) {
@@ -530,10 +545,9 @@ void RenameRun::handleRow(const Row& row, qint64 runId, QList<RenamedFile>& resu
             file.message = sameName;
         }
         if (m_prefs.CreationDate_EspisodeFirstAired && !file.failed)
-            setFileDateTime(file.newName, moment);
+            setFileDateTime(file.newName, momentMs);
         if (!file.failed && file.message.isEmpty())
-            journal(runId, file.oldName, file.newName, listed.size,
-                    datesSet ? moment.toMSecsSinceEpoch() : listed.modified);
+            journal(runId, file.oldName, file.newName, listed.size, datesSet ? momentMs : listed.modified);
         results.append(file);
     }
 }

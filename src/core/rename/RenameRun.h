@@ -76,12 +76,12 @@ private:
     void handleRow(const Row& row, qint64 runId, QList<RenamedFile>& results);
     // Embeds the metadata; the kept original's path, or empty with `video` failed.
     QString embed(const Row& row, const QString& newBase, RenamedFile& video);
-    // A file of a source folder as it was when the run first looked.
+    // A file of a source folder; size and time are filled in for side files only.
     struct Listed
     {
         QString name;
-        qint64 size = 0;
-        qint64 modified = 0; // milliseconds since the epoch
+        qint64 size = -1;
+        qint64 modified = -1; // milliseconds since the epoch
     };
     const QList<Listed>& listing(const QString& folder);
     void journal(qint64 runId, const QString& oldPath, const QString& newPath, qint64 size, qint64 modified);
@@ -96,7 +96,9 @@ private:
     bool m_upperExtensions = false;
     providers::LongShowId m_lastShow;
     int m_journalSeq = 0;
-    QHash<QString, QString> m_folders; // destination folders made or found in this run
+    QHash<QString, QString> m_folders;     // destination folders made or found in this run
+    QHash<QString, QString> m_folderParts; // show and season -> folder part, when the format allows
+    bool m_folderPerSeason = false;
     db::Statement m_journalInsert;
     db::Statement m_pathUpdate;
     QHash<QString, QList<Listed>> m_listings; // source folder -> its files sorted by name, for one run
