@@ -122,6 +122,16 @@ private slots:
         QCOMPARE(summary.kind, app::Feedback::Kind::Information);
     }
 
+    void folderFormatsPerEpisode()
+    {
+        // A folder per episode title: no folder name may be shared within a season.
+        prefs().MoveToFolder_PathFormat = u"%N/%T/"_s;
+        pair({u"ep1.mkv"_s, u"ep2.mkv"_s}, {1, 2});
+        m_run->run();
+        QVERIFY(QFile::exists(tv(u"Show/Pilot/Show (2001) - 01x01 - Pilot.mkv"_s)));
+        QVERIFY(QFile::exists(tv(u"Show/Two/Show (2001) - 01x02 - Two.mkv"_s)));
+    }
+
     void undoPutsEverythingBack()
     {
         test::writeFile(in(u"ep1.srt"_s), "sub");
