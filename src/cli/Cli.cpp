@@ -523,6 +523,36 @@ int importWithAutoDetect(Context& context, const QStringList& arguments, renamel
     return code;
 }
 
+// The files and folders of the command line imported into a fresh rename list with
+// AutoDetect on (the stored preferences otherwise, nothing saved); then `command` runs with
+// the list and the import's exit code.
+int withAutoDetectImport(Context& context, const Options& options,
+                         const std::optional<providers::LongShowId>& show,
+                         const std::function<int(app::Session&, renamelist::RenameList&, int)>& command)
+{
+    return withCatalogues(
+        context, options,
+        [&](app::Session& session, providers::Catalogues& catalogues, catalogue::ShowCache& cache,
+            const QString& language) {
+            db::Prefs& prefs = session.prefs();
+            prefs.AutoDetectShow = true;
+            if (show)
+                prefs.AutoDetectCurrentShowOnly = true;
+            CliFeedback feedback(context.err);
+            renamelist::RenameList list(session.database(), prefs, feedback);
+            list.context().language = language;
+            if (show)
+                list.context().currentShow = *show;
+            autodetect::AutoDetect autoDetect(session.database(), prefs, catalogues, cache, list, feedback);
+            const media::FFprobe ffprobe;
+            renamelist::FileIntake intake(session.database(), prefs, list, ffprobe, &autoDetect, feedback);
+            const int code = importWithAutoDetect(context, options.positional, intake);
+            if (options.flags.contains(u"--log"_s))
+                context.err << list.autoDetectLog().join(u'\n') << Qt::endl;
+            return command(session, list, code);
+        });
+}
+
 int autodetectCommand(Context& context)
 {
     const Options options =
@@ -537,29 +567,8 @@ int autodetectCommand(Context& context)
         if (!show)
             return usageError(context.err, u"--show takes a show id such as TVDB:12345."_s);
     }
-    return withCatalogues(
-        context, options,
-        [&](app::Session& session, providers::Catalogues& catalogues, catalogue::ShowCache& cache,
-            const QString& language) {
-            // The run uses the stored preferences with AutoDetect switched on; nothing is saved.
-            session.prefs().AutoDetectShow = true;
-            if (show)
-                session.prefs().AutoDetectCurrentShowOnly = true;
-            CliFeedback feedback(context.err);
-            renamelist::RenameList list(session.database(), session.prefs(), feedback);
-            list.context().language = language;
-            if (show)
-                list.context().currentShow = *show;
-            autodetect::AutoDetect autoDetect(session.database(), session.prefs(), catalogues, cache, list,
-                                              feedback);
-            const media::FFprobe ffprobe;
-            renamelist::FileIntake intake(session.database(), session.prefs(), list, ffprobe, &autoDetect,
-                                          feedback);
-
-            const int code = importWithAutoDetect(context, options.positional, intake);
-            if (options.flags.contains(u"--log"_s))
-                context.err << list.autoDetectLog().join(u'\n') << Qt::endl;
-
+    return withAutoDetectImport(
+        context, options, show, [&](app::Session& session, renamelist::RenameList&, int code) {
             QJsonArray json;
             db::Statement pairs = session.database().prepare(
                 u"SELECT f.fullfilename, r.cleanfilename, e.provider, e.providerid, e.airseason, "
@@ -608,26 +617,10 @@ int renameCommand(Context& context)
     if (!dryRun && !confirmed && !::isatty(STDIN_FILENO))
         return failure(context.err,
                        u"Renaming changes your files: confirm with --yes (there is no terminal to ask)."_s);
-    return withCatalogues(
-        context, options,
-        [&](app::Session& session, providers::Catalogues& catalogues, catalogue::ShowCache& cache,
-            const QString& language) {
+    return withAutoDetectImport(
+        context, options, show, [&](app::Session& session, renamelist::RenameList& list, int code) {
             db::Prefs& prefs = session.prefs();
-            prefs.AutoDetectShow = true;
-            if (show)
-                prefs.AutoDetectCurrentShowOnly = true;
             CliFeedback feedback(context.err);
-            renamelist::RenameList list(session.database(), prefs, feedback);
-            list.context().language = language;
-            if (show)
-                list.context().currentShow = *show;
-            autodetect::AutoDetect autoDetect(session.database(), prefs, catalogues, cache, list, feedback);
-            const media::FFprobe ffprobe;
-            renamelist::FileIntake intake(session.database(), prefs, list, ffprobe, &autoDetect, feedback);
-            int code = importWithAutoDetect(context, options.positional, intake);
-            if (options.flags.contains(u"--log"_s))
-                context.err << list.autoDetectLog().join(u'\n') << Qt::endl;
-
             // Files without an episode are not part of the run.
             QList<qint64> unpaired;
             db::Statement select = session.database().prepare(

@@ -50,6 +50,16 @@ private:
     QHash<int, QString> m_keys;
 };
 
+// TVmaze's answers for an AutoDetect of Silicon Valley files.
+void routeSiliconValley(test::MockCatalogue& mock)
+{
+    mock.routeFile("GET", u"/tvmaze/search/shows?q=%25silicon%20valley%25"_s, 200,
+                   u"tvmaze/search_shows__silicon_valley.json"_s);
+    mock.routeFile("GET", u"/tvmaze/shows/143"_s, 200, u"tvmaze/shows_143__silicon_valley.json"_s);
+    mock.routeFile("GET", u"/tvmaze/shows/143/episodes"_s, 200,
+                   u"tvmaze/shows_143_episodes__silicon_valley.json"_s);
+}
+
 Result runCli(const QStringList& arguments, cli::KeyStore* keys = nullptr, const QString& input = {})
 {
     Result result;
@@ -313,11 +323,7 @@ private slots:
     {
         test::MockCatalogue mock;
         mock.applyEnvironment();
-        mock.routeFile("GET", u"/tvmaze/search/shows?q=%25silicon%20valley%25"_s, 200,
-                       u"tvmaze/search_shows__silicon_valley.json"_s);
-        mock.routeFile("GET", u"/tvmaze/shows/143"_s, 200, u"tvmaze/shows_143__silicon_valley.json"_s);
-        mock.routeFile("GET", u"/tvmaze/shows/143/episodes"_s, 200,
-                       u"tvmaze/shows_143_episodes__silicon_valley.json"_s);
+        routeSiliconValley(mock);
         const QString in = folder().file(u"in"_s);
         for (const QString& name : {u"Silicon.Valley.S01E02.720p.HDTV.x264-GRP.mkv"_s, u"notes.txt"_s,
                                     u"Season 2/silicon valley 2x01.avi"_s, u"holiday.mp4"_s})
@@ -356,11 +362,7 @@ private slots:
     {
         test::MockCatalogue mock;
         mock.applyEnvironment();
-        mock.routeFile("GET", u"/tvmaze/search/shows?q=%25silicon%20valley%25"_s, 200,
-                       u"tvmaze/search_shows__silicon_valley.json"_s);
-        mock.routeFile("GET", u"/tvmaze/shows/143"_s, 200, u"tvmaze/shows_143__silicon_valley.json"_s);
-        mock.routeFile("GET", u"/tvmaze/shows/143/episodes"_s, 200,
-                       u"tvmaze/shows_143_episodes__silicon_valley.json"_s);
+        routeSiliconValley(mock);
         const QString in = folder().file(u"in"_s);
         test::writeFile(in + u"/Silicon.Valley.S01E02.720p.mkv"_s, "video");
         test::writeFile(in + u"/Silicon.Valley.S01E02.720p.en.srt"_s, "subtitle");

@@ -10,16 +10,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace kelvo;
-
-namespace {
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-} // namespace
+using test::contents;
 
 class FileOperationsTest : public QObject
 {

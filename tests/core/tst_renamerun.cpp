@@ -14,6 +14,7 @@
 using namespace Qt::StringLiterals;
 using namespace kelvo;
 using test::column;
+using test::contents;
 
 namespace {
 
@@ -29,12 +30,6 @@ const QString catalogueRows =
     u" (2, 2, 7, 'en', 'TVMAZE', 1, 2, 2, 1, 2, 'Two', '2001-03-11'),"
     u" (3, 3, 7, 'en', 'TVMAZE', 2, 1, 3, 2, 1, '', '2002-01-01'),"
     u" (4, 4, 7, 'en', 'TVMAZE', 0, 1, 1, 0, 1, 'Special', '2000-12-24');"_s;
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 } // namespace
 

@@ -53,6 +53,9 @@ std::unique_ptr<db::Database> openDatabase(const QString& path);
 // Writes `bytes` to `path`, creating folders as needed.
 void writeFile(const QString& path, const QByteArray& bytes);
 
+// A file's bytes, or "<missing>" when there is none.
+QByteArray contents(const QString& path);
+
 // The first column of every row of `sql`, as text.
 QStringList column(const db::Database& db, const QString& sql);
 

@@ -107,13 +107,15 @@ ProbeResult parseReport(const QByteArray& report)
     return result;
 }
 
-FFprobe::FFprobe(QString path) : m_location(std::move(path))
+QString locateExecutable(const QString& name)
 {
-    if (!m_location.isEmpty())
-        return;
     // A copy shipped next to the program wins over the system's.
-    const QString beside = QCoreApplication::applicationDirPath() + u"/ffprobe"_s;
-    m_location = QFileInfo::exists(beside) ? beside : QStandardPaths::findExecutable(u"ffprobe"_s);
+    const QString beside = QCoreApplication::applicationDirPath() + u'/' + name;
+    return QFileInfo::exists(beside) ? beside : QStandardPaths::findExecutable(name);
+}
+
+FFprobe::FFprobe(QString path) : m_location(path.isEmpty() ? locateExecutable(u"ffprobe"_s) : std::move(path))
+{
 }
 
 bool FFprobe::available() const

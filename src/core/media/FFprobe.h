@@ -17,6 +17,9 @@ struct ProbeResult
     friend bool operator==(const ProbeResult&, const ProbeResult&) = default;
 };
 
+// An outside program: the copy next to this program's executable first, then the PATH's.
+QString locateExecutable(const QString& name);
+
 // Runs the ffprobe executable found next to the program first, then on the PATH.
 class FFprobe
 {

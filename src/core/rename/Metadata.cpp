@@ -1,5 +1,7 @@
 #include "Metadata.h"
 
+#include "media/FFprobe.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -21,12 +23,9 @@ QString withMiddle(const QString& file, const QString& middle, const QString& ex
 
 } // namespace
 
-FFmpeg::FFmpeg(QString path) : m_location(std::move(path))
+FFmpeg::FFmpeg(QString path)
+    : m_location(path.isEmpty() ? media::locateExecutable(u"ffmpeg"_s) : std::move(path))
 {
-    if (!m_location.isEmpty())
-        return;
-    const QString beside = QCoreApplication::applicationDirPath() + u"/ffmpeg"_s;
-    m_location = QFileInfo::exists(beside) ? beside : QStandardPaths::findExecutable(u"ffmpeg"_s);
 }
 
 bool FFmpeg::available() const
