@@ -80,11 +80,14 @@ QString osError(const QString& what)
 
 QString moveOrCopyFile(const QString& source, const QString& destination, bool copyOnly, bool overwrite)
 {
-    // The source is checked first: a missing source must never cost the destination.
-    if (!isFile(source))
-        return u"Error: Source File does not exist"_s;
+    // Nothing below removes or replaces the destination unless the source is there: a rename
+    // or copy of a missing source fails before it touches anything. The source is looked at
+    // only to word a failure.
+    const auto missingSource = [&] { return !isFile(source); };
     errno = 0;
     if (copyOnly) {
+        if (missingSource())
+            return u"Error: Source File does not exist"_s;
         if (isFile(destination) && !overwrite)
             return u"Error: Destination File already exists"_s;
         if (!copyInPlace(source, destination, overwrite))
@@ -94,11 +97,13 @@ QString moveOrCopyFile(const QString& source, const QString& destination, bool c
     // A rename that does not replace refuses an existing destination by itself.
     const QByteArray from = QFile::encodeName(source);
     if (!place(from, QFile::encodeName(destination), overwrite)) {
-        if (errno == EEXIST)
+        const int error = errno;
+        if (missingSource())
+            return u"Error: Source File does not exist"_s;
+        if (error == EEXIST || (error != EXDEV && isFile(destination) && !overwrite))
             return u"Error: Destination File already exists"_s;
-        if (errno != EXDEV && isFile(destination) && !overwrite)
-            return u"Error: Destination File already exists"_s;
-        if (errno != EXDEV)
+        errno = error;
+        if (error != EXDEV)
             return osError(u"Error: Could not copy file, OS Error - "_s);
         if (!copyInPlace(source, destination, overwrite))
             return osError(u"Error: Could not copy file, OS Error - "_s);
