@@ -11,12 +11,14 @@ using namespace Qt::StringLiterals;
 namespace kelvo::providers {
 
 SearchResultRow CatalogueClient::searchHit(const JsonDocument& document, int hit, const HitMembers& members,
-                                           const QString& provider, const QString& summaryFallback)
+                                           const QString& provider, bool stripSummary,
+                                           const QString& summaryFallback)
 {
     const QString title = document.value(hit, members.title);
     const FoundYear year = findYear(title, document.value(hit, members.date));
+    const QString summary = document.value(hit, members.summary, summaryFallback);
     return {document.value(hit, members.id, u"0"_s, true), searchTitle(title, year.year), year.year,
-            document.value(hit, members.summary, summaryFallback), provider};
+            stripSummary ? stripHtmlTags(summary) : summary, provider};
 }
 
 bool CatalogueClient::storeShow(CatalogueContext& context, ShowFetchHooks& hooks, ShowRow& show,

@@ -31,9 +31,11 @@ protected:
     {
         QStringView id, title, date, summary;
     };
-    // One hit: the title without its year, the year, and the summary as given.
+    // One hit: the title without its year, the year, and the summary (without its HTML tags
+    // when `stripSummary`).
     static SearchResultRow searchHit(const JsonDocument& document, int hit, const HitMembers& members,
-                                     const QString& provider, const QString& summaryFallback = {});
+                                     const QString& provider, bool stripSummary,
+                                     const QString& summaryFallback = {});
     // Writes the show when it has a name, borrows missing artwork from TheTVDB when the
     // show is known there and the user wants that, then downloads the artwork.
     static bool storeShow(CatalogueContext& context, ShowFetchHooks& hooks, ShowRow& show,

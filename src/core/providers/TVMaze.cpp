@@ -33,7 +33,7 @@ int TVMaze::search(const QString& text, const QString& language)
     QList<SearchResultRow> rows;
     for (int i = 0; i < document->childCount(document->root()); ++i)
         rows.append(searchHit(*document, document->child(document->root(), i),
-                              {u"show/id", u"show/name", u"show/premiered", u"show/summary"}, provider,
+                              {u"show/id", u"show/name", u"show/premiered", u"show/summary"}, provider, false,
                               u"(no summary available)"_s));
     (void)addSearchResults(m_context.db, rows);
     return 0;

@@ -61,10 +61,8 @@ int TheMovieDB::search(const QString& text, const QString& language)
             continue;
         const JsonDocument::Node hits = document->find(document->root(), u"results");
         for (int i = 0; i < document->childCount(hits); ++i) {
-            SearchResultRow row = searchHit(*document, document->child(hits, i),
-                                            {u"id", u"name", u"first_air_date", u"overview"}, provider);
-            row.summary = stripHtmlTags(row.summary);
-            rows.append(row);
+            rows.append(searchHit(*document, document->child(hits, i),
+                                  {u"id", u"name", u"first_air_date", u"overview"}, provider, true));
         }
     }
     if (!addSearchResults(m_context.db, rows))

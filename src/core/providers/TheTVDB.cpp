@@ -59,10 +59,8 @@ int TheTVDB::search(const QString& text, const QString& language)
     const JsonDocument::Node hits = document->find(document->root(), u"data");
     QList<SearchResultRow> rows;
     for (int i = 0; i < document->childCount(hits); ++i) {
-        SearchResultRow row = searchHit(*document, document->child(hits, i),
-                                        {u"id", u"seriesName", u"firstAired", u"overview"}, provider);
-        row.summary = stripHtmlTags(row.summary);
-        rows.append(row);
+        rows.append(searchHit(*document, document->child(hits, i),
+                              {u"id", u"seriesName", u"firstAired", u"overview"}, provider, true));
     }
     if (!addSearchResults(m_context.db, rows))
         return 0;
