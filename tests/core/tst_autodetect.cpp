@@ -1,5 +1,5 @@
 // AutoDetect on real files and real database rows, with the catalogues served by the mock.
-#include "MockCatalogue.h"
+#include "CatalogueFixture.h"
 #include "TestSupport.h"
 #include "autodetect/AutoDetect.h"
 #include "catalogue/ShowCache.h"
@@ -19,24 +19,21 @@ class AutoDetectTest : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<MockCatalogue> m_mock;
-    std::unique_ptr<test::SessionFixture> m_fixture;
-    std::unique_ptr<providers::CurlTransport> m_http;
-    std::unique_ptr<providers::Catalogues> m_catalogues;
+    std::unique_ptr<test::CatalogueFixture> m_f;
     std::unique_ptr<catalogue::ShowCache> m_cache;
     std::unique_ptr<renamelist::RenameList> m_list;
     std::unique_ptr<autodetect::AutoDetect> m_autoDetect;
     std::unique_ptr<media::FFprobe> m_ffprobe;
     std::unique_ptr<renamelist::FileIntake> m_intake;
 
-    const db::Database& db() const { return m_fixture->db(); }
-    db::Prefs& prefs() { return m_fixture->session->prefs(); }
+    const db::Database& db() const { return m_f->db(); }
+    db::Prefs& prefs() { return m_f->prefs(); }
 
     renamelist::ImportResult import(const QStringList& names)
     {
         QStringList paths;
         for (const QString& name : names) {
-            paths << m_fixture->folder.file(u"in/"_s + name);
+            paths << m_f->session.folder.file(u"in/"_s + name);
             test::writeFile(paths.last(), {});
         }
         return m_intake->importFiles(paths);
@@ -56,37 +53,31 @@ private:
     }
     void routeSiliconValley()
     {
-        m_mock->routeFile("GET", u"/tvmaze/shows/143"_s, 200, u"tvmaze/shows_143__silicon_valley.json"_s);
-        m_mock->routeFile("GET", u"/tvmaze/shows/143/episodes"_s, 200,
-                          u"tvmaze/shows_143_episodes__silicon_valley.json"_s);
+        m_f->mock.routeFile("GET", u"/tvmaze/shows/143"_s, 200, u"tvmaze/shows_143__silicon_valley.json"_s);
+        m_f->mock.routeFile("GET", u"/tvmaze/shows/143/episodes"_s, 200,
+                            u"tvmaze/shows_143_episodes__silicon_valley.json"_s);
     }
     void cacheSiliconValley()
     {
         routeSiliconValley();
-        QVERIFY(
-            m_catalogues->getProviderData(143, u"TVMAZE"_s, u"en"_s, providers::FetchPart::ShowAndEpisodes));
-        m_mock->clear();
+        QVERIFY(m_f->catalogues->getProviderData(143, u"TVMAZE"_s, u"en"_s,
+                                                 providers::FetchPart::ShowAndEpisodes));
+        m_f->mock.clear();
     }
 
 private slots:
     void init()
     {
-        m_mock = std::make_unique<MockCatalogue>();
-        m_mock->applyEnvironment();
-        m_fixture = std::make_unique<test::SessionFixture>();
+        m_f = std::make_unique<test::CatalogueFixture>();
         prefs().AutoDetectShow = true;
         prefs().GrabMissingFromTVDB = false;
-        const auto config = providers::CatalogueConfig::withEnvironment();
-        m_http = std::make_unique<providers::CurlTransport>(config.extraCaFile);
-        m_catalogues = std::make_unique<providers::Catalogues>(db(), prefs(), *m_http, config,
-                                                               m_fixture->folder.path(), m_fixture->feedback);
-        m_cache = std::make_unique<catalogue::ShowCache>(db(), prefs(), *m_catalogues);
-        m_list = std::make_unique<renamelist::RenameList>(db(), prefs(), m_fixture->feedback);
-        m_autoDetect = std::make_unique<autodetect::AutoDetect>(db(), prefs(), *m_catalogues, *m_cache,
-                                                                *m_list, m_fixture->feedback);
+        m_cache = std::make_unique<catalogue::ShowCache>(db(), prefs(), *m_f->catalogues);
+        m_list = std::make_unique<renamelist::RenameList>(db(), prefs(), m_f->session.feedback);
+        m_autoDetect = std::make_unique<autodetect::AutoDetect>(db(), prefs(), *m_f->catalogues, *m_cache,
+                                                                *m_list, m_f->session.feedback);
         m_ffprobe = std::make_unique<media::FFprobe>(u"/nonexistent/ffprobe"_s);
         m_intake = std::make_unique<renamelist::FileIntake>(db(), prefs(), *m_list, *m_ffprobe,
-                                                            m_autoDetect.get(), m_fixture->feedback);
+                                                            m_autoDetect.get(), m_f->session.feedback);
     }
     void cleanup()
     {
@@ -94,10 +85,7 @@ private slots:
         m_autoDetect.reset();
         m_list.reset();
         m_cache.reset();
-        m_catalogues.reset();
-        m_http.reset();
-        m_fixture.reset();
-        m_mock.reset();
+        m_f.reset();
     }
 
     void localPassPairsFromTheCache()
@@ -110,7 +98,7 @@ private slots:
             (QStringList{u"Silicon.Valley.S01E02.720p => Silicon Valley (2014) - 01x02 - The Cap Table"_s,
                          u"silicon valley 2x01 => Silicon Valley (2014) - 02x01 - Sand Hill Shuffle"_s,
                          u"holiday => -"_s}));
-        QVERIFY(m_mock->requests().isEmpty());
+        QVERIFY(m_f->mock.requests().isEmpty());
         const QString paired = note(u"Silicon.Valley.S01E02.720p"_s);
         QVERIFY2(paired.contains(u"(LOCAL SEARCH WITH UPDATES)"_s), qPrintable(paired));
         QVERIFY(paired.contains(u"UPDATE - TV Show and Episodes have already been updated today"_s));
@@ -124,9 +112,9 @@ private slots:
         QCOMPARE(column(db(), u"SELECT detectedtitle FROM rename_files ORDER BY row LIMIT 1"_s),
                  QStringList{u"silicon valley"_s});
         // The pairs became history and hard links.
-        QVERIFY(m_fixture->feedback.notifications.contains(
+        QVERIFY(m_f->session.feedback.notifications.contains(
             u"AutoDetect History: Added 1 AutoDetected Show to History"_s));
-        QVERIFY(m_fixture->feedback.notifications.contains(
+        QVERIFY(m_f->session.feedback.notifications.contains(
             u"AutoDetect Hard Links: Added 1 AutoDetect hard link"_s));
         QCOMPARE(m_autoDetect->addCombosToHardLinks(), 0);
     }
@@ -134,8 +122,8 @@ private slots:
     void onlinePassSearchesTheCatalogues()
     {
         routeSiliconValley();
-        m_mock->routeFile("GET", u"/tvmaze/search/shows?q=%25silicon%20valley%25"_s, 200,
-                          u"tvmaze/search_shows__silicon_valley.json"_s);
+        m_f->mock.routeFile("GET", u"/tvmaze/search/shows?q=%25silicon%20valley%25"_s, 200,
+                            u"tvmaze/search_shows__silicon_valley.json"_s);
         QVERIFY(import({u"Silicon Valley - 1x03 - Articles of Incorporation.mkv"_s}).imported);
         QCOMPARE(outcome(), QStringList{u"Silicon Valley - 1x03 - Articles of Incorporation => "
                                         u"Silicon Valley (2014) - 01x03 - Articles of Incorporation"_s});
@@ -156,7 +144,7 @@ private slots:
         QVERIFY(note(u"SV.S02E03"_s)
                     .contains(u"PREFERRED CHECK - A preferred TV Show was found (Silicon Valley (2014)"
                               u" - TVMAZE:143)"_s));
-        QVERIFY(m_mock->requests().isEmpty());
+        QVERIFY(m_f->mock.requests().isEmpty());
     }
 
     void narrowingByTheYearOfTheTitle()
@@ -208,7 +196,7 @@ private slots:
         cacheSiliconValley();
         QVERIFY(db().exec(u"DELETE FROM episodes WHERE airseason = 1 AND airepisode = 5"_s).ok());
         QVERIFY(import({u"Silicon Valley S01E05.mkv"_s, u"Silicon.Valley.1x05.copy.mkv"_s}).imported);
-        QCOMPARE(m_mock->requestsTo(u"/tvmaze/shows/143/episodes"_s).size(), 1);
+        QCOMPARE(m_f->mock.requestsTo(u"/tvmaze/shows/143/episodes"_s).size(), 1);
         QCOMPARE(outcome().first(),
                  u"Silicon Valley S01E05 => Silicon Valley (2014) - 01x05 - Signaling Risk"_s);
         QVERIFY(note(u"Silicon.Valley.1x05.copy"_s)
@@ -223,20 +211,20 @@ private slots:
         QVERIFY(import({u"S01E05.mkv"_s}).imported);
         QCOMPARE(outcome(), QStringList{u"S01E05 => Silicon Valley (2014) - 01x05 - Signaling Risk"_s});
         QVERIFY(note(u"S01E05"_s).contains(u"SEARCH SELECTED SHOW ONLY: Found 'silicon valley'"_s));
-        QVERIFY(m_mock->requests().isEmpty());
+        QVERIFY(m_f->mock.requests().isEmpty());
     }
 
     void batchWarningCanAbandonTheBatch()
     {
         cacheSiliconValley();
         m_list->addEpisodes({1, 2});
-        m_fixture->feedback.answer = 1; // Cancel
+        m_f->session.feedback.answer = 1; // Cancel
         QVERIFY(!import({u"Silicon Valley S01E03.mkv"_s}).imported);
         QCOMPARE(db().scalar(u"SELECT count(*) FROM rename_files"_s).toInt(), 0);
-        QCOMPARE(m_fixture->feedback.questions.size(), 1);
-        QVERIFY(
-            m_fixture->feedback.questions.first().startsWith(u"Kelvo - AutoDetect Warning: WARNING:\n\n"_s));
-        m_fixture->feedback.answer = 0; // Yes: both lists are cleared first
+        QCOMPARE(m_f->session.feedback.questions.size(), 1);
+        QVERIFY(m_f->session.feedback.questions.first().startsWith(
+            u"Kelvo - AutoDetect Warning: WARNING:\n\n"_s));
+        m_f->session.feedback.answer = 0; // Yes: both lists are cleared first
         QVERIFY(import({u"Silicon Valley S01E03.mkv"_s}).imported);
         QCOMPARE(m_list->counts().episodes, 1);
     }
@@ -251,7 +239,7 @@ private slots:
             (QStringList{u"Silicon.Valley.S01E02.720p => Silicon Valley (2014) - 01x02 - The Cap Table"_s,
                          u"silicon valley 2x01 => Silicon Valley (2014) - 02x01 - Sand Hill Shuffle"_s,
                          u"holiday => -"_s}));
-        QVERIFY(m_fixture->feedback.questions.isEmpty());
+        QVERIFY(m_f->session.feedback.questions.isEmpty());
     }
 
     void likeCharactersInNamesStayData()

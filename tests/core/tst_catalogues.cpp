@@ -1,6 +1,6 @@
 // The three catalogue clients over real HTTPS against the local mock catalogue, the rows
 // they write, artwork, and the cache rules on top of them.
-#include "MockCatalogue.h"
+#include "CatalogueFixture.h"
 #include "TestSupport.h"
 #include "catalogue/ShowBrowser.h"
 #include "catalogue/ShowCache.h"
@@ -47,83 +47,61 @@ class CataloguesTest : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<MockCatalogue> m_mock;
-    std::unique_ptr<test::SessionFixture> m_fixture;
-    std::unique_ptr<providers::CurlTransport> m_http;
-    std::unique_ptr<providers::Catalogues> m_catalogues;
+    std::unique_ptr<test::CatalogueFixture> m_f;
 
-    const db::Database& db() const { return m_fixture->db(); }
-    db::Prefs& prefs() { return m_fixture->session->prefs(); }
-
-    void makeCatalogues(providers::CatalogueConfig config = providers::CatalogueConfig::withEnvironment())
-    {
-        m_http = std::make_unique<providers::CurlTransport>(config.extraCaFile);
-        m_catalogues = std::make_unique<providers::Catalogues>(db(), prefs(), *m_http, config,
-                                                               m_fixture->folder.path(), m_fixture->feedback);
-    }
+    const db::Database& db() const { return m_f->db(); }
+    db::Prefs& prefs() { return m_f->prefs(); }
 
     void routeTvdb()
     {
-        m_mock->routeFile("POST", u"/tvdb/login"_s, 200, u"thetvdb/login__ok.json"_s);
-        m_mock->routeFile("GET", u"/tvdb/search/series?name=My%20Name%20Is%20Earl"_s, 200,
-                          u"thetvdb/search_series__my_name_is_earl.json"_s);
-        m_mock->routeFile("GET", u"/tvdb/series/75397"_s, 200,
-                          u"thetvdb/series_75397__my_name_is_earl.json"_s);
-        m_mock->routeFile("GET", u"/tvdb/series/75397/episodes/query?page=1"_s, 200,
-                          u"thetvdb/series_75397_episodes__page1.json"_s);
-        m_mock->routeFile("GET", u"/tvdb/series/75397/episodes/query?page=2"_s, 200,
-                          u"thetvdb/series_75397_episodes__page2.json"_s);
+        m_f->mock.routeFile("POST", u"/tvdb/login"_s, 200, u"thetvdb/login__ok.json"_s);
+        m_f->mock.routeFile("GET", u"/tvdb/search/series?name=My%20Name%20Is%20Earl"_s, 200,
+                            u"thetvdb/search_series__my_name_is_earl.json"_s);
+        m_f->mock.routeFile("GET", u"/tvdb/series/75397"_s, 200,
+                            u"thetvdb/series_75397__my_name_is_earl.json"_s);
+        m_f->mock.routeFile("GET", u"/tvdb/series/75397/episodes/query?page=1"_s, 200,
+                            u"thetvdb/series_75397_episodes__page1.json"_s);
+        m_f->mock.routeFile("GET", u"/tvdb/series/75397/episodes/query?page=2"_s, 200,
+                            u"thetvdb/series_75397_episodes__page2.json"_s);
     }
 
     void routeTmdb()
     {
-        m_mock->routeFile("GET", u"/tmdb/3/tv/60573/external_ids"_s + tmdbQuery, 200,
-                          u"tmdb/tv_60573_external_ids.json"_s);
-        m_mock->routeFile("GET", u"/tmdb/3/tv/60573"_s + tmdbQuery, 200,
-                          u"tmdb/tv_60573__silicon_valley.json"_s);
+        m_f->mock.routeFile("GET", u"/tmdb/3/tv/60573/external_ids"_s + tmdbQuery, 200,
+                            u"tmdb/tv_60573_external_ids.json"_s);
+        m_f->mock.routeFile("GET", u"/tmdb/3/tv/60573"_s + tmdbQuery, 200,
+                            u"tmdb/tv_60573__silicon_valley.json"_s);
         const QStringList seasons = {u"tv_60573_season_0__specials"_s, u"tv_60573_season_1"_s,
                                      u"tv_60573_season_2"_s, u"tv_60573_season_3"_s};
         for (int season = 0; season < seasons.size(); ++season)
-            m_mock->routeFile("GET", u"/tmdb/3/tv/60573/season/"_s + QString::number(season) + tmdbQuery, 200,
-                              u"tmdb/"_s + seasons[season] + u".json"_s);
-        m_mock->routeFile("GET", u"/tmdb/3/tv/60573/season/4"_s + tmdbQuery, 404,
-                          u"tmdb/error_404_status34__resource_not_found.json"_s);
+            m_f->mock.routeFile("GET", u"/tmdb/3/tv/60573/season/"_s + QString::number(season) + tmdbQuery,
+                                200, u"tmdb/"_s + seasons[season] + u".json"_s);
+        m_f->mock.routeFile("GET", u"/tmdb/3/tv/60573/season/4"_s + tmdbQuery, 404,
+                            u"tmdb/error_404_status34__resource_not_found.json"_s);
     }
 
     void routeTvmaze()
     {
-        m_mock->routeFile("GET", u"/tvmaze/search/shows?q=silicon%20valley"_s, 200,
-                          u"tvmaze/search_shows__silicon_valley.json"_s);
-        m_mock->routeFile("GET", u"/tvmaze/shows/143"_s, 200, u"tvmaze/shows_143__silicon_valley.json"_s);
-        m_mock->routeFile("GET", u"/tvmaze/shows/143/episodes"_s, 200,
-                          u"tvmaze/shows_143_episodes__silicon_valley.json"_s);
-        m_mock->routeFile("GET", u"/tvmaze/shows/999"_s, 404, u"tvmaze/error_404__unknown_episode.json"_s);
+        m_f->mock.routeFile("GET", u"/tvmaze/search/shows?q=silicon%20valley"_s, 200,
+                            u"tvmaze/search_shows__silicon_valley.json"_s);
+        m_f->mock.routeFile("GET", u"/tvmaze/shows/143"_s, 200, u"tvmaze/shows_143__silicon_valley.json"_s);
+        m_f->mock.routeFile("GET", u"/tvmaze/shows/143/episodes"_s, 200,
+                            u"tvmaze/shows_143_episodes__silicon_valley.json"_s);
+        m_f->mock.routeFile("GET", u"/tvmaze/shows/999"_s, 404, u"tvmaze/error_404__unknown_episode.json"_s);
     }
 
 private slots:
-    void init()
-    {
-        m_mock = std::make_unique<MockCatalogue>();
-        m_mock->applyEnvironment();
-        m_fixture = std::make_unique<test::SessionFixture>();
-        makeCatalogues();
-    }
-    void cleanup()
-    {
-        m_catalogues.reset();
-        m_http.reset();
-        m_fixture.reset();
-        m_mock.reset();
-    }
+    void init() { m_f = std::make_unique<test::CatalogueFixture>(); }
+    void cleanup() { m_f.reset(); }
 
     void requestsCarryTheFixedHeaders()
     {
-        m_mock->route("GET", u"/tvmaze/headers"_s, 200, "{}");
+        m_f->mock.route("GET", u"/tvmaze/headers"_s, 200, "{}");
         providers::httpText(
-            *m_http, u"http://127.0.0.1:"_s + m_mock->baseUrl().section(u':', 2) + u"/tvmaze/headers"_s, {},
-            u"de"_s, u"TOKEN"_s);
-        providers::httpText(*m_http, m_mock->baseUrl() + u"/tvmaze/headers"_s);
-        const auto requests = m_mock->requests();
+            *m_f->http, u"http://127.0.0.1:"_s + m_f->mock.baseUrl().section(u':', 2) + u"/tvmaze/headers"_s,
+            {}, u"de"_s, u"TOKEN"_s);
+        providers::httpText(*m_f->http, m_f->mock.baseUrl() + u"/tvmaze/headers"_s);
+        const auto requests = m_f->mock.requests();
         QCOMPARE(requests.size(), 2);
         const QList<std::pair<QByteArray, QByteArray>> expected = {
             {"Content-Type", "application/json; charset=utf-8"},
@@ -137,22 +115,22 @@ private slots:
         QCOMPARE(sent, expected);
         QVERIFY(requests[1].header("Accept-Language").isEmpty());
         QVERIFY(requests[1].header("Authorization").isEmpty());
-        QCOMPARE(m_mock->connections(), 1); // the connection was kept
+        QCOMPARE(m_f->mock.connections(), 1); // the connection was kept
     }
 
     void errorAnswersAreReturnedInFull()
     {
         const QByteArray body = MockCatalogue::fixture(u"tmdb/error_404_status34__resource_not_found.json"_s);
-        m_mock->route("GET", u"/tmdb/missing"_s, 404, body);
-        QCOMPARE(providers::httpText(*m_http, m_mock->baseUrl() + u"/tmdb/missing"_s), body);
+        m_f->mock.route("GET", u"/tmdb/missing"_s, 404, body);
+        QCOMPARE(providers::httpText(*m_f->http, m_f->mock.baseUrl() + u"/tmdb/missing"_s), body);
     }
 
     void serversAreVerified()
     {
         providers::CurlTransport untrusting; // no test authority
-        m_mock->route("GET", u"/tvmaze/x"_s, 200, "{}");
-        QCOMPARE(providers::httpText(untrusting, m_mock->baseUrl() + u"/tvmaze/x"_s), QByteArray());
-        QVERIFY(m_mock->requests().isEmpty());
+        m_f->mock.route("GET", u"/tvmaze/x"_s, 200, "{}");
+        QCOMPARE(providers::httpText(untrusting, m_f->mock.baseUrl() + u"/tvmaze/x"_s), QByteArray());
+        QVERIFY(m_f->mock.requests().isEmpty());
     }
 
     void downloadsKeepOnlyRealPictures_data()
@@ -166,33 +144,33 @@ private slots:
     {
         QFETCH(int, size);
         QFETCH(bool, saved);
-        m_mock->route("GET", u"/tmdbimg/x.bin"_s, 200, QByteArray(size, 'x'));
-        const QString file = m_fixture->folder.file(u"x.bin"_s);
-        QCOMPARE(providers::httpDownload(*m_http, m_mock->baseUrl() + u"/tmdbimg/x.bin"_s, file), saved);
+        m_f->mock.route("GET", u"/tmdbimg/x.bin"_s, 200, QByteArray(size, 'x'));
+        const QString file = m_f->session.folder.file(u"x.bin"_s);
+        QCOMPARE(providers::httpDownload(*m_f->http, m_f->mock.baseUrl() + u"/tmdbimg/x.bin"_s, file), saved);
         QCOMPARE(QFile::exists(file), saved);
     }
 
     void pngUnderAJpegNameBecomesJpeg()
     {
-        m_mock->route("GET", u"/tmdbimg/poster.png"_s, 200, pngBytes());
-        const QString file = m_fixture->folder.file(u"Posters/TMDB-1-poster.jpg"_s);
-        QVERIFY(providers::httpDownload(*m_http, m_mock->baseUrl() + u"/tmdbimg/poster.png"_s, file));
+        m_f->mock.route("GET", u"/tmdbimg/poster.png"_s, 200, pngBytes());
+        const QString file = m_f->session.folder.file(u"Posters/TMDB-1-poster.jpg"_s);
+        QVERIFY(providers::httpDownload(*m_f->http, m_f->mock.baseUrl() + u"/tmdbimg/poster.png"_s, file));
         QFile written(file);
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(written.read(3), QByteArray("\xFF\xD8\xFF", 3));
-        QVERIFY(!QFile::exists(m_fixture->folder.file(u"Posters/TMDB-1-poster.png"_s)));
+        QVERIFY(!QFile::exists(m_f->session.folder.file(u"Posters/TMDB-1-poster.png"_s)));
     }
 
     void tvdbLogsInOnceForTwoSearches()
     {
         routeTvdb();
-        auto& tvdb = *m_catalogues->client(Provider::TheTVDB);
+        auto& tvdb = *m_f->catalogues->client(Provider::TheTVDB);
         QCOMPARE(tvdb.search(u"My Name Is Earl"_s, u"en"_s), 1);
         QCOMPARE(tvdb.search(u"My Name Is Earl"_s, u"en"_s), 1);
-        const auto logins = m_mock->requestsTo(u"/tvdb/login"_s);
+        const auto logins = m_f->mock.requestsTo(u"/tvdb/login"_s);
         QCOMPARE(logins.size(), 1);
         QCOMPARE(logins.first().body, QByteArray("{\"apikey\":\"0123456789ABCDEF\"}"));
-        const auto searches = m_mock->requestsTo(u"/tvdb/search"_s);
+        const auto searches = m_f->mock.requestsTo(u"/tvdb/search"_s);
         QCOMPARE(searches.size(), 2);
         QVERIFY(searches.first().header("Authorization").startsWith("Bearer eyJ"));
         QCOMPARE(searches.first().header("Accept-Language"), QByteArray("en"));
@@ -202,40 +180,41 @@ private slots:
 
     void tvdbRefusedLoginAddsNothing()
     {
-        m_mock->routeFile("POST", u"/tvdb/login"_s, 401, u"thetvdb/error_401_login__api_key_required.json"_s);
-        QCOMPARE(m_catalogues->client(Provider::TheTVDB)->search(u"My Name Is Earl"_s, u"en"_s), 0);
-        QVERIFY(m_mock->requestsTo(u"/tvdb/search"_s).isEmpty());
+        m_f->mock.routeFile("POST", u"/tvdb/login"_s, 401,
+                            u"thetvdb/error_401_login__api_key_required.json"_s);
+        QCOMPARE(m_f->catalogues->client(Provider::TheTVDB)->search(u"My Name Is Earl"_s, u"en"_s), 0);
+        QVERIFY(m_f->mock.requestsTo(u"/tvdb/search"_s).isEmpty());
     }
 
     void tvdbShowAndEpisodesFollowThePages()
     {
         routeTvdb();
-        QVERIFY(
-            m_catalogues->getProviderData(75397, u"TVDB"_s, u"en"_s, providers::FetchPart::ShowAndEpisodes));
-        QCOMPARE(m_mock->requestsTo(u"/tvdb/series/75397/episodes"_s).size(), 2);
+        QVERIFY(m_f->catalogues->getProviderData(75397, u"TVDB"_s, u"en"_s,
+                                                 providers::FetchPart::ShowAndEpisodes));
+        QCOMPARE(m_f->mock.requestsTo(u"/tvdb/series/75397/episodes"_s).size(), 2);
         QCOMPARE(
             column(db(),
                    u"SELECT name || '|' || nameyear || '|' || network || '|' || providerlink || '|' || tvdbid"
                    u" || '|' || lastupdated_episodes FROM tvshows"_s),
-            QStringList{u"My Name Is Earl|My Name Is Earl (2005)|NBC|"_s + m_mock->baseUrl() +
+            QStringList{u"My Name Is Earl|My Name Is Earl (2005)|NBC|"_s + m_f->mock.baseUrl() +
                         u"/tvdbsite/series/my-name-is-earl|75397|"_s +
                         QDateTime::currentDateTimeUtc().date().toString(u"yyyy-MM-dd"_s)});
         QCOMPARE(db().scalar(u"SELECT bannerurl FROM tvshows"_s).toString(),
-                 m_mock->baseUrl() + u"/tvdbsite/banners/graphical/75397-g.jpg"_s);
+                 m_f->mock.baseUrl() + u"/tvdbsite/banners/graphical/75397-g.jpg"_s);
         QCOMPARE(db().scalar(u"SELECT count(*) FROM episodes"_s).toInt(), 104);
         // The running number goes on across pages.
         QCOMPARE(db().scalar(u"SELECT max(airepisode_cont) FROM episodes"_s).toInt(), 104);
         // Artwork whose download failed (the mock has no pictures) leaves no file.
-        QVERIFY(QDir(m_fixture->folder.file(u"Banners"_s)).isEmpty());
+        QVERIFY(QDir(m_f->session.folder.file(u"Banners"_s)).isEmpty());
     }
 
     void tvdbShowWithoutNetworkIsNotWritten()
     {
         routeTvdb();
-        m_mock->route(
+        m_f->mock.route(
             "GET", u"/tvdb/series/75397"_s, 200,
             R"({"data":{"id":75397,"seriesName":"No Network","firstAired":"2005-09-20","overview":"x"}})");
-        QVERIFY(!m_catalogues->client(Provider::TheTVDB)->getShow(75397, u"en"_s));
+        QVERIFY(!m_f->catalogues->client(Provider::TheTVDB)->getShow(75397, u"en"_s));
         QCOMPARE(db().scalar(u"SELECT count(*) FROM tvshows"_s).toInt(), 0);
     }
 
@@ -244,13 +223,13 @@ private slots:
         providers::CatalogueConfig config = providers::CatalogueConfig::withEnvironment();
         config.tvdbApiKey.clear();
         config.tmdbApiKey.clear();
-        makeCatalogues(config);
+        m_f->remake(config);
         routeTvmaze();
-        QCOMPARE(m_catalogues->searchAllProviders(u"silicon valley"_s, 31, u"en"_s, false), 3);
-        QCOMPARE(m_catalogues->searchAllProviders(u"silicon valley"_s, 31, u"en"_s, false), 3);
-        QVERIFY(m_mock->requestsTo(u"/tvdb"_s).isEmpty());
-        QVERIFY(m_mock->requestsTo(u"/tmdb"_s).isEmpty());
-        QCOMPARE(m_fixture->feedback.notifications,
+        QCOMPARE(m_f->catalogues->searchAllProviders(u"silicon valley"_s, 31, u"en"_s, false), 3);
+        QCOMPARE(m_f->catalogues->searchAllProviders(u"silicon valley"_s, 31, u"en"_s, false), 3);
+        QVERIFY(m_f->mock.requestsTo(u"/tvdb"_s).isEmpty());
+        QVERIFY(m_f->mock.requestsTo(u"/tmdb"_s).isEmpty());
+        QCOMPARE(m_f->session.feedback.notifications,
                  (QStringList{u"Kelvo: TheTVDB is skipped: no TheTVDB API key is set."_s,
                               u"Kelvo: TMDB is skipped: no TMDB API key is set."_s}));
     }
@@ -258,10 +237,10 @@ private slots:
     void tmdbSearchReadsEveryPage()
     {
         const QString search = u"/tmdb/3/search/tv"_s + tmdbQuery + u"&query=dallas&page="_s;
-        m_mock->routeFile("GET", search + u'1', 200, u"tmdb/search_tv__dallas__page1_of_2.json"_s);
-        m_mock->routeFile("GET", search + u'2', 200, u"tmdb/search_tv__dallas__page2_of_2.json"_s);
-        QCOMPARE(m_catalogues->client(Provider::TheMovieDB)->search(u"dallas"_s, u"en"_s), 21);
-        QCOMPARE(m_mock->requestsTo(u"/tmdb/3/search"_s).size(), 2);
+        m_f->mock.routeFile("GET", search + u'1', 200, u"tmdb/search_tv__dallas__page1_of_2.json"_s);
+        m_f->mock.routeFile("GET", search + u'2', 200, u"tmdb/search_tv__dallas__page2_of_2.json"_s);
+        QCOMPARE(m_f->catalogues->client(Provider::TheMovieDB)->search(u"dallas"_s, u"en"_s), 21);
+        QCOMPARE(m_f->mock.requestsTo(u"/tmdb/3/search"_s).size(), 2);
         QCOMPARE(db().scalar(u"SELECT count(*) FROM searchresults WHERE provider = 'TMDB'"_s).toInt(), 21);
     }
 
@@ -269,10 +248,10 @@ private slots:
     {
         routeTmdb();
         prefs().GrabMissingFromTVDB = false;
-        QVERIFY(
-            m_catalogues->getProviderData(60573, u"TMDB"_s, u"en"_s, providers::FetchPart::ShowAndEpisodes));
+        QVERIFY(m_f->catalogues->getProviderData(60573, u"TMDB"_s, u"en"_s,
+                                                 providers::FetchPart::ShowAndEpisodes));
         QStringList seasons;
-        for (const auto& request : m_mock->requestsTo(u"/tmdb/3/tv/60573/season/"_s))
+        for (const auto& request : m_f->mock.requestsTo(u"/tmdb/3/tv/60573/season/"_s))
             seasons << request.target.section(u'/', 6, 6).section(u'?', 0, 0);
         QCOMPARE(seasons, (QStringList{u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
         QCOMPARE(db().scalar(u"SELECT count(*) FROM episodes"_s).toInt(), 5 + 8 + 10 + 10);
@@ -285,70 +264,71 @@ private slots:
     void tmdbStopsAtAnAnswerThatIsNotJson()
     {
         routeTmdb();
-        m_mock->route("GET", u"/tmdb/3/tv/60573/season/2"_s + tmdbQuery, 200,
-                      "<html><body>A proxy says hello, and this page is long enough to count.</body></html>");
-        QVERIFY(m_catalogues->client(Provider::TheMovieDB)->getEpisodes(60573, u"en"_s));
-        QCOMPARE(m_mock->requestsTo(u"/tmdb/3/tv/60573/season/"_s).size(), 3);
+        m_f->mock.route(
+            "GET", u"/tmdb/3/tv/60573/season/2"_s + tmdbQuery, 200,
+            "<html><body>A proxy says hello, and this page is long enough to count.</body></html>");
+        QVERIFY(m_f->catalogues->client(Provider::TheMovieDB)->getEpisodes(60573, u"en"_s));
+        QCOMPARE(m_f->mock.requestsTo(u"/tmdb/3/tv/60573/season/"_s).size(), 3);
     }
 
     void tvmazeIsEnglishOnly()
     {
         routeTvmaze();
-        QCOMPARE(m_catalogues->searchAllProviders(u"silicon valley"_s, 16, u"de"_s, false), 0);
-        QVERIFY(m_mock->requests().isEmpty());
-        QCOMPARE(m_catalogues->searchAllProviders(u"silicon valley"_s, 16, u"en"_s, false), 3);
+        QCOMPARE(m_f->catalogues->searchAllProviders(u"silicon valley"_s, 16, u"de"_s, false), 0);
+        QVERIFY(m_f->mock.requests().isEmpty());
+        QCOMPARE(m_f->catalogues->searchAllProviders(u"silicon valley"_s, 16, u"en"_s, false), 3);
     }
 
     void tvmazeShowEpisodesAndBorrowedArtwork()
     {
         routeTvmaze();
         routeTvdb();
-        m_mock->route("GET", u"/tvmazeimg/uploads/images/original_untouched/104/261725.jpg"_s, 200,
-                      pngBytes());
-        m_mock->route(
+        m_f->mock.route("GET", u"/tvmazeimg/uploads/images/original_untouched/104/261725.jpg"_s, 200,
+                        pngBytes());
+        m_f->mock.route(
             "GET", u"/tvdb/series/277165"_s, 200,
             R"({"data":{"id":277165,"seriesName":"Silicon Valley","firstAired":"2014-04-06","network":"HBO",)"
             R"("banner":"graphical/277165-g.jpg","fanart":"","poster":"posters/277165-1.jpg","slug":"silicon-valley"}})");
-        m_mock->route("GET", u"/tvdbsite/banners/graphical/277165-g.jpg"_s, 200, pngBytes());
-        QVERIFY(
-            m_catalogues->getProviderData(143, u"TVMAZE"_s, u"en"_s, providers::FetchPart::ShowAndEpisodes));
+        m_f->mock.route("GET", u"/tvdbsite/banners/graphical/277165-g.jpg"_s, 200, pngBytes());
+        QVERIFY(m_f->catalogues->getProviderData(143, u"TVMAZE"_s, u"en"_s,
+                                                 providers::FetchPart::ShowAndEpisodes));
 
         QCOMPARE(column(db(), u"SELECT tvdbid || '|' || lastupdated_provider || '|' || bannerurl FROM tvshows"
                               u" WHERE provider = 'TVMAZE'"_s),
-                 QStringList{u"277165|2017-06-26|"_s + m_mock->baseUrl() +
+                 QStringList{u"277165|2017-06-26|"_s + m_f->mock.baseUrl() +
                              u"/tvdbsite/banners/graphical/277165-g.jpg"_s});
         QCOMPARE(
             column(
                 db(),
                 u"SELECT airepisode_cont FROM episodes WHERE provider = 'TVMAZE' ORDER BY episodeid LIMIT 2"_s),
             (QStringList{u"0"_s, u"1"_s}));
-        const providers::Artwork& artwork = m_catalogues->artwork();
+        const providers::Artwork& artwork = m_f->catalogues->artwork();
         const LongShowId id = providers::makeLongShowId(143, Provider::TVMaze);
         QVERIFY(QFile::exists(artwork.fileName(id, providers::ArtworkKind::Poster)));
         QVERIFY(QFile::exists(artwork.fileName(id, providers::ArtworkKind::Banner)));
         QVERIFY(!QFile::exists(artwork.fileName(id, providers::ArtworkKind::Fanart)));
 
         // A second fetch downloads nothing again.
-        const int before = int(m_mock->requestsTo(u"/tvmazeimg"_s).size());
-        QVERIFY(m_catalogues->getProviderData(143, u"TVMAZE"_s, u"en"_s, providers::FetchPart::Show));
-        QCOMPARE(m_mock->requestsTo(u"/tvmazeimg"_s).size(), before);
+        const int before = int(m_f->mock.requestsTo(u"/tvmazeimg"_s).size());
+        QVERIFY(m_f->catalogues->getProviderData(143, u"TVMAZE"_s, u"en"_s, providers::FetchPart::Show));
+        QCOMPARE(m_f->mock.requestsTo(u"/tvmazeimg"_s).size(), before);
     }
 
     void tvmazeUnknownShowFetchesNoEpisodes()
     {
         routeTvmaze();
-        QVERIFY(
-            !m_catalogues->getProviderData(999, u"TVMAZE"_s, u"en"_s, providers::FetchPart::ShowAndEpisodes));
-        QVERIFY(m_mock->requestsTo(u"/tvmaze/shows/999/episodes"_s).isEmpty());
+        QVERIFY(!m_f->catalogues->getProviderData(999, u"TVMAZE"_s, u"en"_s,
+                                                  providers::FetchPart::ShowAndEpisodes));
+        QVERIFY(m_f->mock.requestsTo(u"/tvmaze/shows/999/episodes"_s).isEmpty());
     }
 
     void episodeIdsStayStableOverARefresh()
     {
         routeTvmaze();
-        QVERIFY(m_catalogues->getProviderData(143, u"TVMAZE"_s, u"en"_s, providers::FetchPart::Episodes));
+        QVERIFY(m_f->catalogues->getProviderData(143, u"TVMAZE"_s, u"en"_s, providers::FetchPart::Episodes));
         const QStringList before =
             column(db(), u"SELECT providerepisodeid || ':' || episodeid FROM episodes ORDER BY 1"_s);
-        QVERIFY(m_catalogues->getProviderData(143, u"TVMAZE"_s, u"en"_s, providers::FetchPart::Episodes));
+        QVERIFY(m_f->catalogues->getProviderData(143, u"TVMAZE"_s, u"en"_s, providers::FetchPart::Episodes));
         QCOMPARE(column(db(), u"SELECT providerepisodeid || ':' || episodeid FROM episodes ORDER BY 1"_s),
                  before);
         QCOMPARE(before.size(), 38);
@@ -362,23 +342,23 @@ private slots:
                             u" (1, 'TVDB', 'Stargate SG-1', '1997'), (2, 'TMDB', 'Doctor Who', '2005'),"
                             u" (3, 'TVMAZE', 'abc', ''), (4, 'TVDB', 'Abd', '2001');"_s)
                 .ok());
-        m_catalogues->cleanUpSearchResults(u"(unbalanced [pattern"_s); // must not fail
+        m_f->catalogues->cleanUpSearchResults(u"(unbalanced [pattern"_s); // must not fail
         QCOMPARE(db().scalar(u"SELECT count(*) FROM searchresults"_s).toInt(), 0);
         QVERIFY(
             db().execScript(u"INSERT INTO searchresults (providerid, provider, title, premiereyear) VALUES"
                             u" (1, 'TVDB', 'Stargate SG-1', '1997'), (2, 'TMDB', 'Doctor Who', '2005'),"
                             u" (3, 'TVMAZE', 'abc', ''), (4, 'TVDB', 'Abd', '2001');"_s)
                 .ok());
-        const QList<providers::SearchResultEntry> all = m_catalogues->searchResultEntries();
+        const QList<providers::SearchResultEntry> all = m_f->catalogues->searchResultEntries();
         QCOMPARE(all.size(), 4);
         QCOMPARE(all[0].text, u"Abd (2001) [TVDB]"_s); // byte order: upper case first
         QCOMPARE(all[1].text, u"Doctor Who (2005) [TMDB]"_s);
         QCOMPARE(all[2].id, providers::makeLongShowId(1, Provider::TheTVDB));
         QCOMPARE(all[3].text, u"abc [TVMAZE]"_s);
-        m_catalogues->cleanUpSearchResults(u"sg-1"_s);
+        m_f->catalogues->cleanUpSearchResults(u"sg-1"_s);
         QCOMPARE(column(db(), u"SELECT title FROM searchresults"_s), QStringList{u"Stargate SG-1"_s});
         prefs().setDataProviders(4);
-        QCOMPARE(m_catalogues->searchResultEntries().first().text, u"Stargate SG-1 (1997)"_s);
+        QCOMPARE(m_f->catalogues->searchResultEntries().first().text, u"Stargate SG-1 (1997)"_s);
     }
 
     void renumberingCountsRegularEpisodes()
@@ -403,7 +383,7 @@ private slots:
                             .ok());
             }
         }
-        catalogue::ShowCache cache(db(), prefs(), *m_catalogues);
+        catalogue::ShowCache cache(db(), prefs(), *m_f->catalogues);
         cache.renumberEpisodes(1, u"TVDB"_s, u"en"_s);
         QCOMPARE(
             db().scalar(u"SELECT airepisode_cont FROM episodes WHERE airseason = 2 AND airepisode = 12"_s)
@@ -452,37 +432,37 @@ private slots:
                           date + u")"_s)
                     .ok());
         prefs().DateExpirationDays = days;
-        catalogue::ShowCache cache(db(), prefs(), *m_catalogues);
+        catalogue::ShowCache cache(db(), prefs(), *m_f->catalogues);
         QCOMPARE(cache.freshShow(u"TVMAZE"_s, 5, u"en"_s).has_value(), fresh);
         // A stale show is fetched again when its details are asked for.
         (void)cache.showDetails(providers::makeLongShowId(5, Provider::TVMaze), u"en"_s, false);
-        QCOMPARE(m_mock->requestsTo(u"/tvmaze/shows/5"_s).size(), fresh ? 0 : 1);
+        QCOMPARE(m_f->mock.requestsTo(u"/tvmaze/shows/5"_s).size(), fresh ? 0 : 1);
     }
 
     void getEpisodesUsesTheCacheAndRecordsHistory()
     {
         routeTvmaze();
-        catalogue::ShowCache cache(db(), prefs(), *m_catalogues);
+        catalogue::ShowCache cache(db(), prefs(), *m_f->catalogues);
         const LongShowId id = providers::makeLongShowId(143, Provider::TVMaze);
         QVERIFY(cache.showDetails(id, u"en"_s, false));
         cache.getEpisodes(id, u"en"_s);
         cache.getEpisodes(id, u"en"_s);
-        QCOMPARE(m_mock->requestsTo(u"/tvmaze/shows/143/episodes"_s).size(), 1);
+        QCOMPARE(m_f->mock.requestsTo(u"/tvmaze/shows/143/episodes"_s).size(), 1);
         QCOMPARE(column(db(), u"SELECT nameyear FROM history"_s),
                  QStringList{u"Silicon Valley (2014) [TVMAZE]"_s});
         QCOMPARE(db().scalar(u"SELECT maxlen_airepisode FROM tvshows WHERE provider = 'TVMAZE'"_s).toInt(),
                  2);
 
         (void)cache.forceRefresh(id, u"en"_s);
-        QCOMPARE(m_mock->requestsTo(u"/tvmaze/shows/143/episodes"_s).size(), 2);
-        QCOMPARE(m_mock->requestsTo(u"/tvmaze/shows/143"_s).size() - 2, 2);
+        QCOMPARE(m_f->mock.requestsTo(u"/tvmaze/shows/143/episodes"_s).size(), 2);
+        QCOMPARE(m_f->mock.requestsTo(u"/tvmaze/shows/143"_s).size() - 2, 2);
     }
 
     void searchCommandListsTheCurrentShowAlone()
     {
         routeTvmaze();
-        catalogue::ShowCache cache(db(), prefs(), *m_catalogues);
-        catalogue::ShowBrowser browser(db(), prefs(), *m_catalogues, cache);
+        catalogue::ShowCache cache(db(), prefs(), *m_f->catalogues);
+        catalogue::ShowBrowser browser(db(), prefs(), *m_f->catalogues, cache);
         const auto found = browser.search(u"silicon valley"_s, u"en"_s);
         QCOMPARE(found.size(), 3);
         QVERIFY(browser.select(found[1].id, u"en"_s));
@@ -495,7 +475,7 @@ private slots:
         QCOMPARE(browser.search(QString(), u"en"_s).size(), 0);
         prefs().setDataProviders(0);
         QCOMPARE(browser.search(u"silicon valley"_s, u"en"_s).size(), 0);
-        QCOMPARE(m_mock->requestsTo(u"/tvmaze/search"_s).size(), 1);
+        QCOMPARE(m_f->mock.requestsTo(u"/tvmaze/search"_s).size(), 1);
         QVERIFY(!browser.select(providers::makeLongShowId(999, Provider::TVMaze), u"en"_s));
         QCOMPARE(browser.currentShow().value, -1);
     }

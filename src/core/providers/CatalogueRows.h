@@ -41,6 +41,16 @@ struct ShowRow
     QString firstAiredYear;
     bool nameYearDefault = false;
     QString tvdbId = QStringLiteral("-1"); // as the catalogue wrote it
+
+    // A row of that show in that language, to be filled from the catalogue's answer.
+    static ShowRow of(const QString& provider, qint64 providerId, const QString& language)
+    {
+        ShowRow row;
+        row.provider = provider;
+        row.providerId = providerId;
+        row.language = language;
+        return row;
+    }
 };
 
 // One episode in one language; numbers as the catalogue wrote them.

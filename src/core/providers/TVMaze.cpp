@@ -52,10 +52,7 @@ bool TVMaze::getShow(qint64 showId, const QString& language)
         return true;
 
     const JsonDocument::Node root = document->root();
-    ShowRow show;
-    show.provider = provider;
-    show.providerId = showId;
-    show.language = language;
+    ShowRow show = ShowRow::of(provider, showId, language);
     show.tvdbId = document->value(root, u"externals/thetvdb", u"-1"_s, true);
     show.firstAired = document->value(root, u"premiered");
     show.lastUpdatedProvider =

@@ -94,10 +94,7 @@ bool TheMovieDB::getShow(qint64 showId, const QString& language)
         return true;
 
     const JsonDocument::Node root = document->root();
-    ShowRow show;
-    show.provider = provider;
-    show.providerId = showId;
-    show.language = language;
+    ShowRow show = ShowRow::of(provider, showId, language);
     show.firstAired = document->value(root, u"first_air_date");
     const QString images = m_context.config.tmdbImageUrl + u"/t/p/original"_s;
     auto image = [&](QStringView member) -> QString {

@@ -81,10 +81,7 @@ bool TheTVDB::getShow(qint64 showId, const QString& language)
     const JsonDocument::Node root = document->root();
     if (document->find(root, u"data/network") < 0)
         return false;
-    ShowRow show;
-    show.provider = provider;
-    show.providerId = showId;
-    show.language = language;
+    ShowRow show = ShowRow::of(provider, showId, language);
     show.firstAired = document->value(root, u"data/firstAired");
     const QString title = document->value(root, u"data/seriesName");
     show.lastUpdatedProvider = utcDateOfUnixTime(document->value(root, u"data/lastUpdated")).value_or(u"0"_s);
