@@ -29,7 +29,8 @@ const QString catalogueRows =
     u" (1, 1, 7, 'en', 'TVMAZE', 1, 1, 1, 1, 1, 'Pilot', '2001-03-04'),"
     u" (2, 2, 7, 'en', 'TVMAZE', 1, 2, 2, 1, 2, 'Two', '2001-03-11'),"
     u" (3, 3, 7, 'en', 'TVMAZE', 2, 1, 3, 2, 1, '', '2002-01-01'),"
-    u" (4, 4, 7, 'en', 'TVMAZE', 0, 1, 1, 0, 1, 'Special', '2000-12-24');"_s;
+    u" (4, 4, 7, 'en', 'TVMAZE', 0, 1, 1, 0, 1, 'Special', '2000-12-24'),"
+    u" (5, 5, 7, 'en', 'TVMAZE', 2, 2, 4, 3, 1, 'Five', '2002-01-08');"_s;
 
 } // namespace
 
@@ -117,14 +118,46 @@ private slots:
         QCOMPARE(summary.kind, app::Feedback::Kind::Information);
     }
 
-    void folderFormatsPerEpisode()
+    void destinationFolders_data()
     {
-        // A folder per episode title: no folder name may be shared within a season.
-        prefs().MoveToFolder_PathFormat = u"%N/%T/"_s;
-        pair({u"ep1.mkv"_s, u"ep2.mkv"_s}, {1, 2});
-        m_run->run();
-        QVERIFY(QFile::exists(tv(u"Show/Pilot/Show (2001) - 01x01 - Pilot.mkv"_s)));
-        QVERIFY(QFile::exists(tv(u"Show/Two/Show (2001) - 01x02 - Two.mkv"_s)));
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("dvd");
+        QTest::addColumn<QStringList>("folders");
+        // Episodes 1, 5 and 2: aired in seasons 1, 2, 1; on DVD in seasons 1, 3, 1.
+        QTest::newRow("per episode") << u"%N/%T/"_s << false
+                                     << QStringList{u"Show/Pilot"_s, u"Show/Five"_s, u"Show/Two"_s};
+        QTest::newRow("per season, aired")
+            << u"%N/Season %S/"_s << false
+            << QStringList{u"Show/Season 1"_s, u"Show/Season 2"_s, u"Show/Season 1"_s};
+        QTest::newRow("per season, DVD")
+            << u"%N/Season %S/"_s << true
+            << QStringList{u"Show/Season 1"_s, u"Show/Season 3"_s, u"Show/Season 1"_s};
+    }
+
+    void destinationFolders()
+    {
+        QFETCH(QString, format);
+        QFETCH(bool, dvd);
+        QFETCH(QStringList, folders);
+        m_list->context().order.dvd = dvd;
+        pair({u"ep1.mkv"_s, u"ep5.mkv"_s, u"ep2.mkv"_s}, {1, 5, 2});
+        const auto folderOf = [this](const QString& path) {
+            return QDir(tv({})).relativeFilePath(QFileInfo(path).absolutePath());
+        };
+        // A plan under another format first: nothing it learnt may carry over.
+        prefs().MoveToFolder_PathFormat = u"Elsewhere/%S/"_s;
+        QCOMPARE(folderOf(m_run->plan().value(0).newName), u"Elsewhere/1"_s);
+        prefs().MoveToFolder_PathFormat = format;
+        QStringList planned;
+        for (const rename::PlannedRename& file : m_run->plan())
+            planned << folderOf(file.newName);
+        QCOMPARE(planned, folders);
+        QStringList found;
+        for (const rename::RenamedFile& file : m_run->run()) {
+            QVERIFY2(!file.failed && QFile::exists(file.newName), qPrintable(rename::logLine(file)));
+            found << folderOf(file.newName);
+        }
+        QCOMPARE(found, folders);
     }
 
     void undoPutsEverythingBack()
@@ -324,7 +357,7 @@ private slots:
             db(), providers::makeLongShowId(7, providers::Provider::TVMaze), u"en"_s, false, false);
         QCOMPARE(text,
                  u"TV Show: Show (2001)\n\n\n-- Specials --\n\n01\tSpecial\n\n\n-- Season 1 --\n\n01\tPilot\n"
-                 u"02\tTwo\n"_s);
+                 u"02\tTwo\n\n\n-- Season 2 --\n\n02\tFive\n"_s);
         QCOMPARE(rename::exportShowText(db(), providers::makeLongShowId(8, providers::Provider::TVMaze),
                                         u"en"_s, false, false),
                  QString());

@@ -151,6 +151,15 @@ void setFileDateTime(const QString& path, qint64 milliseconds)
     (void)::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
 }
 
+std::optional<FileStamp> fileStamp(const QString& path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return FileStamp{qint64(info.st_size),
+                     qint64(info.st_mtim.tv_sec) * 1000 + qint64(info.st_mtim.tv_nsec) / 1000000};
+}
+
 bool moveFileToTrash(const QString& path)
 {
     return QFile::moveToTrash(path);

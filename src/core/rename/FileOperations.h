@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 namespace kelvo::rename {
 
 // File-system work of a rename run. Each returns an empty text on success, otherwise the
@@ -22,6 +24,15 @@ QString executeFileAction(const QString& oldPath, const QString& newPath, int ac
 void setFileDateTime(const QString& path, const QDateTime& moment);
 // The same with the moment in milliseconds since the epoch.
 void setFileDateTime(const QString& path, qint64 milliseconds);
+
+// Size and modification time of a regular file (links followed), read with one call and no
+// time-zone work; nothing when there is no such file.
+struct FileStamp
+{
+    qint64 size = -1;
+    qint64 modified = -1; // milliseconds since the epoch
+};
+std::optional<FileStamp> fileStamp(const QString& path);
 
 // Moves a file to the desktop's Trash; false when that was not possible.
 bool moveFileToTrash(const QString& path);

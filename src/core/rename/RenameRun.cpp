@@ -8,10 +8,13 @@
 #include "renamelist/FileIntake.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
 
 using namespace Qt::StringLiterals;
 
@@ -78,13 +81,6 @@ QString fitName(QString base, qsizetype longestSuffixBytes)
             base.chop(1);
     }
     return base;
-}
-
-// Noon of the first-aired day, local time; now when the date cannot be read.
-QDateTime airedMoment(const QString& firstAired)
-{
-    const QDate date = QDate::fromString(firstAired.left(10), Qt::ISODate);
-    return date.isValid() ? QDateTime(date, QTime(12, 0)) : QDateTime::currentDateTime();
 }
 
 // What becomes of the unchanged original that embedding kept, once the file action worked:
@@ -231,11 +227,23 @@ QString RenameRun::destinationFolder(const Row& row, bool create, QStringList* c
     if (!m_prefs.MoveToFolder)
         return folderOf(row.fullFileName);
     const QString base = naming::moveToFolderBase(m_prefs, row.fullFileName);
-    // The folder part as the resolver will build it, to learn which folders are new.
-    QString planned = base + m_list.names().buildNewName(m_prefs.MoveToFolder_PathFormat, row.episodeId,
-                                                         false, m_list.context().order, false, true);
-    if (!planned.endsWith(u'/'))
-        planned += u'/';
+    const naming::EpisodeOrder order = m_list.context().order;
+    // When the folder format names nothing that changes within a season, the folder is built
+    // once per show and season.
+    const QString seasonKey =
+        m_folderPerSeason ? base + u'\x1f' + row.provider + u'\x1f' + QString::number(row.providerId) +
+                                u'\x1f' + QString::number(order.dvd ? row.dvdSeason : row.airSeason)
+                          : QString();
+    QString planned = m_folderParts.value(seasonKey);
+    if (planned.isEmpty()) {
+        // The folder part as the resolver will build it, to learn which folders are new.
+        planned = base + m_list.names().buildNewName(m_prefs.MoveToFolder_PathFormat, row.episodeId, false,
+                                                     order, false, true);
+        if (!planned.endsWith(u'/'))
+            planned += u'/';
+        if (m_folderPerSeason)
+            m_folderParts.insert(seasonKey, planned);
+    }
     if (!create)
         return QDir::cleanPath(planned) + u'/';
     // A folder made or found once in this run is not looked for again.
@@ -281,14 +289,35 @@ QString RenameRun::embed(const Row& row, const QString& newBase, RenamedFile& vi
     return {};
 }
 
+// Noon of the first-aired day, local time; now when the date cannot be read. Kept per date:
+// every local-time conversion reads the time-zone file again.
+qint64 RenameRun::airedMoment(const QString& firstAired)
+{
+    const QDate date = QDate::fromString(firstAired.left(10), Qt::ISODate);
+    if (!date.isValid())
+        return QDateTime::currentMSecsSinceEpoch();
+    auto known = m_airedMoments.find(date);
+    if (known == m_airedMoments.end())
+        known = m_airedMoments.insert(date, QDateTime(date, QTime(12, 0)).toMSecsSinceEpoch());
+    return *known;
+}
+
 const QList<RenameRun::Listed>& RenameRun::listing(const QString& folder)
 {
     auto it = m_listings.find(folder);
     if (it == m_listings.end()) {
-        // Names only: the few side files are looked at closer when they are found.
+        // Names only, straight from the directory: the few side files are looked at closer
+        // when they are found, so entries of unknown type are kept here.
         QList<Listed> files;
-        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::NoSort))
-            files.append({name, -1, -1});
+        if (DIR* dir = ::opendir(QFile::encodeName(folder).constData())) {
+            while (const dirent* entry = ::readdir(dir)) {
+                if (entry->d_type == DT_DIR || std::strcmp(entry->d_name, ".") == 0 ||
+                    std::strcmp(entry->d_name, "..") == 0)
+                    continue;
+                files.append({QFile::decodeName(entry->d_name), -1, -1});
+            }
+            ::closedir(dir);
+        }
         std::sort(files.begin(), files.end(),
                   [](const Listed& a, const Listed& b) { return a.name < b.name; });
         it = m_listings.insert(folder, files);
@@ -309,9 +338,22 @@ void RenameRun::journal(qint64 runId, const QString& oldPath, const QString& new
         .run();
 }
 
+void RenameRun::resetCaches()
+{
+    // Codes that differ from episode to episode within a season.
+    static const QRegularExpression episodeCodes(u"%(E|T(?!VDBID)|D|\\.?[ACLVRF])"_s,
+                                                 QRegularExpression::CaseInsensitiveOption);
+    m_folderPerSeason = !episodeCodes.match(m_prefs.MoveToFolder_PathFormat).hasMatch();
+    m_listings.clear();
+    m_folders.clear();
+    m_folderParts.clear();
+    m_airedMoments.clear();
+}
+
 QList<PlannedRename> RenameRun::plan()
 {
     QList<PlannedRename> planned;
+    resetCaches();
     const QHash<qint64, Row> rows = readRows();
     for (const renamelist::FileEntry& file : m_list.files()) {
         const auto found = rows.constFind(file.fileId);
@@ -343,6 +385,14 @@ QList<RenamedFile> RenameRun::run()
     m_running = true;
     m_upperExtensions = m_prefs.SetCapsExtensions == 1;
     m_lastShow = {};
+    // The journal and the new paths are committed in batches: a crash between files leaves
+    // every file at its old or its new path and loses at most the last batch's journal. A
+    // batch ends after a quarter of a second or 2,000 files, so a slow copy is journalled
+    // at once and a fast run does not wait for the disk every few hundred files.
+    std::optional<db::Transaction> batch(std::in_place, m_db);
+    QElapsedTimer batchAge;
+    batchAge.start();
+    int batchFiles = 0;
     if (db::Status s = ensureJournal(m_db); !s) {
         m_running = false;
         m_feedback.error(s.message());
@@ -351,17 +401,7 @@ QList<RenamedFile> RenameRun::run()
     (void)m_db.exec(u"INSERT INTO rename_runs (started) VALUES (datetime('now'))"_s);
     const qint64 runId = m_db.lastInsertId();
 
-    // The journal and the new paths are committed in batches: a crash between files leaves
-    // every file at its old or its new path and loses at most the last batch's journal.
-    m_listings.clear();
-    m_folders.clear();
-    m_folderParts.clear();
-    {
-        // Codes that differ from episode to episode within a season.
-        static const QRegularExpression episodeCodes(u"%(E|T(?!VDBID)|D|\\.?[ACLVRF])"_s,
-                                                     QRegularExpression::CaseInsensitiveOption);
-        m_folderPerSeason = !episodeCodes.match(m_prefs.MoveToFolder_PathFormat).hasMatch();
-    }
+    resetCaches();
     m_mediaMasks = renamelist::extensionList(m_prefs.AllowAudioFiles).remove(u' ');
     m_journalSeq = 0;
     m_journalInsert = m_db.prepare(u"INSERT INTO rename_journal (run, seq, oldpath, newpath, size, mtime)"
@@ -369,10 +409,12 @@ QList<RenamedFile> RenameRun::run()
     m_pathUpdate = m_db.prepare(
         u"UPDATE rename_files SET fullfilename = :path, cleanfilename = :clean WHERE fileid = :id"_s);
     const QHash<qint64, Row> rows = readRows();
-    std::optional<db::Transaction> batch;
     for (qsizetype r = 0; r < files.size(); ++r) {
-        if (!batch)
+        if (!batch) {
             batch.emplace(m_db);
+            batchAge.start();
+            batchFiles = 0;
+        }
         m_feedback.progress(u"Renaming file "_s + QString::number(r + 1) + u" of "_s +
                             QString::number(files.size()));
         const auto row = rows.constFind(files[r].fileId);
@@ -380,7 +422,7 @@ QList<RenamedFile> RenameRun::run()
             results.append({{}, {}, true, u"Database error - could not retrieve episode details"_s, false});
         else
             handleRow(*row, runId, results);
-        if ((r + 1) % 500 == 0) {
+        if (++batchFiles >= 2000 || batchAge.elapsed() >= 250) {
             (void)batch->commit();
             batch.reset();
         }
@@ -421,8 +463,8 @@ void RenameRun::handleRow(const Row& row, qint64 runId, QList<RenamedFile>& resu
     RenamedFile video{row.fullFileName, {}, false, {}, true};
     const QString sourceFolder = folderOf(row.fullFileName);
     const QString oldBase = baseNameOf(row.fullFileName);
-    const QFileInfo source(row.fullFileName);
-    const bool exists = source.isFile();
+    const std::optional<FileStamp> source = fileStamp(row.fullFileName);
+    const bool exists = source.has_value();
     if (!exists) {
         video.failed = true;
         video.message = u"Original video file does not exists."_s;
@@ -455,8 +497,10 @@ void RenameRun::handleRow(const Row& row, qint64 runId, QList<RenamedFile>& resu
                 continue;
             if (m_mediaMasks.contains(u'*' + extensionOf(name) + u';') || !isSideFile(name, oldBase))
                 continue;
-            const QFileInfo info(sourceFolder + name);
-            sideFiles.append({name, info.size(), info.lastModified().toMSecsSinceEpoch()});
+            const std::optional<FileStamp> stamp = fileStamp(sourceFolder + name);
+            if (!stamp)
+                continue; // a folder or something else that is not a file
+            sideFiles.append({name, stamp->size, stamp->modified});
             longestSuffix = std::max(longestSuffix, name.mid(oldBase.size()).toUtf8().size());
         }
     }
@@ -467,11 +511,7 @@ void RenameRun::handleRow(const Row& row, qint64 runId, QList<RenamedFile>& resu
         return m_upperExtensions ? extension.toUpper() : extension.toLower();
     };
     const bool datesSet = m_prefs.CreationDate_EspisodeFirstAired;
-    const QDateTime moment = m_prefs.CreationDate_EspisodeFirstAired && !row.firstAired.isEmpty()
-                                 ? airedMoment(row.firstAired)
-                                 : QDateTime::currentDateTime();
-    // Converted once: local-time conversions are not cheap.
-    const qint64 momentMs = moment.toMSecsSinceEpoch();
+    const qint64 momentMs = datesSet ? airedMoment(row.firstAired) : QDateTime::currentMSecsSinceEpoch();
     QString backup;
     if (!video.failed) {
         video.newName = destination + newBase + cased(extensionOf(row.fullFileName));
@@ -501,12 +541,11 @@ void RenameRun::handleRow(const Row& row, qint64 runId, QList<RenamedFile>& resu
         // Recorded as it now stands, so that undo can tell it apart from a later change.
         if (!video.failed && video.message.isEmpty()) {
             if (m_prefs.AddMetaData) {
-                const QFileInfo now(video.newName);
-                journal(runId, video.oldName, video.newName, now.size(),
-                        now.lastModified().toMSecsSinceEpoch());
+                const FileStamp now = fileStamp(video.newName).value_or(FileStamp());
+                journal(runId, video.oldName, video.newName, now.size, now.modified);
             } else {
-                journal(runId, video.oldName, video.newName, source.size(),
-                        datesSet ? momentMs : source.lastModified().toMSecsSinceEpoch());
+                journal(runId, video.oldName, video.newName, source->size,
+                        datesSet ? momentMs : source->modified);
             }
         }
     }
@@ -573,10 +612,10 @@ QList<UndoneFile> RenameRun::undoLastRun(bool dryRun)
         entries.append({select.text(0), select.text(1), select.int64(2), select.int64(3)});
     for (const Entry& entry : std::as_const(entries)) {
         UndoneFile file{entry.newPath, entry.oldPath, {}};
-        const QFileInfo now(entry.newPath);
-        if (!now.isFile())
+        const std::optional<FileStamp> now = fileStamp(entry.newPath);
+        if (!now)
             file.problem = u"it is no longer at "_s + entry.newPath;
-        else if (now.size() != entry.size || now.lastModified().toMSecsSinceEpoch() != entry.mtime)
+        else if (now->size != entry.size || now->modified != entry.mtime)
             file.problem = u"it was changed after the rename"_s;
         else if (QFileInfo::exists(entry.oldPath))
             file.problem = u"another file now has its old name"_s;

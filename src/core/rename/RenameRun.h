@@ -84,6 +84,9 @@ private:
         qint64 modified = -1; // milliseconds since the epoch
     };
     const QList<Listed>& listing(const QString& folder);
+    qint64 airedMoment(const QString& firstAired);
+    // Forgets what an earlier run or plan learnt: the preferences or the disk may have changed.
+    void resetCaches();
     void journal(qint64 runId, const QString& oldPath, const QString& newPath, qint64 size, qint64 modified);
 
     const db::Database& m_db;
@@ -103,6 +106,7 @@ private:
     db::Statement m_pathUpdate;
     QHash<QString, QList<Listed>> m_listings; // source folder -> its files sorted by name, for one run
     QString m_mediaMasks;
+    QHash<QDate, qint64> m_airedMoments;
 };
 
 // The journal tables; created when missing, so older databases stay as they are.
