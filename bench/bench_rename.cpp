@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -117,16 +118,34 @@ int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
     QTextStream out(stdout);
+    // Each size three times; the median pass is printed, so one noisy pass does not decide.
+    QList<double> perFile;
     for (const int count : {1000, 10000}) {
-        QTemporaryDir work;
-        makeFiles(work.path() + u"/a"_s, count);
-        const qint64 minimal = minimalRun(work.path() + u"/a"_s, work.path() + u"/minimal"_s, count);
-        makeFiles(work.path() + u"/b"_s, count);
-        int renamed = 0;
-        const qint64 kelvo = kelvoRun(work.path() + u"/b"_s, work.path() + u"/kelvo"_s, count, &renamed);
-        out << count << " videos + " << count << " subtitles: rename run " << kelvo << " ms (" << renamed
-            << " files renamed), plain renames " << minimal << " ms, ratio "
-            << QString::number(double(kelvo) / std::max<qint64>(minimal, 1), 'f', 2) << Qt::endl;
+        struct Pass
+        {
+            qint64 kelvo, minimal;
+            int renamed;
+        };
+        QList<Pass> passes;
+        for (int pass = 0; pass < 3; ++pass) {
+            QTemporaryDir work;
+            makeFiles(work.path() + u"/a"_s, count);
+            const qint64 minimal = minimalRun(work.path() + u"/a"_s, work.path() + u"/minimal"_s, count);
+            makeFiles(work.path() + u"/b"_s, count);
+            int renamed = 0;
+            const qint64 kelvo = kelvoRun(work.path() + u"/b"_s, work.path() + u"/kelvo"_s, count, &renamed);
+            passes.append({kelvo, minimal, renamed});
+        }
+        const auto ratio = [](const Pass& p) { return double(p.kelvo) / std::max<qint64>(p.minimal, 1); };
+        std::sort(passes.begin(), passes.end(),
+                  [&](const Pass& a, const Pass& b) { return ratio(a) < ratio(b); });
+        const Pass& median = passes[1];
+        perFile.append(double(median.kelvo) / count);
+        out << count << " videos + " << count << " subtitles: rename run " << median.kelvo << " ms ("
+            << median.renamed << " files renamed), plain renames " << median.minimal << " ms, ratio "
+            << QString::number(ratio(median), 'f', 2) << " (target at most 2.00)" << Qt::endl;
     }
+    out << "Time per video, 10,000 against 1,000: " << QString::number(perFile[1] / perFile[0], 'f', 2)
+        << " (linear growth: about 1.00)" << Qt::endl;
     return 0;
 }
