@@ -302,24 +302,23 @@ qint64 RenameRun::airedMoment(const QString& firstAired)
     return *known;
 }
 
-const QList<RenameRun::Listed>& RenameRun::listing(const QString& folder)
+const QStringList& RenameRun::listing(const QString& folder)
 {
     auto it = m_listings.find(folder);
     if (it == m_listings.end()) {
         // Names only, straight from the directory: the few side files are looked at closer
         // when they are found, so entries of unknown type are kept here.
-        QList<Listed> files;
+        QStringList files;
         if (DIR* dir = ::opendir(QFile::encodeName(folder).constData())) {
             while (const dirent* entry = ::readdir(dir)) {
                 if (entry->d_type == DT_DIR || std::strcmp(entry->d_name, ".") == 0 ||
                     std::strcmp(entry->d_name, "..") == 0)
                     continue;
-                files.append({QFile::decodeName(entry->d_name), -1, -1});
+                files.append(QFile::decodeName(entry->d_name));
             }
             ::closedir(dir);
         }
-        std::sort(files.begin(), files.end(),
-                  [](const Listed& a, const Listed& b) { return a.name < b.name; });
+        std::sort(files.begin(), files.end());
         it = m_listings.insert(folder, files);
     }
     return *it;
@@ -482,16 +481,20 @@ void RenameRun::handleRow(const Row& row, qint64 runId, QList<RenamedFile>& resu
                             {{":run", runId}, {":path", folder}});
 
     // Side files go with their video; their suffixes count for the length of the name.
-    QList<Listed> sideFiles;
+    struct SideFile
+    {
+        QString name;
+        FileStamp stamp;
+    };
+    QList<SideFile> sideFiles;
     qsizetype longestSuffix = extensionOf(row.fullFileName).toUtf8().size();
     if (m_prefs.RenameSimilarNamedFiles) {
         // Each source folder is listed once per run; the names that start with the base
         // name are found by a binary search in the sorted listing.
-        const QList<Listed>& names = listing(sourceFolder);
-        for (auto it = std::lower_bound(names.begin(), names.end(), oldBase,
-                                        [](const Listed&a, const QString&b) { return a.name < b; });
-             it != names.end() && it->name.startsWith(oldBase); ++it) {
-            const QString& name = it->name;
+        const QStringList& names = listing(sourceFolder);
+        for (auto it = std::lower_bound(names.begin(), names.end(), oldBase);
+             it != names.end() && it->startsWith(oldBase); ++it) {
+            const QString& name = *it;
             if (name.size() == oldBase.size() + extensionOf(row.fullFileName).size() &&
                 sourceFolder + name == row.fullFileName)
                 continue;
@@ -500,7 +503,7 @@ void RenameRun::handleRow(const Row& row, qint64 runId, QList<RenamedFile>& resu
             const std::optional<FileStamp> stamp = fileStamp(sourceFolder + name);
             if (!stamp)
                 continue; // a folder or something else that is not a file
-            sideFiles.append({name, stamp->size, stamp->modified});
+            sideFiles.append({name, *stamp});
             longestSuffix = std::max(longestSuffix, name.mid(oldBase.size()).toUtf8().size());
         }
     }
@@ -564,9 +567,9 @@ void RenameRun::handleRow(const Row& row, qint64 runId, QList<RenamedFile>& resu
             setFileDateTime(nfo, momentMs);
     }
 
-    for (const Listed& listed : std::as_const(sideFiles)) {
-        const QString side = sourceFolder + listed.name;
-        const QString& name = listed.name;
+    for (const SideFile& sideFile : std::as_const(sideFiles)) {
+        const QString side = sourceFolder + sideFile.name;
+        const QString& name = sideFile.name;
         QString renamed = name;
         renamed.replace(0, oldBase.size(), newBase);
         const QString extension = extensionOf(renamed);
@@ -586,7 +589,8 @@ void RenameRun::handleRow(const Row& row, qint64 runId, QList<RenamedFile>& resu
         if (m_prefs.CreationDate_EspisodeFirstAired && !file.failed)
             setFileDateTime(file.newName, momentMs);
         if (!file.failed && file.message.isEmpty())
-            journal(runId, file.oldName, file.newName, listed.size, datesSet ? momentMs : listed.modified);
+            journal(runId, file.oldName, file.newName, sideFile.stamp.size,
+                    datesSet ? momentMs : sideFile.stamp.modified);
         results.append(file);
     }
 }

@@ -76,14 +76,8 @@ private:
     void handleRow(const Row& row, qint64 runId, QList<RenamedFile>& results);
     // Embeds the metadata; the kept original's path, or empty with `video` failed.
     QString embed(const Row& row, const QString& newBase, RenamedFile& video);
-    // A file of a source folder; size and time are filled in for side files only.
-    struct Listed
-    {
-        QString name;
-        qint64 size = -1;
-        qint64 modified = -1; // milliseconds since the epoch
-    };
-    const QList<Listed>& listing(const QString& folder);
+    // The names in a source folder, sorted; read once per run.
+    const QStringList& listing(const QString& folder);
     qint64 airedMoment(const QString& firstAired);
     // Forgets what an earlier run or plan learnt: the preferences or the disk may have changed.
     void resetCaches();
@@ -104,7 +98,7 @@ private:
     bool m_folderPerSeason = false;
     db::Statement m_journalInsert;
     db::Statement m_pathUpdate;
-    QHash<QString, QList<Listed>> m_listings; // source folder -> its files sorted by name, for one run
+    QHash<QString, QStringList> m_listings; // source folder -> its names sorted, for one run
     QString m_mediaMasks;
     QHash<QDate, qint64> m_airedMoments;
 };
