@@ -14,6 +14,7 @@
 #include "providers/Catalogues.h"
 #include "providers/HttpTransport.h"
 #include "rename/Export.h"
+#include "rename/FileOperations.h"
 #include "rename/RenameRun.h"
 #include "renamelist/FileIntake.h"
 
@@ -503,7 +504,8 @@ int apikey(Context& context)
 }
 
 // Imports the files and folders named on the command line; 1 when some were not there.
-int importWithAutoDetect(Context& context, const QStringList& arguments, renamelist::FileIntake& intake)
+int importWithAutoDetect(Context& context, const QStringList& arguments, renamelist::FileIntake& intake,
+                         bool renaming)
 {
     int code = Success;
     QStringList paths;
@@ -514,7 +516,17 @@ int importWithAutoDetect(Context& context, const QStringList& arguments, renamel
             code = Failure;
             continue;
         }
-        const QStringList found = intake.collect({info.absoluteFilePath()});
+        QStringList unreadable;
+        const QStringList found = intake.collect({info.absoluteFilePath()}, &unreadable);
+        for (const QString& path : std::as_const(unreadable)) {
+            if (renaming)
+                context.out << u"NOT RENAMED: "_s << rename::printableName(path)
+                            << u" (the name is not valid UTF-8)\n"_s;
+            else
+                context.err << u"kelvo-cli: the name is not valid UTF-8, skipped: "_s
+                            << rename::printableName(path) << Qt::endl;
+            code = Failure;
+        }
         if (found.isEmpty() && info.isFile())
             context.err << u"kelvo-cli: not a media file, skipped: "_s << argument << Qt::endl;
         paths << found;
@@ -528,7 +540,8 @@ int importWithAutoDetect(Context& context, const QStringList& arguments, renamel
 // the list and the import's exit code.
 int withAutoDetectImport(Context& context, const Options& options,
                          const std::optional<providers::LongShowId>& show,
-                         const std::function<int(app::Session&, renamelist::RenameList&, int)>& command)
+                         const std::function<int(app::Session&, renamelist::RenameList&, int)>& command,
+                         bool renaming = false)
 {
     return withCatalogues(
         context, options,
@@ -546,7 +559,7 @@ int withAutoDetectImport(Context& context, const Options& options,
             autodetect::AutoDetect autoDetect(session.database(), prefs, catalogues, cache, list, feedback);
             const media::FFprobe ffprobe;
             renamelist::FileIntake intake(session.database(), prefs, list, ffprobe, &autoDetect, feedback);
-            const int code = importWithAutoDetect(context, options.positional, intake);
+            const int code = importWithAutoDetect(context, options.positional, intake, renaming);
             if (options.flags.contains(u"--log"_s))
                 context.err << list.autoDetectLog().join(u'\n') << Qt::endl;
             return command(session, list, code);
@@ -618,7 +631,8 @@ int renameCommand(Context& context)
         return failure(context.err,
                        u"Renaming changes your files: confirm with --yes (there is no terminal to ask)."_s);
     return withAutoDetectImport(
-        context, options, show, [&](app::Session& session, renamelist::RenameList& list, int code) {
+        context, options, show,
+        [&](app::Session& session, renamelist::RenameList& list, int code) {
             db::Prefs& prefs = session.prefs();
             CliFeedback feedback(context.err);
             // Files without an episode are not part of the run.
@@ -628,7 +642,9 @@ int renameCommand(Context& context)
                 u" (SELECT 1 FROM rename_episodes r WHERE r.fileid = f.fileid) ORDER BY f.row"_s);
             while (select.next()) {
                 unpaired << select.int64(0);
-                context.out << u"NOT RENAMED: "_s << select.text(1) << u" (no episode found)\n"_s;
+                context.out << u"NOT RENAMED: "_s << rename::printableName(select.text(1))
+                            << u" (no episode found)\n"_s;
+                code = Failure;
             }
             (void)list.removeFiles(unpaired);
 
@@ -653,11 +669,14 @@ int renameCommand(Context& context)
                 if (file.failed)
                     code = Failure;
             }
+            if (results.isEmpty() || run.logFailed())
+                code = Failure;
             const rename::RunSummary summary = rename::summarize(results, prefs.RenameSimilarNamedFiles);
             context.out << summary.title << u'\n' << summary.text << u'\n';
             context.out.flush();
             return code;
-        });
+        },
+        true);
 }
 
 int undoCommand(Context& context)
@@ -670,7 +689,8 @@ int undoCommand(Context& context)
         CliFeedback feedback(context.err);
         renamelist::RenameList list(session.database(), session.prefs(), feedback);
         rename::RenameRun run(session.database(), session.prefs(), list, feedback, session.dataFolder());
-        const QList<rename::UndoneFile> undone = run.undoLastRun(options.flags.contains(u"--dry-run"_s));
+        const bool dryRun = options.flags.contains(u"--dry-run"_s);
+        const QList<rename::UndoneFile> undone = run.undoLastRun(dryRun);
         if (undone.isEmpty()) {
             context.out << u"Nothing to undo."_s << Qt::endl;
             return int(Success);
@@ -678,9 +698,12 @@ int undoCommand(Context& context)
         int code = Success;
         for (const rename::UndoneFile& file : undone) {
             if (file.problem.isEmpty()) {
-                context.out << u"RESTORED: "_s << file.path << u" -> "_s << file.restoredTo << u'\n';
+                context.out << (dryRun ? u"WOULD RESTORE: "_s : u"RESTORED: "_s)
+                            << rename::printableName(file.path) << u" -> "_s
+                            << rename::printableName(file.restoredTo) << u'\n';
             } else {
-                context.out << u"NOT RESTORED: "_s << file.path << u" ("_s << file.problem << u")\n"_s;
+                context.out << u"NOT RESTORED: "_s << rename::printableName(file.path) << u" ("_s
+                            << rename::printableName(file.problem) << u")\n"_s;
                 code = Failure;
             }
         }

@@ -374,14 +374,16 @@ private slots:
         QCOMPARE(r.code, 1);
         QVERIFY(r.err.contains(u"--yes"_s));
 
+        // A file left unpaired is not renamed: the command says so and fails.
         r = inFolder({u"rename"_s, u"--dry-run"_s, in});
-        QCOMPARE(r.code, 0);
+        QCOMPARE(r.code, 1);
         QCOMPARE(r.out, u"NOT RENAMED: "_s + in + u"/holiday.mkv (no episode found)\n"_s + in +
-                            u"/Silicon.Valley.S01E02.720p.mkv -> "_s + renamed + u".mkv\n"_s);
+                            u"/Silicon.Valley.S01E02.720p.mkv -> "_s + renamed + u".mkv\n"_s + in +
+                            u"/Silicon.Valley.S01E02.720p.en.srt -> "_s + renamed + u".en.srt\n"_s);
         QVERIFY(QFile::exists(in + u"/Silicon.Valley.S01E02.720p.mkv"_s));
 
         r = inFolder({u"rename"_s, u"--yes"_s, in});
-        QCOMPARE(r.code, 0);
+        QCOMPARE(r.code, 1);
         QVERIFY2(r.out.contains(u"RENAMED: "_s + in + u"/Silicon.Valley.S01E02.720p.mkv -> "_s + renamed +
                                 u".mkv\n"_s),
                  qPrintable(r.out));
@@ -393,6 +395,8 @@ private slots:
 
         r = inFolder({u"undo"_s, u"--dry-run"_s});
         QCOMPARE(r.code, 0);
+        QCOMPARE(r.out.count(u"WOULD RESTORE: "_s), 2);
+        QVERIFY(!r.out.contains(u"\nRESTORED"_s) && !r.out.startsWith(u"RESTORED"_s));
         QVERIFY(QFile::exists(renamed + u".mkv"_s));
         r = inFolder({u"undo"_s});
         QCOMPARE(r.code, 0);
@@ -469,7 +473,7 @@ private slots:
             QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
             while (it.hasNext()) {
                 QFile file(it.next());
-                QVERIFY2(!file.fileName().endsWith(u".kelvo-part"_s), qPrintable(file.fileName()));
+                QVERIFY2(!file.fileName().contains(u".kelvo-"_s), qPrintable(file.fileName()));
                 QVERIFY(file.open(QIODevice::ReadOnly));
                 found.insert(file.readAll());
                 ++files;

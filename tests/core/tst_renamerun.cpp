@@ -1,15 +1,19 @@
 // The rename run on real files: actions, side files, dates, the log, the summary, undo.
 #include "TestSupport.h"
 #include "rename/Export.h"
+#include "rename/FileOperations.h"
 #include "rename/RenameRun.h"
 #include "renamelist/RenameList.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTest>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace kelvo;
@@ -63,6 +67,18 @@ private:
                         .ok());
         }
         QCOMPARE(m_list->addEpisodes(episodes), int(episodes.size()));
+    }
+    // Every file's bytes below in/ and TV/ (links followed), sorted.
+    QList<QByteArray> everyFile() const
+    {
+        QList<QByteArray> found;
+        for (const QString& root : {in({}), tv({})}) {
+            QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+            while (it.hasNext())
+                found << contents(it.next());
+        }
+        std::sort(found.begin(), found.end());
+        return found;
     }
     QStringList lines(const QList<rename::RenamedFile>& results) const
     {
@@ -182,18 +198,298 @@ private slots:
 
     void undoRefusesChangedOrTakenFiles()
     {
-        pair({u"ep1.mkv"_s, u"ep2.mkv"_s}, {1, 2});
+        pair({u"ep1.mkv"_s, u"ep2.mkv"_s, u"ep5.mkv"_s}, {1, 2, 5});
         m_run->run();
         const QString season = tv(u"Show (2001)/Season 01/"_s);
         test::writeFile(season + u"Show (2001) - 01x01 - Pilot.mkv"_s, "changed after the rename");
         test::writeFile(in(u"ep2.mkv"_s), "someone else");
+        // The same size, another time: changed all the same.
+        rename::setFileDateTime(tv(u"Show (2001)/Season 02/Show (2001) - 02x02 - Five.mkv"_s),
+                                QDateTime(QDate(2020, 1, 1), QTime(12, 0)));
         QStringList problems;
         for (const rename::UndoneFile& file : m_run->undoLastRun(false))
             problems << file.problem;
         QCOMPARE(problems,
-                 (QStringList{u"another file now has its old name"_s, u"it was changed after the rename"_s}));
+                 (QStringList{u"it was changed after the rename"_s, u"another file now has its old name"_s,
+                              u"it was changed after the rename"_s}));
         QCOMPARE(contents(in(u"ep2.mkv"_s)), QByteArray("someone else"));
         QVERIFY(QFile::exists(season + u"Show (2001) - 01x02 - Two.mkv"_s));
+        QVERIFY(!QFile::exists(in(u"ep5.mkv"_s)));
+    }
+
+    void namesThatMeetLoseNothing_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QList<qint64>>("episodes");
+        QTest::addColumn<bool>("overwrite");
+        QTest::addColumn<int>("renamed");
+        // "%N - Season %S" gives episodes 1 and 2 (both of season 1) one name, "%N" gives all
+        // three one name.
+        for (const bool overwrite : {false, true}) {
+            const QString setting = overwrite ? u", overwriting"_s : u", not overwriting"_s;
+            QTest::newRow(qPrintable(u"three videos, one name"_s + setting))
+                << QStringList{u"a.mkv"_s, u"b.mkv"_s, u"c.mkv"_s} << QList<qint64>{1, 2, 5} << overwrite
+                << 1;
+            QTest::newRow(qPrintable(u"a video and its upper-case twin"_s + setting))
+                << QStringList{u"X.mkv"_s, u"X.MKV"_s} << QList<qint64>{1, 2} << overwrite << 1;
+            QTest::newRow(qPrintable(u"two videos that swap names"_s + setting))
+                << QStringList{u"Show (2001) - 01x02 - Two.mkv"_s, u"Show (2001) - 01x01 - Pilot.mkv"_s}
+                << QList<qint64>{1, 2} << overwrite << 0;
+        }
+    }
+    void namesThatMeetLoseNothing()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QList<qint64>, episodes);
+        QFETCH(bool, overwrite);
+        QFETCH(int, renamed);
+        prefs().MoveToFolder = false;
+        prefs().AllwaysOverwrite = overwrite;
+        if (!names.first().startsWith(u"Show"_s))
+            prefs().FileNameFormatString = names.size() == 3 ? u"%N"_s : u"%N - Season %S"_s;
+        for (const QString& name : names) {
+            test::writeFile(in(name), name.toUtf8());
+            test::writeFile(in(name.section(u'.', 0, -2) + u".srt"_s), "sub of " + name.toUtf8());
+        }
+        const QList<QByteArray> before = everyFile();
+        pair(names, episodes);
+        const QList<rename::RenamedFile> results = m_run->run();
+        int videos = 0;
+        for (const rename::RenamedFile& file : results) {
+            if (file.mediaFile && !file.failed && file.message.isEmpty())
+                ++videos;
+            if (file.failed && file.mediaFile)
+                QVERIFY2(file.message.contains(u"this run renamed"_s) ||
+                             file.message.contains(u"already exists"_s),
+                         qPrintable(file.message));
+        }
+        QCOMPARE(videos, renamed);
+        QCOMPARE(everyFile(), before);
+    }
+
+    void aDestinationThatExistsIsKeptUnlessOverwriting_data()
+    {
+        QTest::addColumn<bool>("overwrite");
+        QTest::newRow("not overwriting") << false;
+        QTest::newRow("overwriting") << true;
+    }
+    void aDestinationThatExistsIsKeptUnlessOverwriting()
+    {
+        QFETCH(bool, overwrite);
+        prefs().MoveToFolder = false;
+        prefs().AllwaysOverwrite = overwrite;
+        test::writeFile(in(u"Show (2001) - 01x01 - Pilot.mkv"_s), "there before");
+        pair({u"ep1.mkv"_s}, {1});
+        const QList<rename::RenamedFile> results = m_run->run();
+        QCOMPARE(results.first().failed, !overwrite);
+        QCOMPARE(contents(in(u"Show (2001) - 01x01 - Pilot.mkv"_s)),
+                 overwrite ? QByteArray("ep1.mkv") : QByteArray("there before"));
+        QCOMPARE(QFile::exists(in(u"ep1.mkv"_s)), !overwrite);
+    }
+
+    void aFileThatIsItsOwnDestinationIsLeftAlone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<bool>("overwrite");
+        for (const QString& kind : {u"symbolic link"_s, u"hard link"_s, u"linked folder"_s})
+            for (const int action : {0, 2, 4})
+                for (const bool overwrite : {false, true})
+                    QTest::newRow(qPrintable(kind + u", action "_s + QString::number(action) +
+                                             (overwrite ? u", overwriting"_s : QString())))
+                        << kind << action << overwrite;
+    }
+    void aFileThatIsItsOwnDestinationIsLeftAlone()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, action);
+        QFETCH(bool, overwrite);
+        prefs().MoveToFolder = false;
+        prefs().AfterFileMove = action;
+        prefs().AllwaysOverwrite = overwrite;
+        const QString real = in(u"Show (2001) - 01x01 - Pilot.mkv"_s);
+        test::writeFile(real, "the only copy");
+        QString source;
+        if (kind == u"symbolic link"_s) {
+            source = in(u"ep1.mkv"_s);
+            QVERIFY(QFile::link(u"Show (2001) - 01x01 - Pilot.mkv"_s, source));
+        } else if (kind == u"hard link"_s) {
+            source = in(u"ep1.mkv"_s);
+            QCOMPARE(::link(QFile::encodeName(real).constData(), QFile::encodeName(source).constData()), 0);
+        } else {
+            // The same folder under another name: "ep1" reaches the very file.
+            QVERIFY(QFile::link(in({}), m_fixture->folder.file(u"via"_s)));
+            QVERIFY(QFile::rename(real, in(u"SHOW (2001) - 01x01 - Pilot.mkv"_s.toLower())));
+            QVERIFY(QFile::rename(in(u"show (2001) - 01x01 - pilot.mkv"_s), real));
+            source = m_fixture->folder.file(u"via/Show (2001) - 01x01 - Pilot.mkv"_s);
+        }
+        QVERIFY(
+            db().exec(u"INSERT INTO rename_files (cleanfilename, fullfilename, row) VALUES ('x', :p, 0)"_s,
+                      {{":p", source}})
+                .ok());
+        QCOMPARE(m_list->addEpisodes({1}), 1);
+        if (kind == u"linked folder"_s) // the names differ: the run must see that they are one file
+            QVERIFY(db().exec(u"UPDATE rename_episodes SET cleanfilename = 'Show (2001) - 01x01 - Pilot'"_s)
+                        .ok());
+        const QList<rename::RenamedFile> results = m_run->run();
+        QCOMPARE(results.first().message, u"File skipped - Old Filename is the same as New Filename."_s);
+        QVERIFY(!results.first().failed);
+        QCOMPARE(contents(real), QByteArray("the only copy"));
+        QVERIFY(!QFileInfo(real).isSymLink());
+        QCOMPARE(contents(source), QByteArray("the only copy"));
+    }
+
+    void temporariesNeverTouchExistingFiles_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<bool>("metadata");
+        QTest::newRow("copy") << 1 << false;
+        QTest::newRow("move with metadata") << 0 << true;
+    }
+    void temporariesNeverTouchExistingFiles()
+    {
+        QFETCH(int, action);
+        QFETCH(bool, metadata);
+        prefs().MoveToFolder = false;
+        prefs().AfterFileMove = action;
+        prefs().AddMetaData = metadata;
+        QVERIFY(test::makeVideo(in(u"ep1.mkv"_s)));
+        // Files that happen to carry the names temporaries used to get.
+        const QStringList bystanders{u"ep1.new..mkv"_s, u"Show (2001) - 01x01 - Pilot.mkv.kelvo-part"_s,
+                                     u"ep1.original.mkv"_s};
+        for (const QString& name : bystanders)
+            test::writeFile(in(name), name.toUtf8());
+        pair({u"ep1.mkv"_s}, {1});
+        const QList<rename::RenamedFile> results = m_run->run();
+        QVERIFY2(!results.first().failed, qPrintable(results.first().message));
+        for (const QString& name : bystanders)
+            QCOMPARE(contents(in(name)), name.toUtf8());
+        QCOMPARE(QDir(in({})).entryList({u".kelvo-*"_s}, QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    void namesAtTheLengthLimitWorkWithEveryAction_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<bool>("otherFileSystem");
+        for (const bool other : {false, true})
+            for (int action = 0; action <= 4; ++action)
+                QTest::newRow(qPrintable(u"action "_s + QString::number(action) +
+                                         (other ? u", to another file system"_s : QString())))
+                    << action << other;
+    }
+    void namesAtTheLengthLimitWorkWithEveryAction()
+    {
+        QFETCH(int, action);
+        QFETCH(bool, otherFileSystem);
+        QTemporaryDir shm(u"/dev/shm/kelvo-test-XXXXXX"_s);
+        if (otherFileSystem) {
+            if (!shm.isValid())
+                QSKIP("no /dev/shm here");
+            prefs().MoveToFolder_Base = shm.path();
+        }
+        prefs().AfterFileMove = action;
+        prefs().MoveToFolder_PathFormat = u"%N/"_s;
+        prefs().CreationDate_EspisodeFirstAired = false;
+        // 255 bytes with the extension, which the run must not shorten further.
+        QVERIFY(db().exec(u"UPDATE episodes SET title = :t WHERE episodeid = 1"_s,
+                          {{":t", QString(255 - 4 - QByteArray("Show (2001) - 01x01 - ").size(), u'x')}})
+                    .ok());
+        pair({u"ep1.mkv"_s}, {1});
+        const QDateTime modified = QFileInfo(in(u"ep1.mkv"_s)).lastModified();
+        const QList<rename::RenamedFile> results = m_run->run();
+        QVERIFY2(!results.first().failed, qPrintable(results.first().message));
+        QCOMPARE(QFileInfo(results.first().newName).fileName().toUtf8().size(), 255);
+        QCOMPARE(contents(results.first().newName), QByteArray("ep1.mkv"));
+        // Without file dates, a copy keeps the time the original had.
+        QCOMPARE(QFileInfo(results.first().newName).lastModified(), modified);
+    }
+
+    void theDryRunPlansWhatTheRunDoes()
+    {
+        prefs().MoveToFolder_PathFormat = u"/%N//Season %S/"_s;
+        QVERIFY(
+            db().exec(u"UPDATE episodes SET title = :t WHERE episodeid = 1"_s, {{":t", QString(300, u'y')}})
+                .ok());
+        test::writeFile(in(u"ep1.en.forced.srt"_s), "sub");
+        pair({u"ep1.mkv"_s}, {1});
+        QStringList planned;
+        for (const rename::PlannedRename& file : m_run->plan())
+            planned << file.oldName + u" -> "_s + file.newName;
+        QStringList done;
+        for (const rename::RenamedFile& file : m_run->run()) {
+            QVERIFY2(!file.failed, qPrintable(file.message));
+            done << file.oldName + u" -> "_s + file.newName;
+        }
+        QCOMPARE(planned, done);
+        QVERIFY(!done.first().contains(u"//"_s));
+    }
+
+    void relativeLinksStillReachTheirFile()
+    {
+        test::writeFile(m_fixture->folder.file(u"store/real.mkv"_s), "content");
+        QVERIFY(QDir().mkpath(in({})));
+        QVERIFY(QFile::link(u"../store/real.mkv"_s, in(u"ep1.mkv"_s)));
+        pair({u"ep1.mkv"_s}, {1});
+        const QList<rename::RenamedFile> results = m_run->run();
+        QVERIFY2(!results.first().failed, qPrintable(results.first().message));
+        const QString moved = results.first().newName;
+        QVERIFY(QFileInfo(moved).isSymLink());
+        QVERIFY(!QFileInfo(moved).symLinkTarget().isEmpty());
+        QCOMPARE(contents(moved), QByteArray("content"));
+        for (const rename::UndoneFile& file : m_run->undoLastRun(false))
+            QVERIFY2(file.problem.isEmpty(), qPrintable(file.problem));
+        QVERIFY(QFileInfo(in(u"ep1.mkv"_s)).isSymLink());
+        QCOMPARE(contents(in(u"ep1.mkv"_s)), QByteArray("content"));
+    }
+
+    void trashIsMadeWhenMissing()
+    {
+        const QString dataHome = m_fixture->folder.file(u"fresh-account/.local/share"_s);
+        const QByteArray saved = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
+        prefs().MoveToFolder = false;
+        prefs().AfterFileMove = 4;
+        pair({u"ep1.mkv"_s}, {1});
+        const QList<rename::RenamedFile> results = m_run->run();
+        qputenv("XDG_DATA_HOME", saved);
+        QVERIFY2(!results.first().failed, qPrintable(results.first().message));
+        QCOMPARE(contents(dataHome + u"/Trash/files/ep1.mkv"_s), QByteArray("ep1.mkv"));
+        const QByteArray info = contents(dataHome + u"/Trash/info/ep1.mkv.trashinfo"_s);
+        QVERIFY2(info.startsWith("[Trash Info]\nPath=/"), info.constData());
+        QVERIFY(info.contains("/in/ep1.mkv\nDeletionDate="));
+        QVERIFY(!QDir(u"files"_s).exists() || QDir(u"files"_s).isEmpty());
+    }
+
+    void undoTakesBackCopiesAndTimes_data()
+    {
+        QTest::addColumn<int>("action");
+        for (int action = 0; action <= 4; ++action)
+            QTest::newRow(qPrintable(u"action "_s + QString::number(action))) << action;
+    }
+    void undoTakesBackCopiesAndTimes()
+    {
+        QFETCH(int, action);
+        const QString dataHome = m_fixture->folder.file(u"share"_s);
+        const QByteArray saved = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
+        prefs().AfterFileMove = action;
+        test::writeFile(in(u"ep1.srt"_s), "sub");
+        pair({u"ep1.mkv"_s, u"ep2.mkv"_s}, {1, 2});
+        const QDateTime modified = QFileInfo(in(u"ep1.mkv"_s)).lastModified();
+        const QList<QByteArray> before = everyFile();
+        for (const rename::RenamedFile& file : m_run->run())
+            QVERIFY2(!file.failed, qPrintable(file.message));
+        QVERIFY(QFileInfo(tv(u"Show (2001)/Season 01/Show (2001) - 01x01 - Pilot.mkv"_s)).lastModified() !=
+                modified);
+        const QList<rename::UndoneFile> undone = m_run->undoLastRun(false);
+        qputenv("XDG_DATA_HOME", saved);
+        QCOMPARE(undone.size(), 3);
+        for (const rename::UndoneFile& file : undone)
+            QVERIFY2(file.problem.isEmpty(), qPrintable(file.problem));
+        QCOMPARE(everyFile(), before);
+        QCOMPARE(QFileInfo(in(u"ep1.mkv"_s)).lastModified(), modified);
+        QVERIFY(!QDir(tv(u"Show (2001)"_s)).exists());
+        QVERIFY(!QDir(in(u"KLVO"_s)).exists() || QDir(in(u"KLVO"_s)).isEmpty());
     }
 
     void missingVideoTakesItsSideFilesAlong()

@@ -70,10 +70,8 @@ private:
     QString video(const QString& name)
     {
         const QString path = m_fixture->folder.file(name);
-        QProcess ffmpeg;
-        ffmpeg.start(u"ffmpeg"_s, {u"-y"_s, u"-v"_s, u"error"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
-                                   u"testsrc=size=160x120:rate=5:duration=1"_s, u"-c:v"_s, u"mpeg4"_s, path});
-        ffmpeg.waitForFinished(60000);
+        if (!test::makeVideo(path))
+            return {};
         return path;
     }
 
@@ -124,6 +122,7 @@ private slots:
     void metadataIsWrittenAsGiven()
     {
         const QString file = video(u"x.mkv"_s);
+        const QByteArray before = test::contents(file);
         rename::Metadata metadata;
         metadata.title = u"Don't Panic"_s;
         metadata.show = u"The \"Show\""_s;
@@ -131,33 +130,62 @@ private slots:
         metadata.season = 2;
         metadata.episode = 7;
         metadata.tvdbId = u"72449"_s;
-        const rename::FFmpeg ffmpeg;
-        QCOMPARE(rename::embedMetadata(ffmpeg, file, metadata), m_fixture->folder.file(u"x.original.mkv"_s));
-        const QByteArray tags = tagsOf(file);
+        const QString out = m_fixture->folder.file(u"out"_s);
+        QVERIFY(QDir().mkpath(out));
+        const QString copy = rename::embedMetadata(rename::FFmpeg(), file, out, metadata);
+        QVERIFY2(copy.startsWith(out + u"/.kelvo-"_s) && copy.endsWith(u".mkv"_s), qPrintable(copy));
+        const QByteArray tags = tagsOf(copy);
         // The values arrive as they are: no backslash before the apostrophe or the quotes.
         QVERIFY2(tags.contains("\ntitle=Don't Panic\n"), tags.constData());
         QVERIFY(tags.contains("\nSHOW=The \"Show\"\n"));
         QVERIFY(tags.contains("\nYEAR=1998\n"));
         QVERIFY(tags.contains("\nEPISODE=7\n"));
         QVERIFY(tags.contains("\nTVDB=72449\n"));
-        QVERIFY(!tagsOf(m_fixture->folder.file(u"x.original.mkv"_s)).contains("Don't Panic"));
-        // A second embedding keeps the first backup.
-        QCOMPARE(rename::embedMetadata(ffmpeg, file, metadata),
-                 m_fixture->folder.file(u"x.original(1).mkv"_s));
+        QCOMPARE(test::contents(file), before);
+    }
+
+    void embeddedCopyKeepsEveryStream()
+    {
+        const QString file = m_fixture->folder.file(u"rich.mkv"_s);
+        QVERIFY(test::makeVideo(file, true));
+        QCOMPARE(test::streamKinds(file), u"video,audio,audio,subtitle,subtitle,attachment chapters=2"_s);
+        const QString copy = rename::embedMetadata(rename::FFmpeg(), file, m_fixture->folder.path(), {});
+        QVERIFY2(!copy.startsWith(u"ERROR"_s), qPrintable(copy));
+        QCOMPARE(test::streamKinds(copy), test::streamKinds(file));
+    }
+
+    void copyThatLosesStreamsIsRefused()
+    {
+        // An ffmpeg that keeps one stream of each kind, as it does when not told to map all.
+        const QString lossy = m_fixture->folder.file(u"lossy-ffmpeg"_s);
+        test::writeFile(lossy, "#!/bin/sh\nfor a; do shift; [ \"$a\" = -map ] && { skip=1; continue; }\n"
+                               "[ -n \"$skip\" ] && { skip=; continue; }; set -- \"$@\" \"$a\"; done\n"
+                               "exec ffmpeg \"$@\"\n");
+        QVERIFY(QFile::setPermissions(lossy, QFile::ReadOwner | QFile::ExeOwner));
+        const QString file = m_fixture->folder.file(u"rich.mkv"_s);
+        QVERIFY(test::makeVideo(file, true));
+        const QByteArray before = test::contents(file);
+        const QString out = m_fixture->folder.file(u"out"_s);
+        QVERIFY(QDir().mkpath(out));
+        const QString answer = rename::embedMetadata(rename::FFmpeg(lossy), file, out, {});
+        QVERIFY2(answer.startsWith(u"ERROR: the new file does not hold the same streams"_s),
+                 qPrintable(answer));
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(test::contents(file), before);
     }
 
     void failedEmbeddingLeavesTheVideo()
     {
         const QString file = m_fixture->folder.file(u"broken.mkv"_s);
         test::writeFile(file, "not a video");
-        QCOMPARE(rename::embedMetadata(rename::FFmpeg(), file, {}),
+        QCOMPARE(rename::embedMetadata(rename::FFmpeg(), file, m_fixture->folder.path(), {}),
                  u"ERROR: ffMPEG failed to create new file"_s);
-        QFile kept(file);
-        QVERIFY(kept.open(QIODevice::ReadOnly));
-        QCOMPARE(kept.readAll(), QByteArray("not a video"));
-        QVERIFY(!QFile::exists(m_fixture->folder.file(u"broken.new..mkv"_s)));
+        QCOMPARE(test::contents(file), QByteArray("not a video"));
+        QCOMPARE(QDir(m_fixture->folder.path()).entryList({u".kelvo-*"_s}, QDir::Files | QDir::Hidden),
+                 QStringList());
         QCOMPARE(
-            rename::embedMetadata(rename::FFmpeg(u"/nonexistent/ffmpeg"_s), file, {}),
+            rename::embedMetadata(rename::FFmpeg(u"/nonexistent/ffmpeg"_s), file, m_fixture->folder.path(),
+                                  {}),
             u"ERROR: Unable to locate ffmpeg - ffmpeg should be in the same directory as your application"_s);
     }
 

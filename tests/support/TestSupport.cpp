@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -98,6 +99,59 @@ bool matchesGolden(const QString& name, const QString& actual, QString* differen
         }
     }
     return true;
+}
+
+bool makeVideo(const QString& path, bool rich)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QStringList arguments{u"-y"_s, u"-v"_s, u"error"_s, u"-f"_s, u"lavfi"_s, u"-i"_s};
+    QTemporaryDir parts;
+    if (!rich) {
+        arguments << u"testsrc=size=160x120:rate=5:duration=1"_s << u"-c:v"_s << u"mpeg4"_s;
+    } else {
+        const QString subtitle = parts.filePath(u"a.srt"_s);
+        const QString chapters = parts.filePath(u"chapters.txt"_s);
+        const QString font = parts.filePath(u"font.ttf"_s);
+        writeFile(subtitle, "1\n00:00:00,000 --> 00:00:01,000\nHello\n");
+        writeFile(chapters, ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=1000\ntitle=One\n"
+                            "[CHAPTER]\nTIMEBASE=1/1000\nSTART=1000\nEND=2000\ntitle=Two\n");
+        writeFile(font, QByteArray(300, 'f'));
+        arguments << u"testsrc=size=160x120:rate=5:duration=2"_s << u"-f"_s << u"lavfi"_s << u"-i"_s
+                  << u"sine=frequency=440:duration=2"_s << u"-f"_s << u"lavfi"_s << u"-i"_s
+                  << u"sine=frequency=880:duration=2"_s << u"-i"_s << subtitle << u"-i"_s << subtitle
+                  << u"-f"_s << u"ffmetadata"_s << u"-i"_s << chapters;
+        for (int input = 0; input < 5; ++input)
+            arguments << u"-map"_s << QString::number(input);
+        arguments << u"-map_chapters"_s << u"5"_s << u"-c:v"_s << u"mpeg4"_s << u"-c:a"_s << u"aac"_s
+                  << u"-c:s"_s << u"srt"_s << u"-attach"_s << font << u"-metadata:s:t"_s
+                  << u"mimetype=application/x-truetype-font"_s;
+    }
+    QProcess ffmpeg;
+    ffmpeg.start(u"ffmpeg"_s, arguments << path);
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) {
+        qWarning("ffmpeg failed: %s", ffmpeg.readAllStandardError().constData());
+        return false;
+    }
+    return true;
+}
+
+QString streamKinds(const QString& path)
+{
+    QProcess ffprobe;
+    ffprobe.start(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-show_entries"_s, u"stream=codec_type"_s,
+                                 u"-show_chapters"_s, u"-of"_s, u"csv=p=0"_s, path});
+    ffprobe.waitForFinished(30000);
+    QStringList kinds;
+    int chapters = 0;
+    for (const QByteArray& line : ffprobe.readAllStandardOutput().split('\n')) {
+        if (line.trimmed().isEmpty())
+            continue;
+        if (line.contains(','))
+            ++chapters; // a chapter line carries its times and title
+        else
+            kinds << QString::fromUtf8(line.trimmed());
+    }
+    return kinds.join(u',') + u" chapters="_s + QString::number(chapters);
 }
 
 } // namespace kelvo::test

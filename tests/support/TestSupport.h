@@ -53,6 +53,13 @@ std::unique_ptr<db::Database> openDatabase(const QString& path);
 // Writes `bytes` to `path`, creating folders as needed.
 void writeFile(const QString& path, const QByteArray& bytes);
 
+// A small real video made with ffmpeg: one video stream of a second, or (`rich`) two seconds
+// with two audio tracks, two subtitle tracks, a font attachment and two chapters. False, with
+// ffmpeg's complaint as a warning, when it could not be made.
+bool makeVideo(const QString& path, bool rich = false);
+// What ffprobe lists of a file: "video,audio,…" and "chapters=N".
+QString streamKinds(const QString& path);
+
 // A file's bytes, or "<missing>" when there is none.
 QByteArray contents(const QString& path);
 

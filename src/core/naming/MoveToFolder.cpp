@@ -37,7 +37,12 @@ QString resolveMoveToFolder(NameBuilder& names, const db::Prefs& prefs, qint64 e
     QDir().mkpath(folder);
     if (QFileInfo(folder).isDir())
         return folder;
+    reportUncreatableFolder(feedback, folder);
+    return {};
+}
 
+void reportUncreatableFolder(app::Feedback& feedback, const QString& folder)
+{
     const bool copied = feedback.copyToClipboard(folder);
     feedback.error(
         u"Destination path for \"Move to\" option does not exist and could not be created!\n"
@@ -46,7 +51,6 @@ QString resolveMoveToFolder(NameBuilder& names, const db::Prefs& prefs, qint64 e
         folder + u"\n\n"_s +
         (copied ? u"I've copied this path to the clipboard for your convenience.\n"_s : QString()) +
         u"This file is skipped; the other files are renamed as planned."_s);
-    return {};
 }
 
 } // namespace kelvo::naming

@@ -17,5 +17,7 @@ QString moveToFolderBase(const db::Prefs& prefs, const QString& videoPath);
 // (through `feedback`) and the result is empty.
 QString resolveMoveToFolder(NameBuilder& names, const db::Prefs& prefs, qint64 episodeId,
                             const QString& basePath, EpisodeOrder order, app::Feedback& feedback);
+// Tells the user that the destination `folder` could not be made and the file is skipped.
+void reportUncreatableFolder(app::Feedback& feedback, const QString& folder);
 
 } // namespace kelvo::naming

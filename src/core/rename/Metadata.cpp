@@ -1,5 +1,6 @@
 #include "Metadata.h"
 
+#include "FileOperations.h"
 #include "media/FFprobe.h"
 
 #include <QCoreApplication>
@@ -7,21 +8,11 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QThread>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
 namespace kelvo::rename {
-
-namespace {
-
-// "/a/x.mkv" with `middle` ".new." gives "/a/x.new..mkv"; a file without extension "/a/x.new.".
-QString withMiddle(const QString& file, const QString& middle, const QString& extension)
-{
-    return file.left(file.size() - extension.size()) + middle + extension;
-}
-
-} // namespace
 
 FFmpeg::FFmpeg(QString path)
     : m_location(path.isEmpty() ? media::locateExecutable(u"ffmpeg"_s) : std::move(path))
@@ -43,19 +34,57 @@ QString yearOf(const QString& firstAired)
     return firstAired;
 }
 
-QString embedMetadata(const FFmpeg& ffmpeg, const QString& file, const Metadata& m)
+StreamLayout streamLayout(const QString& ffprobe, const QString& file)
+{
+    StreamLayout layout;
+    QProcess process;
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(ffprobe, {u"-v"_s, u"error"_s, u"-show_entries"_s, u"stream=codec_type:format=duration"_s,
+                            u"-of"_s, u"default=noprint_wrappers=1"_s, file});
+    // A damaged file must not hold the run up for ever.
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return layout;
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return layout;
+    const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
+    for (const QByteArray& line : lines) {
+        if (line.startsWith("codec_type="))
+            layout.kinds << QString::fromUtf8(line.mid(11)).trimmed();
+        else if (line.startsWith("duration=")) {
+            bool ok = false;
+            const double seconds = line.mid(9).trimmed().toDouble(&ok);
+            if (ok)
+                layout.duration = seconds;
+        }
+    }
+    return layout;
+}
+
+QString embedMetadata(const FFmpeg& ffmpeg, const QString& file, const QString& folder, const Metadata& m)
 {
     if (!ffmpeg.available())
         return u"ERROR: Unable to locate ffmpeg - ffmpeg should be in the same directory as your application"_s;
+    const QString ffprobe = media::locateExecutable(u"ffprobe"_s);
+    if (ffprobe.isEmpty())
+        return u"ERROR: Unable to locate ffprobe - the new file could not be checked"_s;
     const QString name = file.mid(file.lastIndexOf(u'/') + 1);
     const qsizetype dot = name.lastIndexOf(u'.');
     const QString extension = dot > 0 ? name.mid(dot) : QString();
-    const QString temporary = withMiddle(file, u".new."_s, extension);
+    // A name of its own, made here, so that no file of the user's can be in its way; short,
+    // so that it fits wherever the final name fits. ffmpeg picks the container by its ending.
+    const QString temporary = createTemporary(folder, extension);
+    if (temporary.isEmpty())
+        return u"ERROR: ffMPEG failed to create new file"_s;
 
     // The values reach ffmpeg as separate arguments without a shell: they need no escaping.
     const QString season = QString::number(m.season);
     const QString episode = QString::number(m.episode);
-    QStringList arguments{u"-i"_s, file};
+    // Every stream of the input (ffmpeg keeps one of each kind unless told otherwise),
+    // attachments such as fonts included; chapters and global tags come along by default.
+    QStringList arguments{u"-i"_s, file, u"-map"_s, u"0"_s};
     const std::pair<const char*, QString> tags[] = {{"TITLE", m.title},
                                                     {"SHOW", m.show},
                                                     {"SEASON", season},
@@ -90,27 +119,24 @@ QString embedMetadata(const FFmpeg& ffmpeg, const QString& file, const Metadata&
     process.start(ffmpeg.location(), arguments);
     if (!process.waitForFinished(-1) && process.state() != QProcess::NotRunning)
         process.kill();
-    if (!QFileInfo::exists(temporary))
-        QThread::msleep(500);
-    if (!QFileInfo::exists(temporary) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
-        QFile::remove(temporary);
-        return u"ERROR: ffMPEG failed to create new file"_s;
-    }
-    if (!m.keepBackup)
-        return temporary;
+    const auto fail = [&temporary](const QString& message) {
+        QFile::remove(temporary); // made above for this copy alone
+        return message;
+    };
+    const QFileInfo made(temporary);
+    if (!made.exists() || made.size() == 0 || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return fail(u"ERROR: ffMPEG failed to create new file"_s);
 
-    QString backup = withMiddle(file, u".original"_s, extension);
-    for (int n = 1; QFileInfo::exists(backup); ++n)
-        backup = withMiddle(file, u".original("_s + QString::number(n) + u')', extension);
-    if (!QFile::rename(file, backup))
-        return u"ERROR: Cleanup Failed"_s;
-    if (!QFile::rename(temporary, file)) {
-        // The video must stay at its path: the original goes back.
-        QFile::rename(backup, file);
-        return u"ERROR: Cleanup Failed"_s;
-    }
-    return backup;
+    // The copy replaces the original only when it holds all of it.
+    const StreamLayout before = streamLayout(ffprobe, file);
+    const StreamLayout after = streamLayout(ffprobe, temporary);
+    if (before.kinds.isEmpty() || after.kinds != before.kinds)
+        return fail(u"ERROR: the new file does not hold the same streams ("_s + after.kinds.join(u", "_s) +
+                    u" instead of "_s + before.kinds.join(u", "_s) + u')');
+    if (before.duration >= 0 && (after.duration < 0 || std::abs(after.duration - before.duration) > 1.0))
+        return fail(u"ERROR: the new file does not last as long as the original"_s);
+    return temporary;
 }
 
 } // namespace kelvo::rename

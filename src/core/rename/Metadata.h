@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace kelvo::rename {
 
@@ -18,7 +19,6 @@ struct Metadata
     QString imdbId;
     QString tmdbId;
     QString tvmazeId;
-    bool keepBackup = true;
 };
 
 // The ffmpeg executable: next to the program first, then on the PATH.
@@ -36,10 +36,20 @@ private:
 // The year of a first-aired date written YYYY-MM-DD or DD-MM-YYYY; the text otherwise.
 QString yearOf(const QString& firstAired);
 
-// Writes `metadata` into `file` with ffmpeg (streams copied unchanged). With a backup the
-// original keeps its content under "<name>.original<ext>" (or ".original(n)") and the new
-// file takes its place; the result is the backup's path. Without, the result is the new
-// file's path. Errors begin with "ERROR: "; the video then stays where and as it was.
-QString embedMetadata(const FFmpeg& ffmpeg, const QString& file, const Metadata& metadata);
+// Writes a copy of `file` with `metadata` into a new file of its own in `folder` (every stream,
+// attachment and chapter copied unchanged) and checks with ffprobe that the copy holds the
+// same streams and lasts as long. The result is the copy's path, or an error that begins
+// with "ERROR: "; then nothing was left behind. `file` itself is never touched.
+QString embedMetadata(const FFmpeg& ffmpeg, const QString& file, const QString& folder,
+                      const Metadata& metadata);
+
+// What a check of an embedded copy compares: the kinds of the streams in order, and the
+// duration in seconds (negative when ffprobe could not tell). Empty kinds: not readable.
+struct StreamLayout
+{
+    QStringList kinds;
+    double duration = -1;
+};
+StreamLayout streamLayout(const QString& ffprobe, const QString& file);
 
 } // namespace kelvo::rename

@@ -22,8 +22,6 @@ namespace kelvo::rename {
 
 namespace {
 
-const QString sameName = u"File skipped - Old Filename is the same as New Filename."_s;
-
 QString plural(int count, const QString& word)
 {
     return QString::number(count) + u' ' + word + (count == 1 ? QString() : u"s"_s);
@@ -83,48 +81,20 @@ QString fitName(QString base, qsizetype longestSuffixBytes)
     return base;
 }
 
-// What becomes of the unchanged original that embedding kept, once the file action worked:
-// whatever the action leaves at the old place is the video as it was.
-void placeBackup(const QString& backup, const QString& oldPath, int action)
-{
-    // The backup takes the place of what the action left there (the embedded copy).
-    const auto replace = [&backup](const QString& target) {
-        return ::rename(QFile::encodeName(backup).constData(), QFile::encodeName(target).constData()) == 0;
-    };
-    const QFileInfo old(oldPath);
-    switch (action) {
-    case 0:
-        QFile::remove(backup);
-        break;
-    case 1:
-        replace(oldPath);
-        break;
-    case 2:
-        replace(old.absolutePath() + u"/Already moved - "_s + old.fileName());
-        break;
-    case 3:
-        QDir().mkpath(old.absolutePath() + u"/KLVO"_s);
-        replace(old.absolutePath() + u"/KLVO/"_s + old.fileName());
-        break;
-    case 4:
-        if (replace(oldPath))
-            moveFileToTrash(oldPath);
-        break;
-    default:
-        break;
-    }
-}
-
 } // namespace
 
 QString logLine(const RenamedFile& file)
 {
+    // A name may hold a line feed: escaped, it cannot split the log.
+    const QString oldName = printableName(file.oldName);
+    const QString newName = printableName(file.newName);
+    const QString message = printableName(file.message);
     if (!file.failed)
-        return file.message.isEmpty() ? u"RENAMED: "_s + file.oldName + u" -> "_s + file.newName
-                                      : u"SKIPPED: "_s + file.oldName + u" - "_s + file.message;
-    if (file.message.contains(u"Renaming original mediafile failed"_s))
-        return u"SKIPPED: "_s + file.oldName + u" -> "_s + file.newName + u" ("_s + file.message + u')';
-    return u"FAILED:  "_s + file.oldName + u" -> "_s + file.newName + u" ("_s + file.message + u')';
+        return message.isEmpty() ? u"RENAMED: "_s + oldName + u" -> "_s + newName
+                                 : u"SKIPPED: "_s + oldName + u" - "_s + message;
+    if (message.contains(u"Renaming original mediafile failed"_s))
+        return u"SKIPPED: "_s + oldName + u" -> "_s + newName + u" ("_s + message + u')';
+    return u"FAILED:  "_s + oldName + u" -> "_s + newName + u" ("_s + message + u')';
 }
 
 QString logFileName(const QDateTime& when)
@@ -163,13 +133,50 @@ RunSummary summarize(const QList<RenamedFile>& files, bool similarNamedFiles)
 
 db::Status ensureJournal(const db::Database& db)
 {
-    return db.execScript(
-        u"CREATE TABLE IF NOT EXISTS rename_runs (run Integer PRIMARY KEY AUTOINCREMENT,"
-        u" started DateTime NOT NULL, undone Boolean NOT NULL DEFAULT 0);"
-        u"CREATE TABLE IF NOT EXISTS rename_journal (run Integer NOT NULL, seq Integer NOT NULL,"
-        u" oldpath Text NOT NULL, newpath Text NOT NULL, size LargeInt, mtime LargeInt);"
-        u"CREATE TABLE IF NOT EXISTS rename_journal_folders (run Integer NOT NULL, path Text NOT NULL);"_s);
+    db::Status status = db.execScript(uR"sql(
+CREATE TABLE IF NOT EXISTS rename_runs (run Integer PRIMARY KEY AUTOINCREMENT,
+ started DateTime NOT NULL, undone Boolean NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS rename_journal (run Integer NOT NULL, seq Integer NOT NULL,
+ oldpath Text NOT NULL, newpath Text NOT NULL, size LargeInt, mtime LargeInt);
+CREATE TABLE IF NOT EXISTS rename_journal_folders (run Integer NOT NULL, path Text NOT NULL);
+CREATE INDEX IF NOT EXISTS rename_journal_run ON rename_journal (run, seq);
+)sql"_s);
+    if (!status)
+        return status;
+    // Journals of earlier versions hold finished runs only: their rows read as done.
+    const std::pair<QString, QString> added[] = {{u"rename_runs"_s, u"finished Boolean NOT NULL DEFAULT 1"_s},
+                                                 {u"rename_runs"_s, u"action Integer NOT NULL DEFAULT 0"_s},
+                                                 {u"rename_journal"_s, u"state Integer NOT NULL DEFAULT 1"_s},
+                                                 {u"rename_journal"_s, u"oldmtime LargeInt"_s},
+                                                 {u"rename_journal"_s, u"device LargeInt"_s},
+                                                 {u"rename_journal"_s, u"inode LargeInt"_s},
+                                                 {u"rename_journal"_s, u"keptpath Text"_s}};
+    for (const auto& [table, column] : added) {
+        if (db.columnNames(table).contains(column.section(u' ', 0, 0)))
+            continue;
+        // Fixed names of the program's own; nothing from outside reaches this text.
+        if (status = db.exec(u"ALTER TABLE "_s + table + u" ADD COLUMN "_s + column); !status)
+            return status;
+    }
+    return status;
 }
+
+namespace {
+
+// States of a journal row.
+enum JournalState
+{
+    Planned = 0,
+    Done = 1,
+    NotDone = 2
+};
+
+QPair<qint64, qint64> keyOf(const FileIdentity& identity)
+{
+    return {identity.device, identity.inode};
+}
+
+} // namespace
 
 struct RenameRun::Row
 {
@@ -192,6 +199,25 @@ struct RenameRun::Row
     int dvdSeason = 0;
 };
 
+// One file of the plan: where it is, where it goes, and who it is now.
+struct RenameRun::PlannedFile
+{
+    RenamedFile result;
+    FileIdentity source;
+    qint64 journalId = 0; // its journal row; 0 when the run leaves it alone
+    qint64 expectedModified = -1;
+};
+
+struct RenameRun::PlannedRow
+{
+    const Row* row = nullptr;
+    QString destination; // the folder, with "/"; empty when the video is missing
+    QString newBase;
+    qint64 moment = 0;
+    PlannedFile video;
+    QList<PlannedFile> sideFiles;
+};
+
 RenameRun::RenameRun(const db::Database& db, const db::Prefs& prefs, renamelist::RenameList& list,
                      app::Feedback& feedback, QString dataFolder, FFmpeg ffmpeg)
     : m_db(db), m_prefs(prefs), m_list(list), m_feedback(feedback), m_dataFolder(std::move(dataFolder)),
@@ -199,17 +225,21 @@ RenameRun::RenameRun(const db::Database& db, const db::Prefs& prefs, renamelist:
 {
 }
 
+RenameRun::~RenameRun() = default;
+
 QHash<qint64, RenameRun::Row> RenameRun::readRows()
 {
     // One pass over the pairs: a query per file would scan the list once for every file.
     QHash<qint64, Row> rows;
-    db::Statement select = m_db.prepare(
-        u"SELECT r.episodeid, f.fileid, r.cleanfilename, r.gridtext, r.titleManual, e.provider, e.providerid,"
-        u" f.fullfilename, r.firstaired, ifnull(t.tvdbid, -1), r.season, r.episode, t.nameyear, e.overview,"
-        u" t.network, e.airseason, e.dvdseason FROM rename_episodes r JOIN rename_files f ON f.fileid = "
-        u"r.fileid"
-        u" JOIN episodes e ON e.episodeid = r.episodeid LEFT JOIN tvshows t ON t.provider = e.provider"
-        u" AND t.providerid = e.providerid AND t.language = e.language WHERE r.fileid > 0"_s);
+    db::Statement select = m_db.prepare(uR"sql(
+SELECT r.episodeid, f.fileid, r.cleanfilename, r.gridtext, r.titleManual, e.provider, e.providerid,
+ f.fullfilename, r.firstaired, ifnull(t.tvdbid, -1), r.season, r.episode, t.nameyear, e.overview,
+ t.network, e.airseason, e.dvdseason
+FROM rename_episodes r JOIN rename_files f ON f.fileid = r.fileid
+JOIN episodes e ON e.episodeid = r.episodeid
+LEFT JOIN tvshows t ON t.provider = e.provider AND t.providerid = e.providerid AND t.language = e.language
+WHERE r.fileid > 0
+)sql"_s);
     while (select.next()) {
         if (rows.contains(select.int64(1)))
             continue;
@@ -222,7 +252,8 @@ QHash<qint64, RenameRun::Row> RenameRun::readRows()
     return rows;
 }
 
-QString RenameRun::destinationFolder(const Row& row, bool create, QStringList* createdFolders)
+// The destination folder as the run will make it, ending with "/".
+QString RenameRun::plannedFolder(const Row& row)
 {
     if (!m_prefs.MoveToFolder)
         return folderOf(row.fullFileName);
@@ -234,34 +265,46 @@ QString RenameRun::destinationFolder(const Row& row, bool create, QStringList* c
         m_folderPerSeason ? base + u'\x1f' + row.provider + u'\x1f' + QString::number(row.providerId) +
                                 u'\x1f' + QString::number(order.dvd ? row.dvdSeason : row.airSeason)
                           : QString();
-    QString planned = m_folderParts.value(seasonKey);
-    if (planned.isEmpty()) {
-        // The folder part as the resolver will build it, to learn which folders are new.
-        planned = base + m_list.names().buildNewName(m_prefs.MoveToFolder_PathFormat, row.episodeId, false,
-                                                     order, false, true);
-        if (!planned.endsWith(u'/'))
-            planned += u'/';
-        if (m_folderPerSeason)
-            m_folderParts.insert(seasonKey, planned);
-    }
-    if (!create)
-        return QDir::cleanPath(planned) + u'/';
-    // A folder made or found once in this run is not looked for again.
-    if (const auto known = m_folders.constFind(planned); known != m_folders.constEnd())
+    if (const auto known = m_folderParts.constFind(seasonKey);
+        m_folderPerSeason && known != m_folderParts.cend())
         return *known;
-    if (createdFolders) {
-        for (QString folder = QDir::cleanPath(planned); !QFileInfo::exists(folder) && folder.size() > 1;
-             folder = QFileInfo(folder).absolutePath())
-            createdFolders->append(folder);
-    }
-    const QString resolved = naming::resolveMoveToFolder(m_list.names(), m_prefs, row.episodeId, base,
-                                                         m_list.context().order, m_feedback);
-    if (!resolved.isEmpty())
-        m_folders.insert(planned, resolved);
-    return resolved;
+    QString folder = base + m_list.names().buildNewName(m_prefs.MoveToFolder_PathFormat, row.episodeId, false,
+                                                        order, false, true);
+    // A doubled "/" names the same folder; written once, the names in the log and the list
+    // are the ones the user would type.
+    static const QRegularExpression doubled(u"/{2,}"_s);
+    folder.replace(doubled, u"/"_s);
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    if (m_folderPerSeason)
+        m_folderParts.insert(seasonKey, folder);
+    return folder;
 }
 
-QString RenameRun::embed(const Row& row, const QString& newBase, RenamedFile& video)
+// Makes the destination folder when missing; empty when it cannot be made.
+QString RenameRun::makeFolder(const QString& folder, qint64 runId)
+{
+    // A folder made or found once in this run is not looked for again.
+    if (const auto known = m_folders.constFind(folder); known != m_folders.constEnd())
+        return *known;
+    QStringList created;
+    for (QString path = QDir::cleanPath(folder); path.size() > 1 && !QFileInfo::exists(path);
+         path = QFileInfo(path).absolutePath())
+        created.append(path);
+    QDir().mkpath(folder);
+    if (!QFileInfo(folder).isDir()) {
+        naming::reportUncreatableFolder(m_feedback, folder);
+        return {};
+    }
+    for (const QString& path : std::as_const(created))
+        if (QFileInfo(path).isDir())
+            (void)m_db.exec(u"INSERT INTO rename_journal_folders (run, path) VALUES (:run, :path)"_s,
+                            {{":run", runId}, {":path", path}}); // at worst undo leaves an empty folder
+    m_folders.insert(folder, folder);
+    return folder;
+}
+
+QString RenameRun::embed(const Row& row, const QString& newBase, const QString& folder, RenamedFile& video)
 {
     Metadata metadata;
     metadata.title = m_prefs.MetaDataTitleIsFilename
@@ -281,7 +324,7 @@ QString RenameRun::embed(const Row& row, const QString& newBase, RenamedFile& vi
     metadata.tmdbId = row.provider == u"TMDB"_s ? id : QString();
     metadata.imdbId = row.provider == u"IMDB"_s ? id : QString();
     metadata.tvmazeId = row.provider == u"TVMAZE"_s ? id : QString();
-    const QString answer = embedMetadata(m_ffmpeg, row.fullFileName, metadata);
+    const QString answer = embedMetadata(m_ffmpeg, row.fullFileName, folder, metadata);
     if (!answer.contains(u"ERROR: "_s))
         return answer;
     video.failed = true;
@@ -314,7 +357,11 @@ const QStringList& RenameRun::listing(const QString& folder)
                 if (entry->d_type == DT_DIR || std::strcmp(entry->d_name, ".") == 0 ||
                     std::strcmp(entry->d_name, "..") == 0)
                     continue;
-                files.append(QFile::decodeName(entry->d_name));
+                const QString name = QFile::decodeName(entry->d_name);
+                // A name that is not UTF-8 cannot be spelt again to reach the file.
+                if (QFile::encodeName(name) != QByteArrayView(entry->d_name))
+                    m_unreadableNames.insert(folder + name);
+                files.append(name);
             }
             ::closedir(dir);
         }
@@ -324,19 +371,6 @@ const QStringList& RenameRun::listing(const QString& folder)
     return *it;
 }
 
-void RenameRun::journal(qint64 runId, const QString& oldPath, const QString& newPath, qint64 size,
-                        qint64 modified)
-{
-    m_journalInsert.reset();
-    (void)m_journalInsert.bind(":run", runId)
-        .bind(":seq", m_journalSeq++)
-        .bind(":old", oldPath)
-        .bind(":new", newPath)
-        .bind(":size", size)
-        .bind(":mtime", modified)
-        .run();
-}
-
 void RenameRun::resetCaches()
 {
     // Codes that differ from episode to episode within a season.
@@ -344,9 +378,99 @@ void RenameRun::resetCaches()
                                                  QRegularExpression::CaseInsensitiveOption);
     m_folderPerSeason = !episodeCodes.match(m_prefs.MoveToFolder_PathFormat).hasMatch();
     m_listings.clear();
+    m_unreadableNames.clear();
     m_folders.clear();
     m_folderParts.clear();
     m_airedMoments.clear();
+    m_made.clear();
+    m_waiting.clear();
+    m_upperExtensions = m_prefs.SetCapsExtensions == 1;
+    m_mediaMasks = renamelist::extensionList(m_prefs.AllowAudioFiles).remove(u' ');
+}
+
+QList<RenameRun::PlannedRow> RenameRun::buildPlan(const QHash<qint64, Row>& rows,
+                                                  const QList<renamelist::FileEntry>& files)
+{
+    QList<PlannedRow> plan;
+    plan.reserve(files.size());
+    const bool datesSet = m_prefs.CreationDate_EspisodeFirstAired;
+    const auto cased = [this](const QString& extension) {
+        return m_upperExtensions ? extension.toUpper() : extension.toLower();
+    };
+    for (const renamelist::FileEntry& entry : files) {
+        PlannedRow planned;
+        const auto found = rows.constFind(entry.fileId);
+        if (found == rows.constEnd()) {
+            planned.video.result = {
+                {}, {}, true, u"Database error - could not retrieve episode details"_s, false};
+            plan.append(planned);
+            continue;
+        }
+        const Row& row = *found;
+        planned.row = &row;
+        PlannedFile& video = planned.video;
+        video.result = {row.fullFileName, {}, false, {}, true};
+        const QString sourceFolder = folderOf(row.fullFileName);
+        const QString oldBase = baseNameOf(row.fullFileName);
+        const QString extension = extensionOf(row.fullFileName);
+        const std::optional<FileIdentity> source = fileIdentity(row.fullFileName);
+        if (!source || !fileStamp(row.fullFileName)) {
+            video.result.failed = true;
+            video.result.message = u"Original video file does not exists."_s;
+        } else {
+            video.source = *source;
+            planned.destination = plannedFolder(row);
+        }
+        planned.moment = datesSet ? airedMoment(row.firstAired) : 0;
+
+        // Side files go with their video; their suffixes count for the length of the name.
+        qsizetype longestSuffix = extension.toUtf8().size();
+        if (m_prefs.RenameSimilarNamedFiles) {
+            // Each source folder is listed once per run; the names that start with the base
+            // name are found by a binary search in the sorted listing.
+            const QStringList& names = listing(sourceFolder);
+            for (auto it = std::lower_bound(names.begin(), names.end(), oldBase);
+                 it != names.end() && it->startsWith(oldBase); ++it) {
+                const QString& name = *it;
+                if (name.size() == oldBase.size() + extension.size() &&
+                    sourceFolder + name == row.fullFileName)
+                    continue;
+                if (m_mediaMasks.contains(u'*' + extensionOf(name) + u';') || !isSideFile(name, oldBase))
+                    continue;
+                PlannedFile side;
+                side.result = {sourceFolder + name, {}, false, {}, false};
+                if (m_unreadableNames.contains(sourceFolder + name)) {
+                    side.result.failed = true;
+                    side.result.message = u"File not renamed - its name is not valid UTF-8."_s;
+                    planned.sideFiles.append(side);
+                    continue;
+                }
+                const std::optional<FileIdentity> id = fileIdentity(sourceFolder + name);
+                if (!id)
+                    continue; // a folder, or gone since the listing
+                side.source = *id;
+                planned.sideFiles.append(side);
+                longestSuffix = std::max(longestSuffix, name.mid(oldBase.size()).toUtf8().size());
+            }
+        }
+        planned.newBase =
+            fitName(row.titleManual && m_prefs.EnableInlineFilenameEditing ? row.gridText : row.cleanFileName,
+                    longestSuffix);
+        const QString target = planned.destination.isEmpty() ? sourceFolder : planned.destination;
+        if (!video.result.failed)
+            video.result.newName = target + planned.newBase + cased(extension);
+        for (PlannedFile& side : planned.sideFiles) {
+            if (side.result.failed && side.result.message.contains(u"UTF-8"_s))
+                continue;
+            QString renamed = side.result.oldName.mid(sourceFolder.size());
+            renamed.replace(0, oldBase.size(), planned.newBase);
+            const QString sideExtension = extensionOf(renamed);
+            side.result.newName =
+                target + renamed.left(renamed.size() - sideExtension.size()) + cased(sideExtension);
+        }
+        plan.append(planned);
+    }
+    return plan;
 }
 
 QList<PlannedRename> RenameRun::plan()
@@ -354,24 +478,116 @@ QList<PlannedRename> RenameRun::plan()
     QList<PlannedRename> planned;
     resetCaches();
     const QHash<qint64, Row> rows = readRows();
-    for (const renamelist::FileEntry& file : m_list.files()) {
-        const auto found = rows.constFind(file.fileId);
-        if (found == rows.constEnd())
+    for (const PlannedRow& row : buildPlan(rows, m_list.files())) {
+        if (!row.row || row.video.result.failed)
             continue;
-        const Row* row = &*found;
-        const QString base =
-            row->titleManual && m_prefs.EnableInlineFilenameEditing ? row->gridText : row->cleanFileName;
-        QString extension = extensionOf(row->fullFileName);
-        extension = m_prefs.SetCapsExtensions == 1 ? extension.toUpper() : extension.toLower();
-        planned.append(
-            {row->fullFileName, destinationFolder(*row, false, nullptr) + fitName(base, 32) + extension});
+        planned.append({row.video.result.oldName, row.video.result.newName});
+        for (const PlannedFile& side : row.sideFiles)
+            if (!side.result.failed)
+                planned.append({side.result.oldName, side.result.newName});
     }
     return planned;
+}
+
+qint64 RenameRun::journalPlan(QList<PlannedRow>& plan)
+{
+    db::Transaction transaction(m_db);
+    db::Status status = transaction.begun();
+    if (status)
+        status = ensureJournal(m_db);
+    if (status)
+        status = m_db.exec(
+            u"INSERT INTO rename_runs (started, finished, action) VALUES (datetime('now'), 0, :action)"_s,
+            {{":action", m_prefs.AfterFileMove}});
+    const qint64 runId = m_db.lastInsertId();
+    db::Statement insert = m_db.prepare(uR"sql(
+INSERT INTO rename_journal (run, seq, oldpath, newpath, size, mtime, state, oldmtime, device, inode, keptpath)
+VALUES (:run, :seq, :old, :new, :size, :mtime, 0, :oldmtime, :device, :inode, :kept)
+)sql"_s);
+    int seq = 0;
+    const auto add = [&](PlannedFile& file, qint64 moment) {
+        if (file.result.failed || file.result.newName.compare(file.result.oldName, Qt::CaseInsensitive) == 0)
+            return;
+        file.expectedModified = moment > 0 ? moment : file.source.modified;
+        insert.reset();
+        (void)insert.bind(":run", runId)
+            .bind(":seq", seq++)
+            .bind(":old", file.result.oldName)
+            .bind(":new", file.result.newName)
+            .bind(":size", file.source.size)
+            .bind(":mtime", file.expectedModified)
+            .bind(":oldmtime", file.source.modified)
+            .bind(":device", file.source.device)
+            .bind(":inode", file.source.inode)
+            .bind(":kept", keptOriginalPath(file.result.oldName, m_prefs.AfterFileMove))
+            .run(); // checked once below
+        file.journalId = m_db.lastInsertId();
+        m_waiting.insert(keyOf(file.source));
+    };
+    for (PlannedRow& row : plan) {
+        add(row.video, row.moment);
+        for (PlannedFile& side : row.sideFiles)
+            add(side, row.moment);
+    }
+    if (status)
+        status = insert.status();
+    if (status)
+        status = transaction.commit();
+    if (!status) {
+        m_feedback.error(u"Nothing was renamed: the rename journal could not be written.\n\n"_s +
+                         status.message());
+        return 0;
+    }
+    return runId;
+}
+
+void RenameRun::commitBatch()
+{
+    if (m_batch)
+        (void)m_batch->commit(); // a lost batch of marks reads as planned: undo checks the disk
+    m_batch.reset();
+}
+
+void RenameRun::markDone(const PlannedFile& file, const QString& keptAt)
+{
+    // Recorded as the file now stands, so that undo can tell it apart from a later change.
+    const FileIdentity now = fileIdentity(file.result.newName).value_or(FileIdentity());
+    m_made.insert(keyOf(now), file.result.oldName);
+    if (file.journalId == 0)
+        return;
+    m_markDone.reset();
+    (void)m_markDone.bind(":id", file.journalId)
+        .bind(":size", now.size)
+        .bind(":mtime", now.modified)
+        .bind(":kept", keptAt.isEmpty() ? QVariant() : QVariant(keptAt))
+        .run(); // a mark that is lost reads as planned, which undo checks on the disk
+}
+
+void RenameRun::markNotDone(const PlannedFile& file)
+{
+    if (file.journalId == 0)
+        return;
+    m_markNotDone.reset();
+    (void)m_markNotDone.bind(":id", file.journalId).run(); // as above: undo checks the disk
+}
+
+QString RenameRun::replaceRefusal(const QString& destination, qint64 device, qint64 inode) const
+{
+    // Overwriting is about files that were there before the run: what this run made, and what
+    // it has still to move, are never replaced.
+    if (const auto made = m_made.constFind({device, inode}); made != m_made.constEnd())
+        return u"Error: Destination File already exists - this run renamed "_s + *made + u" to "_s +
+               destination;
+    if (m_waiting.contains({device, inode}))
+        return u"Error: Destination File already exists - "_s + destination +
+               u" is itself to be renamed in this run"_s;
+    return {};
 }
 
 QList<RenamedFile> RenameRun::run()
 {
     QList<RenamedFile> results;
+    m_logFailed = false;
     const QList<renamelist::FileEntry> files = m_list.files();
     if (m_running || files.isEmpty())
         return results;
@@ -382,52 +598,51 @@ QList<RenamedFile> RenameRun::run()
                        app::Feedback::Kind::Warning, {u"OK"_s, u"Cancel"_s}) != 0)
         return results;
     m_running = true;
-    m_upperExtensions = m_prefs.SetCapsExtensions == 1;
     m_lastShow = {};
-    // The journal and the new paths are committed in batches: a crash between files leaves
-    // every file at its old or its new path and loses at most the last batch's journal. A
-    // batch ends after a quarter of a second or 2,000 files, so a slow copy is journalled
-    // at once and a fast run does not wait for the disk every few hundred files.
-    std::optional<db::Transaction> batch(std::in_place, m_db);
-    QElapsedTimer batchAge;
-    batchAge.start();
-    int batchFiles = 0;
-    if (db::Status s = ensureJournal(m_db); !s) {
+    resetCaches();
+    const QHash<qint64, Row> rows = readRows();
+    QList<PlannedRow> plan = buildPlan(rows, files);
+    const qint64 runId = journalPlan(plan);
+    if (runId == 0) {
+        for (const PlannedRow& row : std::as_const(plan)) {
+            RenamedFile video = row.video.result;
+            if (!video.failed) {
+                video.failed = true;
+                video.message = u"File not renamed - the rename journal could not be written."_s;
+            }
+            results.append(video);
+        }
         m_running = false;
-        m_feedback.error(s.message());
         return results;
     }
-    (void)m_db.exec(u"INSERT INTO rename_runs (started) VALUES (datetime('now'))"_s);
-    const qint64 runId = m_db.lastInsertId();
 
-    resetCaches();
-    m_mediaMasks = renamelist::extensionList(m_prefs.AllowAudioFiles).remove(u' ');
-    m_journalSeq = 0;
-    m_journalInsert = m_db.prepare(u"INSERT INTO rename_journal (run, seq, oldpath, newpath, size, mtime)"
-                                   u" VALUES (:run, :seq, :old, :new, :size, :mtime)"_s);
+    m_markDone = m_db.prepare(
+        u"UPDATE rename_journal SET state = 1, size = :size, mtime = :mtime, keptpath = :kept WHERE rowid = :id"_s);
+    m_markNotDone = m_db.prepare(u"UPDATE rename_journal SET state = 2 WHERE rowid = :id"_s);
     m_pathUpdate = m_db.prepare(
         u"UPDATE rename_files SET fullfilename = :path, cleanfilename = :clean WHERE fileid = :id"_s);
-    const QHash<qint64, Row> rows = readRows();
-    for (qsizetype r = 0; r < files.size(); ++r) {
-        if (!batch) {
-            batch.emplace(m_db);
-            batchAge.start();
+    // The plan is safe on disk; what follows only marks progress. The marks and the new
+    // paths are committed in batches: after a quarter of a second or 2,000 files, so a slow
+    // copy is recorded at once and a fast run does not wait for the disk every few files.
+    int batchFiles = 0;
+    for (qsizetype r = 0; r < plan.size(); ++r) {
+        if (!m_batch) {
+            m_batch.emplace(m_db);
+            m_batchAge.start();
             batchFiles = 0;
         }
         m_feedback.progress(u"Renaming file "_s + QString::number(r + 1) + u" of "_s +
-                            QString::number(files.size()));
-        const auto row = rows.constFind(files[r].fileId);
-        if (row == rows.constEnd())
-            results.append({{}, {}, true, u"Database error - could not retrieve episode details"_s, false});
-        else
-            handleRow(*row, runId, results);
-        if (++batchFiles >= 2000 || batchAge.elapsed() >= 250) {
-            (void)batch->commit();
-            batch.reset();
-        }
+                            QString::number(plan.size()));
+        handleRow(plan[r], runId, results);
+        if (++batchFiles >= 2000 || m_batchAge.elapsed() >= 250)
+            commitBatch();
     }
-    if (batch)
-        (void)batch->commit();
+    (void)m_db.exec(u"UPDATE rename_runs SET finished = 1 WHERE run = :run"_s,
+                    {{":run", runId}}); // an unfinished run is undone the same way
+    commitBatch();
+    m_markDone = {};
+    m_markNotDone = {};
+    m_pathUpdate = {};
     m_listings.clear();
     m_feedback.progress({});
 
@@ -444,112 +659,106 @@ QList<RenamedFile> RenameRun::run()
             QFile log(path);
             // A log that cannot be written is reported; the run still finishes.
             if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-                log.write((lines.join(u'\n') + u'\n').toUtf8()) < 0)
+                log.write((lines.join(u'\n') + u'\n').toUtf8()) < 0 || !log.flush()) {
+                m_logFailed = true;
                 m_feedback.error(u"The rename log could not be written to "_s + path + u": "_s +
                                  log.errorString());
+            }
         }
     }
     if (m_prefs.ShowRenameSummary)
         m_feedback.ask(summary.title, summary.text, summary.kind, {u"OK"_s});
     if (m_prefs.ClearListsAfterRename)
-        (void)m_list.clearAll();
+        (void)m_list.clearAll(); // the files are renamed; a list left full is shown as it is
     m_running = false;
     return results;
 }
 
-void RenameRun::handleRow(const Row& row, qint64 runId, QList<RenamedFile>& results)
+// The file action for one planned file, and what the journal and the list learn of it.
+void RenameRun::handleFile(PlannedFile& file, const PlannedRow& planned, const QString& content,
+                           qint64 moment)
 {
-    RenamedFile video{row.fullFileName, {}, false, {}, true};
-    const QString sourceFolder = folderOf(row.fullFileName);
-    const QString oldBase = baseNameOf(row.fullFileName);
-    const std::optional<FileStamp> source = fileStamp(row.fullFileName);
-    const bool exists = source.has_value();
-    if (!exists) {
-        video.failed = true;
-        video.message = u"Original video file does not exists."_s;
+    RenamedFile& result = file.result;
+    QString keptAt;
+    FileAction action{m_prefs.AfterFileMove, m_prefs.AllwaysOverwrite,
+                      [this](const QString& destination, const FileIdentity& existing) {
+                          return replaceRefusal(destination, existing.device, existing.inode);
+                      },
+                      content};
+    // A file of the plan stays in m_waiting for the whole run: what it left behind, or the
+    // file itself where the action failed, is still the user's.
+    result.message = executeFileAction(result.oldName, result.newName, action, &keptAt);
+    if (!content.isEmpty() && !result.message.isEmpty())
+        QFile::remove(content); // the embedded copy made for this file and not placed
+    if (result.message == sameFileMessage()) {
+        markNotDone(file); // the file already has its name: nothing to take back
+        return;
     }
-    QStringList createdFolders;
-    const QString destination = exists ? destinationFolder(row, true, &createdFolders) : QString();
-    // A destination given back exists as a folder: the resolver made sure of it.
-    if (exists && destination.isEmpty()) {
-        video.failed = true;
-        video.message = u"Unable to find or create destination directory."_s;
+    result.failed = !result.message.isEmpty();
+    if (result.failed) {
+        markNotDone(file);
+        return;
     }
-    for (const QString& folder : std::as_const(createdFolders))
-        if (QFileInfo(folder).isDir())
-            (void)m_db.exec(u"INSERT INTO rename_journal_folders (run, path) VALUES (:run, :path)"_s,
-                            {{":run", runId}, {":path", folder}});
+    if (moment > 0)
+        setFileDateTime(result.newName, moment);
+    if (result.mediaFile) {
+        // Part of the run's batch: the new path is known from here on.
+        m_pathUpdate.reset();
+        (void)m_pathUpdate.bind(":path", result.newName)
+            .bind(":clean", planned.newBase)
+            .bind(":id", planned.row->fileId)
+            .run(); // the list is a working copy; the journal holds the truth
+    }
+    markDone(file, keptAt);
+}
 
-    // Side files go with their video; their suffixes count for the length of the name.
-    struct SideFile
-    {
-        QString name;
-        FileStamp stamp;
-    };
-    QList<SideFile> sideFiles;
-    qsizetype longestSuffix = extensionOf(row.fullFileName).toUtf8().size();
-    if (m_prefs.RenameSimilarNamedFiles) {
-        // Each source folder is listed once per run; the names that start with the base
-        // name are found by a binary search in the sorted listing.
-        const QStringList& names = listing(sourceFolder);
-        for (auto it = std::lower_bound(names.begin(), names.end(), oldBase);
-             it != names.end() && it->startsWith(oldBase); ++it) {
-            const QString& name = *it;
-            if (name.size() == oldBase.size() + extensionOf(row.fullFileName).size() &&
-                sourceFolder + name == row.fullFileName)
-                continue;
-            if (m_mediaMasks.contains(u'*' + extensionOf(name) + u';') || !isSideFile(name, oldBase))
-                continue;
-            const std::optional<FileStamp> stamp = fileStamp(sourceFolder + name);
-            if (!stamp)
-                continue; // a folder or something else that is not a file
-            sideFiles.append({name, *stamp});
-            longestSuffix = std::max(longestSuffix, name.mid(oldBase.size()).toUtf8().size());
+void RenameRun::handleRow(PlannedRow& planned, qint64 runId, QList<RenamedFile>& results)
+{
+    PlannedFile& videoFile = planned.video;
+    RenamedFile& video = videoFile.result;
+    if (!planned.row) {
+        results.append(video);
+        return;
+    }
+    const Row& row = *planned.row;
+    QString destination;
+    if (!video.failed) {
+        destination = makeFolder(planned.destination, runId);
+        if (destination.isEmpty()) {
+            video.failed = true;
+            video.message = u"Unable to find or create destination directory."_s;
+            markNotDone(videoFile);
         }
     }
-    const QString newBase =
-        fitName(row.titleManual && m_prefs.EnableInlineFilenameEditing ? row.gridText : row.cleanFileName,
-                longestSuffix);
-    const auto cased = [this](const QString& extension) {
-        return m_upperExtensions ? extension.toUpper() : extension.toLower();
-    };
-    const bool datesSet = m_prefs.CreationDate_EspisodeFirstAired;
-    const qint64 momentMs = datesSet ? airedMoment(row.firstAired) : QDateTime::currentMSecsSinceEpoch();
-    QString backup;
-    if (!video.failed) {
-        video.newName = destination + newBase + cased(extensionOf(row.fullFileName));
-        if (m_prefs.AddMetaData)
-            backup = embed(row, newBase, video);
-    }
+    const qint64 moment = m_prefs.CreationDate_EspisodeFirstAired ? planned.moment : 0;
     if (!video.failed) {
         if (video.newName.compare(video.oldName, Qt::CaseInsensitive) == 0) {
-            video.message = sameName;
+            video.message = sameFileMessage();
+        } else if (m_prefs.AddMetaData && sameFile(video.oldName, video.newName)) {
+            video.message = sameFileMessage();
+            markNotDone(videoFile);
         } else {
-            video.message = executeFileAction(video.oldName, video.newName, m_prefs.AfterFileMove,
-                                              m_prefs.AllwaysOverwrite);
-            video.failed = !video.message.isEmpty();
-            if (!video.failed && !backup.isEmpty())
-                placeBackup(backup, video.oldName, m_prefs.AfterFileMove);
-            if (!video.failed) {
-                // Part of the run's batch: the new path is known from here on.
-                m_pathUpdate.reset();
-                (void)m_pathUpdate.bind(":path", video.newName)
-                    .bind(":clean", newBase)
-                    .bind(":id", row.fileId)
-                    .run();
-            }
-        }
-        if (m_prefs.CreationDate_EspisodeFirstAired && !video.failed)
-            setFileDateTime(video.newName, momentMs);
-        // Recorded as it now stands, so that undo can tell it apart from a later change.
-        if (!video.failed && video.message.isEmpty()) {
+            QString content;
             if (m_prefs.AddMetaData) {
-                const FileStamp now = fileStamp(video.newName).value_or(FileStamp());
-                journal(runId, video.oldName, video.newName, now.size, now.modified);
-            } else {
-                journal(runId, video.oldName, video.newName, source->size,
-                        datesSet ? momentMs : source->modified);
+                content = embed(row, planned.newBase, destination, video);
+                if (!content.isEmpty() && videoFile.journalId != 0) {
+                    // The copy is what undo will find at the new path: it is recorded before
+                    // it gets there.
+                    const FileIdentity made = fileIdentity(content).value_or(FileIdentity());
+                    (void)m_db.exec(
+                        u"UPDATE rename_journal SET size = :size, mtime = :mtime WHERE rowid = :id"_s,
+                        {{":size", made.size},
+                         {":mtime", moment > 0 ? moment : made.modified},
+                         {":id", videoFile.journalId}});
+                    commitBatch();
+                    m_batch.emplace(m_db);
+                    m_batchAge.start();
+                }
             }
+            if (video.failed)
+                markNotDone(videoFile);
+            else
+                handleFile(videoFile, planned, content, moment);
         }
     }
     results.append(video);
@@ -561,36 +770,25 @@ void RenameRun::handleRow(const Row& row, qint64 runId, QList<RenamedFile>& resu
     }
     m_lastShow = shows;
     if (!destination.isEmpty() && m_prefs.SaveExtra_EpsiodeNFO) {
-        const QString nfo = destination + newBase + (m_upperExtensions ? u".NFO"_s : u".nfo"_s);
+        const QString nfo = destination + planned.newBase + (m_upperExtensions ? u".NFO"_s : u".nfo"_s);
         writeEpisodeNfo(m_db, m_prefs, row.episodeId, nfo);
-        if (m_prefs.CreationDate_EspisodeFirstAired)
-            setFileDateTime(nfo, momentMs);
+        if (moment > 0)
+            setFileDateTime(nfo, moment);
     }
 
-    for (const SideFile& sideFile : std::as_const(sideFiles)) {
-        const QString side = sourceFolder + sideFile.name;
-        const QString& name = sideFile.name;
-        QString renamed = name;
-        renamed.replace(0, oldBase.size(), newBase);
-        const QString extension = extensionOf(renamed);
-        renamed = renamed.left(renamed.size() - extension.size()) + cased(extension);
-        RenamedFile file{
-            side, (destination.isEmpty() ? sourceFolder : destination) + renamed, false, {}, false};
-        if (video.failed) {
+    for (PlannedFile& side : planned.sideFiles) {
+        RenamedFile& file = side.result;
+        if (file.failed) {
+            // decided by the plan: a name that cannot be spelt again
+        } else if (video.failed) {
             file.failed = true;
             file.message = u"File not renamed - Renaming original mediafile failed."_s;
+            markNotDone(side);
         } else if (file.newName.compare(file.oldName, Qt::CaseInsensitive) != 0) {
-            file.message = executeFileAction(file.oldName, file.newName, m_prefs.AfterFileMove,
-                                             m_prefs.AllwaysOverwrite);
-            file.failed = !file.message.isEmpty();
+            handleFile(side, planned, {}, moment);
         } else {
-            file.message = sameName;
+            file.message = sameFileMessage();
         }
-        if (m_prefs.CreationDate_EspisodeFirstAired && !file.failed)
-            setFileDateTime(file.newName, momentMs);
-        if (!file.failed && file.message.isEmpty())
-            journal(runId, file.oldName, file.newName, sideFile.stamp.size,
-                    datesSet ? momentMs : sideFile.stamp.modified);
         results.append(file);
     }
 }
@@ -600,39 +798,110 @@ QList<UndoneFile> RenameRun::undoLastRun(bool dryRun)
     QList<UndoneFile> undone;
     if (!ensureJournal(m_db))
         return undone;
-    const QVariant run = m_db.scalar(u"SELECT max(run) FROM rename_runs WHERE undone = 0"_s);
-    if (!run.isValid())
+    // The last run that moved, or set out to move, a file.
+    const QVariant run = m_db.scalar(uR"sql(
+SELECT max(run) FROM rename_runs r WHERE undone = 0
+ AND EXISTS (SELECT 1 FROM rename_journal j WHERE j.run = r.run AND j.state <> 2)
+)sql"_s);
+    if (!run.isValid() || run.isNull())
         return undone;
+    const bool trashed =
+        m_db.scalar(u"SELECT action FROM rename_runs WHERE run = :run"_s, {{":run", run}}).toInt() == 4;
     struct Entry
     {
-        QString oldPath, newPath;
-        qint64 size, mtime;
+        QString oldPath, newPath, keptPath;
+        qint64 size, mtime, oldMtime, device, inode;
+        int state;
     };
     QList<Entry> entries;
-    db::Statement select = m_db.prepare(
-        u"SELECT oldpath, newpath, size, mtime FROM rename_journal WHERE run = :run ORDER BY seq DESC"_s);
+    db::Statement select = m_db.prepare(uR"sql(
+SELECT oldpath, newpath, ifnull(keptpath, ''), size, mtime, ifnull(oldmtime, -1), ifnull(device, -1),
+ ifnull(inode, -1), state
+FROM rename_journal WHERE run = :run AND state <> 2 ORDER BY seq DESC
+)sql"_s);
     select.bind(":run", run);
     while (select.next())
-        entries.append({select.text(0), select.text(1), select.int64(2), select.int64(3)});
+        entries.append({select.text(0), select.text(1), select.text(2), select.int64(3), select.int64(4),
+                        select.int64(5), select.int64(6), select.int64(7), select.integer(8)});
+    db::Statement listUpdate =
+        m_db.prepare(u"UPDATE rename_files SET fullfilename = :old WHERE fullfilename = :new"_s);
+    const auto restoreTime = [](const QString& path, qint64 mtime) {
+        if (mtime >= 0)
+            (void)setEntryModified(path, mtime); // the file is back; its old time is a courtesy
+    };
     for (const Entry& entry : std::as_const(entries)) {
         UndoneFile file{entry.newPath, entry.oldPath, {}};
-        const std::optional<FileStamp> now = fileStamp(entry.newPath);
-        if (!now)
-            file.problem = u"it is no longer at "_s + entry.newPath;
-        else if (now->size != entry.size || now->modified != entry.mtime)
-            file.problem = u"it was changed after the rename"_s;
-        else if (QFileInfo::exists(entry.oldPath))
-            file.problem = u"another file now has its old name"_s;
-        else if (!dryRun) {
-            QDir().mkpath(folderOf(entry.oldPath));
-            const QString message = moveOrCopyFile(entry.newPath, entry.oldPath, false, false);
-            if (!message.isEmpty())
+        const std::optional<FileIdentity> now = fileIdentity(entry.newPath);
+        const std::optional<FileIdentity> atOld = fileIdentity(entry.oldPath);
+        const bool original = atOld && atOld->device == entry.device && atOld->inode == entry.inode;
+        const bool planned = entry.state == Planned;
+        // Ours: as the journal recorded it; for a file the run was still working on, as the
+        // plan expected it, or the very file that was planned (a move keeps it).
+        const bool ours =
+            now && ((now->size == entry.size &&
+                     (now->modified == entry.mtime || (planned && now->modified == entry.oldMtime))) ||
+                    (planned && entry.keptPath.isEmpty() && now->device == entry.device &&
+                     now->inode == entry.inode));
+        if (!entry.keptPath.isEmpty()) {
+            // A copy: the original stays or comes back, and the copy goes when it is unchanged.
+            const std::optional<FileIdentity> kept = fileIdentity(entry.keptPath);
+            const bool keptThere = kept && kept->device == entry.device && kept->inode == entry.inode;
+            if (!now) {
+                if (planned && original)
+                    continue; // never copied
+                file.problem = u"the copy is no longer at "_s + entry.newPath;
+            } else if (!ours) {
+                file.problem = u"the copy was changed after the rename"_s;
+            } else if (!original && !keptThere) {
+                file.problem = u"the original is not where the rename left it: "_s + entry.keptPath;
+            } else if (!original && atOld) {
+                file.problem = u"another file now has its old name"_s;
+            } else if (!dryRun) {
+                QString message;
+                if (!original) {
+                    QDir().mkpath(folderOf(entry.oldPath));
+                    message = trashed ? restoreFromTrash(entry.keptPath, entry.oldPath)
+                                      : moveOrCopyFile(entry.keptPath, entry.oldPath, false, false);
+                }
+                if (message.isEmpty() && !QFile::remove(entry.newPath))
+                    message = u"the copy could not be removed"_s;
                 file.problem = message;
-            else
-                (void)m_db.exec(u"UPDATE rename_files SET fullfilename = :old WHERE fullfilename = :new"_s,
-                                {{":old", entry.oldPath}, {":new", entry.newPath}});
+                if (message.isEmpty())
+                    restoreTime(entry.oldPath, entry.oldMtime);
+            }
+        } else if (!now) {
+            if (planned && original)
+                continue; // never moved
+            file.problem = u"it is no longer at "_s + entry.newPath;
+        } else if (!ours) {
+            file.problem = u"it was changed after the rename"_s;
+        } else if (atOld) {
+            file.problem = u"another file now has its old name"_s;
+        } else if (!dryRun) {
+            QDir().mkpath(folderOf(entry.oldPath));
+            file.problem = moveOrCopyFile(entry.newPath, entry.oldPath, false, false);
+            if (file.problem.isEmpty())
+                restoreTime(entry.oldPath, entry.oldMtime);
+        }
+        if (file.problem.isEmpty() && !dryRun) {
+            listUpdate.reset();
+            (void)listUpdate.bind(":old", entry.oldPath).bind(":new", entry.newPath).run(); // the list only
         }
         undone.append(file);
+    }
+    if (!dryRun &&
+        !m_db.scalar(u"SELECT finished FROM rename_runs WHERE run = :run"_s, {{":run", run}}).toBool()) {
+        // A run stopped in the middle of a copy leaves the copy's temporary behind. Its name
+        // is one only this program makes, in a folder the run wrote to.
+        static const QRegularExpression temporary(u"^\\.kelvo-[a-z0-9]{8}\\.part"_s);
+        QSet<QString> folders;
+        for (const Entry& entry : std::as_const(entries))
+            folders.insert(folderOf(entry.newPath));
+        for (const QString& folder : std::as_const(folders))
+            for (const QString& name : listing(folder))
+                if (temporary.match(name).hasMatch() && fileIdentity(folder + name))
+                    QFile::remove(folder + name);
+        m_listings.clear();
     }
     if (!dryRun) {
         // Folders the run made go again when nothing else moved in.

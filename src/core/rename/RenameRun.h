@@ -2,10 +2,13 @@
 
 #include "Metadata.h"
 #include "app/Feedback.h"
+#include "db/Database.h"
 #include "renamelist/RenameList.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 
 namespace kelvo::rename {
 
@@ -51,37 +54,56 @@ struct UndoneFile
 };
 
 // The rename run over the whole list: destination folders, the file action, the new paths
-// written back, file dates and the files that share the video's base name. Every moved
-// file is recorded in a journal so that the run can be undone.
+// written back, file dates and the files that share the video's base name.
+//
+// The whole run is planned first (every old and new path, each file's size and time) and
+// that plan is committed to a journal before the first file is touched; files are marked
+// done as they go. A run that is stopped at any moment leaves every file at its old or its
+// new path, and undo takes back what the journal and the disk agree on.
 class RenameRun
 {
 public:
     // `dataFolder` holds the show artwork that show folders receive.
     RenameRun(const db::Database& db, const db::Prefs& prefs, renamelist::RenameList& list,
               app::Feedback& feedback, QString dataFolder, FFmpeg ffmpeg = FFmpeg());
+    ~RenameRun();
 
     // Runs after the warning question (when the preferences ask for it); returns the
     // records, empty when the user declined or a run is already under way.
     QList<RenamedFile> run();
-    // What run() would do with the paired videos, without touching anything.
+    // What run() would do with the paired files, without touching anything: the same plan
+    // the run follows.
     QList<PlannedRename> plan();
+    // Whether the last run's log was asked for and could not be written.
+    bool logFailed() const { return m_logFailed; }
 
     // Moves the files of the last run that was not undone back where they were.
     QList<UndoneFile> undoLastRun(bool dryRun);
 
 private:
     struct Row;
+    struct PlannedFile;
+    struct PlannedRow;
     QHash<qint64, Row> readRows();
-    QString destinationFolder(const Row& row, bool create, QStringList* createdFolders);
-    void handleRow(const Row& row, qint64 runId, QList<RenamedFile>& results);
-    // Embeds the metadata; the kept original's path, or empty with `video` failed.
-    QString embed(const Row& row, const QString& newBase, RenamedFile& video);
+    QList<PlannedRow> buildPlan(const QHash<qint64, Row>& rows, const QList<renamelist::FileEntry>& files);
+    QString plannedFolder(const Row& row);
+    QString makeFolder(const QString& folder, qint64 runId);
+    void handleRow(PlannedRow& planned, qint64 runId, QList<RenamedFile>& results);
+    void handleFile(PlannedFile& file, const PlannedRow& planned, const QString& content, qint64 moment);
+    // Embeds the metadata into a new file in the destination folder; its path, or empty with
+    // `video` failed.
+    QString embed(const Row& row, const QString& newBase, const QString& folder, RenamedFile& video);
     // The names in a source folder, sorted; read once per run.
     const QStringList& listing(const QString& folder);
     qint64 airedMoment(const QString& firstAired);
     // Forgets what an earlier run or plan learnt: the preferences or the disk may have changed.
     void resetCaches();
-    void journal(qint64 runId, const QString& oldPath, const QString& newPath, qint64 size, qint64 modified);
+    // Writes the plan of a run; its id, or 0 when the journal could not be written.
+    qint64 journalPlan(QList<PlannedRow>& plan);
+    void commitBatch();
+    void markDone(const PlannedFile& file, const QString& keptAt);
+    void markNotDone(const PlannedFile& file);
+    QString replaceRefusal(const QString& destination, qint64 device, qint64 inode) const;
 
     const db::Database& m_db;
     const db::Prefs& m_prefs;
@@ -90,15 +112,21 @@ private:
     QString m_dataFolder;
     FFmpeg m_ffmpeg;
     bool m_running = false;
+    bool m_logFailed = false;
     bool m_upperExtensions = false;
     providers::LongShowId m_lastShow;
-    int m_journalSeq = 0;
     QHash<QString, QString> m_folders;     // destination folders made or found in this run
     QHash<QString, QString> m_folderParts; // show and season -> folder part, when the format allows
     bool m_folderPerSeason = false;
-    db::Statement m_journalInsert;
+    std::optional<db::Transaction> m_batch;
+    QElapsedTimer m_batchAge;
+    db::Statement m_markDone;
+    db::Statement m_markNotDone;
     db::Statement m_pathUpdate;
-    QHash<QString, QStringList> m_listings; // source folder -> its names sorted, for one run
+    QHash<QString, QStringList> m_listings;       // source folder -> its names sorted, for one run
+    QSet<QString> m_unreadableNames;              // listed paths whose names are not UTF-8
+    QHash<QPair<qint64, qint64>, QString> m_made; // files this run made -> where they came from
+    QSet<QPair<qint64, qint64>> m_waiting;        // every file the plan set out to move
     QString m_mediaMasks;
     QHash<QDate, qint64> m_airedMoments;
 };

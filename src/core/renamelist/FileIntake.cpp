@@ -23,7 +23,8 @@ QString plural(int count, const QString& word)
     return QString::number(count) + u' ' + word + (count == 1 ? QString() : u"s"_s);
 }
 
-void scanInto(const QString& folder, const FileIntake& intake, QSet<QString>& visited, QStringList& files)
+void scanInto(const QString& folder, const FileIntake& intake, QSet<QString>& visited, QStringList& files,
+              QStringList* unreadable)
 {
     const QFileInfo info(folder);
     if (visited.contains(info.canonicalFilePath()))
@@ -32,10 +33,18 @@ void scanInto(const QString& folder, const FileIntake& intake, QSet<QString>& vi
     const QFileInfoList entries = QDir(folder).entryInfoList(
         QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
     for (const QFileInfo& entry : entries) {
-        if (entry.isDir())
-            scanInto(entry.filePath(), intake, visited, files);
-        else if (intake.isMediaFile(entry.fileName()))
-            files << entry.filePath();
+        if (entry.isDir()) {
+            scanInto(entry.filePath(), intake, visited, files, unreadable);
+        } else if (intake.isMediaFile(entry.fileName())) {
+            // A name that is not UTF-8 reads with replacement characters and names no file.
+            if (entry.fileName().contains(QChar::ReplacementCharacter) &&
+                !QFileInfo::exists(entry.filePath())) {
+                if (unreadable)
+                    unreadable->append(entry.filePath());
+            } else {
+                files << entry.filePath();
+            }
+        }
     }
 }
 
@@ -81,21 +90,21 @@ bool FileIntake::isMediaFile(const QString& fileName) const
     return extensionList(m_prefs.AllowAudioFiles).remove(u' ').contains(mask);
 }
 
-QStringList FileIntake::scanFolder(const QString& folder) const
+QStringList FileIntake::scanFolder(const QString& folder, QStringList* unreadable) const
 {
     QSet<QString> visited;
     QStringList files;
-    scanInto(folder, *this, visited, files);
+    scanInto(folder, *this, visited, files, unreadable);
     return files;
 }
 
-QStringList FileIntake::collect(const QStringList& paths) const
+QStringList FileIntake::collect(const QStringList& paths, QStringList* unreadable) const
 {
     QStringList files;
     for (const QString& path : paths) {
         const QFileInfo info(path);
         if (info.isDir())
-            files << scanFolder(path);
+            files << scanFolder(path, unreadable);
         else if (isMediaFile(info.fileName()))
             files << path;
     }

@@ -37,9 +37,11 @@ public:
     bool isMediaFile(const QString& fileName) const;
     // Every media file below `folder`, at any depth, in name order; a linked folder is
     // entered once.
-    QStringList scanFolder(const QString& folder) const;
+    QStringList scanFolder(const QString& folder, QStringList* unreadable = nullptr) const;
     // Dropped paths: folders give their media files, files count when they are media files.
-    QStringList collect(const QStringList& paths) const;
+    // Media files whose names are not UTF-8 cannot be named again to reach them: they go to
+    // `unreadable` (as far as they can be spelt) instead of the result.
+    QStringList collect(const QStringList& paths, QStringList* unreadable = nullptr) const;
 
     // One batch: skips paths already listed, probes, stores, runs AutoDetect, reports.
     ImportResult importFiles(const QStringList& paths);
