@@ -6,7 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace kelvo;
@@ -99,6 +102,30 @@ private slots:
         QCOMPARE(contents(target), QByteArray("video"));
         QCOMPARE(rename::moveOrCopyFile(target, folder.file(u"back.mkv"_s), false, false), QString());
         QVERIFY(!QFile::exists(target));
+    }
+
+    void trashOfAnotherFileSystemIsItsOwn()
+    {
+        const QString shm = u"/dev/shm"_s;
+        if (!QFileInfo(shm).isWritable() ||
+            QStorageInfo(shm).device() == QStorageInfo(QDir::homePath()).device())
+            QSKIP("needs /dev/shm on a file system of its own");
+        QTemporaryDir dir(shm + u"/kelvo-test-XXXXXX"_s);
+        const QString file = dir.filePath(u"x.mkv"_s);
+        test::writeFile(file, "video");
+        QString trashed;
+        QCOMPARE(rename::trashFile(file, &trashed), QString());
+        // Never carried across to the home Trash: the file system's own Trash takes it.
+        const QString own = shm + u"/.Trash-"_s + QString::number(::getuid());
+        QCOMPARE(QFileInfo(trashed).absolutePath(), own + u"/files"_s);
+        QCOMPARE(contents(trashed), QByteArray("video"));
+        const QByteArray info = contents(own + u"/info/"_s + QFileInfo(trashed).fileName() + u".trashinfo"_s);
+        QVERIFY2(
+            info.contains(QByteArray("\nPath=" + QFile::encodeName(QDir(shm).relativeFilePath(file)) + '\n')),
+            info.constData());
+        QCOMPARE(rename::restoreFromTrash(trashed, file), QString());
+        QCOMPARE(contents(file), QByteArray("video"));
+        QVERIFY(!QFile::exists(own + u"/info/"_s + QFileInfo(trashed).fileName() + u".trashinfo"_s));
     }
 
     void unwritableDestination()

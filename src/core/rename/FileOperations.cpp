@@ -440,8 +440,6 @@ QString executeFileAction(const QString& oldPath, const QString& newPath, const 
 {
     if (action.action < 0 || action.action > 4)
         return u"File move action invalid or undefined"_s;
-    if (!isFile(oldPath))
-        return u"Error: Source File does not exist"_s;
     if (action.content.isEmpty()) {
         if (action.action == 0)
             return move(oldPath, newPath, action.overwrite, action.mayReplace);
@@ -449,6 +447,8 @@ QString executeFileAction(const QString& oldPath, const QString& newPath, const 
             return copied;
     } else {
         // The new file is the prepared content; the old file is what the action treats.
+        if (!isFile(oldPath))
+            return u"Error: Source File does not exist"_s;
         if (sameFile(oldPath, newPath))
             return sameFileMessage();
         if (QString placed = move(action.content, newPath, action.overwrite, action.mayReplace);

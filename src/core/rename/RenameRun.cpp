@@ -414,7 +414,8 @@ QList<RenameRun::PlannedRow> RenameRun::buildPlan(const QHash<qint64, Row>& rows
         const QString oldBase = baseNameOf(row.fullFileName);
         const QString extension = extensionOf(row.fullFileName);
         const std::optional<FileIdentity> source = fileIdentity(row.fullFileName);
-        if (!source || !fileStamp(row.fullFileName)) {
+        // A link counts when it reaches a file.
+        if (!source || (source->link && !fileStamp(row.fullFileName))) {
             video.result.failed = true;
             video.result.message = u"Original video file does not exists."_s;
         } else {
