@@ -383,12 +383,25 @@ private slots:
                             .ok());
             }
         }
+        // The same show in another language: renumbering English gives it plain numbers.
+        QVERIFY(db().exec(uR"sql(
+INSERT INTO episodes (providerepisodeid, providerid, language, provider, airseason, airepisode_float,
+                      airepisode_cont, dvdseason, dvdepisode_float, dvdepisode_cont, title)
+VALUES (1000, 1, 'de', 'TVDB', 2, 3.5, 77, 2, 4, 78, 't')
+)sql"_s)
+                    .ok());
         catalogue::ShowCache cache(db(), prefs(), *m_f->catalogues);
         cache.renumberEpisodes(1, u"TVDB"_s, u"en"_s);
         QCOMPARE(
             db().scalar(u"SELECT airepisode_cont FROM episodes WHERE airseason = 2 AND airepisode = 12"_s)
                 .toInt(),
             22);
+        QCOMPARE(column(db(), u"SELECT dvdepisode_cont FROM episodes WHERE language = 'en' AND dvdseason = 1"
+                              u" ORDER BY dvdepisode_float LIMIT 3"_s),
+                 (QStringList{u"1"_s, u"2"_s, u"3"_s}));
+        QCOMPARE(column(db(), u"SELECT airepisode || ' ' || airepisode_cont || ' ' || dvdepisode_cont"
+                              u" FROM episodes WHERE language = 'de'"_s),
+                 QStringList{u"3 3 4"_s});
         QCOMPARE(column(db(), u"SELECT airepisode_cont FROM episodes WHERE airseason = 0 ORDER BY 1"_s),
                  (QStringList{u"1"_s, u"2"_s}));
         QCOMPARE(

@@ -75,31 +75,19 @@ bool TVMaze::getEpisodes(qint64 showId, const QString& language)
                  language);
     if (answer.size() <= 64)
         return false;
-    bool written = false;
+    QList<EpisodeRow> rows;
     if (const auto document = JsonDocument::parse(answer)) {
         for (int i = 0; i < document->childCount(document->root()); ++i) {
             const JsonDocument::Node e = document->child(document->root(), i);
             const QString season = document->value(e, u"season", u"0"_s, true);
             const QString number = document->value(e, u"number", u"0"_s, true);
             const QString cont = QString::number(i);
-            const EpisodeRow row{document->value(e, u"id", u"0"_s, true),
-                                 showId,
-                                 provider,
-                                 document->value(e, u"airdate"),
-                                 season,
-                                 number,
-                                 cont,
-                                 season,
-                                 number,
-                                 cont,
-                                 document->value(e, u"summary"),
-                                 document->value(e, u"name"),
-                                 language};
-            written = writeEpisodeRows(m_context.db, {row}).ok() || written;
+            rows.append({document->value(e, u"id", u"0"_s, true), showId, provider,
+                         document->value(e, u"airdate"), season, number, cont, season, number, cont,
+                         document->value(e, u"summary"), document->value(e, u"name"), language});
         }
     }
-    markEpisodesUpdated(m_context.db, showId, provider);
-    return written;
+    return writeEpisodeFetch(m_context.db, rows, showId, provider).ok() && !rows.isEmpty();
 }
 
 } // namespace kelvo::providers

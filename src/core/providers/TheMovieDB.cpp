@@ -120,12 +120,12 @@ bool TheMovieDB::getEpisodes(qint64 showId, const QString& language)
         address(u"/3/tv/[ID]/season/[SEASON]?api_key=[KEY]&language=[LANG]"_s, language, showId);
     bool result = false;
     int running = 0;
+    QList<EpisodeRow> rows;
     for (int season = 0;; ++season) {
         const QByteArray answer = httpText(
             m_context.http, QString(base).replace(u"[SEASON]"_s, QString::number(season)), {}, language);
         const bool error = answer.contains(statusMessage);
         const auto document = !error && answer.size() > 64 ? JsonDocument::parse(answer) : std::nullopt;
-        QList<EpisodeRow> rows;
         if (document) {
             const JsonDocument::Node episodes = document->find(document->root(), u"episodes");
             const QString seasonText = QString::number(season);
@@ -139,14 +139,12 @@ bool TheMovieDB::getEpisodes(qint64 showId, const QString& language)
                 result = true;
             }
         }
-        (void)writeEpisodeRows(m_context.db, rows);
         // Specials and season 1 are always asked for; after that, seasons follow one another
         // until an error, an empty answer, or an answer that is not JSON (a proxy's page).
         if (season >= 1 && (error || answer.isEmpty() || !document))
             break;
     }
-    markEpisodesUpdated(m_context.db, showId, provider);
-    return result;
+    return writeEpisodeFetch(m_context.db, rows, showId, provider).ok() && result;
 }
 
 } // namespace kelvo::providers

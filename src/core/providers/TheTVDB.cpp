@@ -110,12 +110,12 @@ bool TheTVDB::getEpisodes(qint64 showId, const QString& language)
     int running = 0;
     QByteArray answer;
     QString next;
+    QList<EpisodeRow> rows;
     for (int page = 1;; ++page) {
         answer = request(u"/series/"_s + QString::number(showId) + u"/episodes/query?page="_s +
                              QString::number(page),
                          language);
         next.clear();
-        QList<EpisodeRow> rows;
         if (answer.size() > 64) {
             if (const auto document = JsonDocument::parse(answer)) {
                 const JsonDocument::Node root = document->root();
@@ -135,12 +135,10 @@ bool TheTVDB::getEpisodes(qint64 showId, const QString& language)
                 }
             }
         }
-        (void)writeEpisodeRows(m_context.db, rows);
         if (answer.contains(errorMarker) || next.isEmpty())
             break;
     }
-    markEpisodesUpdated(m_context.db, showId, provider);
-    return result;
+    return writeEpisodeFetch(m_context.db, rows, showId, provider).ok() && result;
 }
 
 } // namespace kelvo::providers
