@@ -42,6 +42,14 @@ public:
     // "networks/0/name"); a leading "/" starts at the root. −1 when nothing is selected.
     Node find(Node node, QStringView path) const;
 
+    // Whether the value `path` selects is of `type`, or (with `orMissing`) not there: an
+    // answer whose list is an object is not the answer that was asked for.
+    bool is(Node node, QStringView path, Type type, bool orMissing = false) const
+    {
+        const Node member = find(node, path);
+        return member < 0 ? orMissing : this->type(member) == type;
+    }
+
     // The member's value as text: raw gives its JSON text as written (null gives `fallback`);
     // otherwise a string gives its decoded value and any other value the empty text. A
     // member that is not there gives `fallback` either way.
