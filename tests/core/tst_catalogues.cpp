@@ -244,7 +244,7 @@ private slots:
             << u"tvdb episodes"_s
             << QList<Route>{{pages + u'1', 200, "{" + twoEpisodes + R"(,"links":{"next":2}})"},
                             {pages, 200,
-                             R"({"data":[],"links":{"next":3},"padding":"to pass 64 characters"})"}}
+                             R"({"data":[],"links":{"next":3},"padding":"to pass the 64 characters"})"}}
             << pages << 2 << 2 << false;
         const QString search = u"/tmdb/3/search/tv"_s + tmdbQuery + u"&query=x&page="_s;
         QTest::newRow("a TMDB search of 100,000 pages stops at page 500")
