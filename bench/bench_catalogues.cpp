@@ -189,7 +189,7 @@ QByteArray tvmazeEpisodes()
              QJsonObject{{u"self"_s, QJsonObject{{u"href"_s, QString(u"https://api.tvmaze.com/episodes/"_s +
                                                                      QString::number(id))}}}}}});
     }
-    return QJsonDocument(episodes).toJson(QJsonDocument::Indented);
+    return QJsonDocument(episodes).toJson(QJsonDocument::Compact); // as TVmaze sends it
 }
 
 QByteArray tvmazeShow()
