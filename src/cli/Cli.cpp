@@ -357,7 +357,10 @@ int search(Context& context)
             if (options.flags.contains(u"--json"_s)) {
                 QJsonArray json;
                 for (const providers::SearchResultEntry& entry : std::as_const(entries)) {
+                    // A hit without a usable id cannot be printed as one.
                     const auto split = providers::splitLongShowId(entry.id);
+                    if (!split)
+                        continue;
                     json.append(QJsonObject{{u"title"_s, entry.title},
                                             {u"year"_s, entry.year},
                                             {u"provider"_s, providers::providerToString(split->provider)},

@@ -284,6 +284,12 @@ private slots:
                         u"Silicon Valley (2014) [TVMAZE]\t4000000000143\n"
                         u"Start-ups: Silicon Valley (2012) [TVMAZE]\t4000000015643\n"_s);
 
+        // Hits whose id is missing, not a number or too large for a show id are not listed.
+        QByteArray answer = test::MockCatalogue::fixture(u"tvmaze/search_shows__silicon_valley.json"_s);
+        answer.insert(answer.indexOf('{'), R"({"score":1,"show":{"name":"No Id"}},)"
+                                           R"({"score":1,"show":{"id":"x","name":"Text Id"}},)"
+                                           R"({"score":1,"show":{"id":1000000000001,"name":"Huge Id"}},)");
+        mock.route("GET", u"/tvmaze/search/shows?q=silicon%20valley"_s, 200, answer);
         r = inFolder({u"search"_s, u"--json"_s, u"silicon valley"_s});
         const QJsonArray hits = QJsonDocument::fromJson(r.out.toUtf8()).array();
         QCOMPARE(hits.size(), 3);

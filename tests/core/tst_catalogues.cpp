@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTest>
 
@@ -23,6 +24,13 @@ using test::column;
 using test::MockCatalogue;
 
 namespace {
+
+struct Route
+{
+    QString target; // ending in "=" or "/": every target that starts with it
+    int status = 200;
+    QByteArray body;
+};
 
 const QString tmdbQuery = u"?api_key="_s + QString::fromLatin1(MockCatalogue::tmdbKey) + u"&language=en"_s;
 
@@ -135,19 +143,203 @@ private slots:
 
     void downloadsKeepOnlyRealPictures_data()
     {
-        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("saved");
-        QTest::newRow("400 bytes is an error page") << 400 << false;
-        QTest::newRow("401 bytes are saved") << 401 << true;
+        const QByteArray jpeg("\xFF\xD8\xFF\xE0", 4);
+        const QByteArray html = "<html><body>" + QByteArray(680, 'x') + "</body></html>";
+        QTest::newRow("400 bytes is an error page") << 200 << jpeg + QByteArray(396, 'x') << false;
+        QTest::newRow("401 bytes of JPEG are saved") << 200 << jpeg + QByteArray(397, 'x') << true;
+        QTest::newRow("PNG is saved") << 200 << pngBytes() << true;
+        QTest::newRow("WebP is saved")
+            << 200 << QByteArray("RIFF\x10\0\0\0WEBPVP8 ", 16) + QByteArray(500, 'x') << true;
+        QTest::newRow("an error page of 700 bytes is not") << 404 << html << false;
+        QTest::newRow("a web page answered as a success is not") << 200 << html << false;
+        QTest::newRow("a picture sent with an error status is not")
+            << 404 << jpeg + QByteArray(900, 'x') << false;
     }
     void downloadsKeepOnlyRealPictures()
     {
-        QFETCH(int, size);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
         QFETCH(bool, saved);
-        m_f->mock.route("GET", u"/tmdbimg/x.bin"_s, 200, QByteArray(size, 'x'));
+        m_f->mock.route("GET", u"/tmdbimg/x.bin"_s, status, body);
         const QString file = m_f->session.folder.file(u"x.bin"_s);
         QCOMPARE(providers::httpDownload(*m_f->http, m_f->mock.baseUrl() + u"/tmdbimg/x.bin"_s, file), saved);
         QCOMPARE(QFile::exists(file), saved);
+    }
+
+    void anErrorPageStoredAsArtworkIsFetchedAgain()
+    {
+        const QString file = m_f->session.folder.file(u"Posters/TMDB-1-poster.jpg"_s);
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        QFile page(file);
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write("<html><body>404 Not Found</body></html>" + QByteArray(700, ' '));
+        page.close();
+        m_f->mock.route("GET", u"/tmdbimg/poster.jpg"_s, 200, pngBytes());
+        providers::Artwork& artwork = m_f->catalogues->artwork();
+        QVERIFY(artwork.download(m_f->mock.baseUrl() + u"/tmdbimg/poster.jpg"_s, file, false));
+        QVERIFY(QImage(file).width() == 64);
+        // A real picture is kept without asking again.
+        QVERIFY(artwork.download(m_f->mock.baseUrl() + u"/tmdbimg/poster.jpg"_s, file, false));
+        QCOMPARE(m_f->mock.requestsTo(u"/tmdbimg"_s).size(), 1);
+    }
+
+    void answersLargerThanTheLimitAreNotRead()
+    {
+        m_f->mock.route("GET", u"/tvmaze/big"_s, 200, QByteArray(2000, ' ') + "[]");
+        providers::HttpAnswer::Outcome outcome = providers::HttpAnswer::Outcome::Received;
+        QCOMPARE(providers::httpText(*m_f->http, m_f->mock.baseUrl() + u"/tvmaze/big"_s, {}, {}, {}, false,
+                                     1000, &outcome),
+                 QByteArray());
+        QCOMPARE(outcome, providers::HttpAnswer::Outcome::TooLarge);
+        QCOMPARE(providers::httpText(*m_f->http, m_f->mock.baseUrl() + u"/tvmaze/big"_s).size(), 2002);
+
+        // A search answer of 9 MB (40 MB made the program take gigabytes) adds nothing.
+        const QByteArray hit = R"({"score":1,"show":{"id":1,"name":"A"}},)";
+        m_f->mock.route("GET", u"/tvmaze/search/shows?q=a"_s, 200,
+                        "[" + hit.repeated((9 << 20) / hit.size()) + R"({"show":{"id":2,"name":"B"}}])");
+        QCOMPARE(m_f->catalogues->searchAllProviders(u"a"_s, 16, u"en"_s, false), 0);
+        QCOMPARE(m_f->session.feedback.notifications,
+                 QStringList{u"Kelvo: TVmaze: an answer larger than 8 MB was not read."_s});
+    }
+
+    void searchHitsWithoutAUsableIdAreSkipped()
+    {
+        m_f->mock.route("GET", u"/tvmaze/search/shows?q=x"_s, 200,
+                        R"([{"show":{"id":1000000000000,"name":"Too Large"}},{"show":{"name":"None"}},)"
+                        R"({"show":{"id":-4,"name":"Negative"}},{"show":{"id":"82","name":"Text"}},)"
+                        R"({"show":{"id":999999999999,"name":"Largest"}}])");
+        QCOMPARE(m_f->catalogues->searchAllProviders(u"x"_s, 16, u"en"_s, false), 2);
+        QCOMPARE(column(db(), u"SELECT providerid FROM searchresults ORDER BY providerid"_s),
+                 (QStringList{u"82"_s, u"999999999999"_s}));
+        QCOMPARE(providers::makeLongShowId(1'000'000'000'000, Provider::TheTVDB).value, -1);
+        QCOMPARE(providers::parseProviderIdSearch(u"TVDB:1000000000001"_s).value, -1);
+    }
+
+    // However a catalogue pages, an operation ends: at the catalogue's own end markers, at
+    // 500 search pages, at the show's last season, and at the request cap; stopping early
+    // keeps what was read and says so.
+    void endlessAnswersAreBounded_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QList<Route>>("routes");
+        QTest::addColumn<QString>("counted");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("notice");
+        const QString pages = u"/tvdb/series/5/episodes/query?page="_s;
+        const QByteArray twoEpisodes =
+            R"("data":[{"id":51,"airedSeason":1,"airedEpisodeNumber":1,"episodeName":"One"},)"
+            R"({"id":52,"airedSeason":1,"airedEpisodeNumber":2,"episodeName":"Two"}])";
+        QTest::newRow("TheTVDB pages that always name a next page stop at the request cap")
+            << u"tvdb episodes"_s << QList<Route>{{pages, 200, "{" + twoEpisodes + R"(,"links":{"next":2}})"}}
+            << pages << 600 << 2 << true;
+        QTest::newRow("TheTVDB pages stop past links.last")
+            << u"tvdb episodes"_s
+            << QList<Route>{{pages, 200, "{" + twoEpisodes + R"(,"links":{"next":2,"last":3}})"}} << pages
+            << 3 << 2 << false;
+        QTest::newRow("TheTVDB pages stop at an empty page")
+            << u"tvdb episodes"_s
+            << QList<Route>{{pages + u'1', 200, "{" + twoEpisodes + R"(,"links":{"next":2}})"},
+                            {pages, 200,
+                             R"({"data":[],"links":{"next":3},"padding":"to pass the 64 characters"})"}}
+            << pages << 2 << 2 << false;
+        const QString search = u"/tmdb/3/search/tv"_s + tmdbQuery + u"&query=x&page="_s;
+        QTest::newRow("a TMDB search of 100,000 pages stops at page 500")
+            << u"tmdb search"_s
+            << QList<Route>{{search, 200,
+                             R"({"page":1,"total_pages":100000,"results":[{"id":7,"name":"Hit"}]})"}}
+            << search << 500 << 1 << true;
+        QTest::newRow("a TMDB search page without total_pages keeps its hits and stops")
+            << u"tmdb search"_s
+            << QList<
+                   Route>{{search, 200,
+                           R"({"page":1,"results":[{"id":7,"name":"Hit"},{"id":8,"name":"Two"}],"total_results":2})"}}
+            << search << 1 << 2 << false;
+        const QString seasons = u"/tmdb/3/tv/6/season/"_s;
+        const QByteArray season =
+            R"({"episodes":[{"id":61,"episode_number":1,"name":"One","air_date":"2001-01-01"}]})";
+        QTest::newRow("TMDB seasons end at the show's number of seasons")
+            << u"tmdb episodes"_s
+            << QList<Route>{{u"/tmdb/3/tv/6"_s + tmdbQuery, 200, R"({"id":6,"number_of_seasons":3})"},
+                            {seasons, 200, season}}
+            << seasons << 4 << 1 << false;
+        QTest::newRow("TMDB seasons without a known count stop at the request cap")
+            << u"tmdb episodes"_s << QList<Route>{{seasons, 200, season}} << seasons << 599 << 1 << true;
+    }
+    void endlessAnswersAreBounded()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QList<Route>, routes);
+        QFETCH(QString, counted);
+        QFETCH(int, requests);
+        QFETCH(int, rows);
+        QFETCH(bool, notice);
+        m_f->mock.routeFile("POST", u"/tvdb/login"_s, 200, u"thetvdb/login__ok.json"_s);
+        for (const Route& route : routes) {
+            if (route.target.endsWith(u'=') || route.target.endsWith(u'/'))
+                m_f->mock.routePrefix("GET", route.target, route.status, route.body);
+            else
+                m_f->mock.route("GET", route.target, route.status, route.body);
+        }
+        if (operation == u"tvdb episodes"_s)
+            QVERIFY(m_f->catalogues->getProviderData(5, u"TVDB"_s, u"en"_s, providers::FetchPart::Episodes));
+        else if (operation == u"tmdb episodes"_s)
+            QVERIFY(m_f->catalogues->getProviderData(6, u"TMDB"_s, u"en"_s, providers::FetchPart::Episodes));
+        else
+            QVERIFY(m_f->catalogues->client(Provider::TheMovieDB)->search(u"x"_s, u"en"_s) >= rows);
+        QCOMPARE(m_f->mock.requestsTo(counted).size(), requests);
+        const QString table = operation.endsWith(u"search"_s) ? u"searchresults"_s : u"episodes"_s;
+        QCOMPARE(db().scalar(u"SELECT count(*) FROM "_s + table).toInt(), rows);
+        QCOMPARE(m_f->session.feedback.notifications.size(), notice ? 1 : 0);
+    }
+
+    // An answer of the wrong shape (an object where the list belongs: a rate-limit notice,
+    // a proxy's page) is a failed fetch that leaves the cache as it was.
+    void wrongShapesLeaveTheCacheAsItWas_data()
+    {
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<qint64>("showId");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("TVmaze's rate-limit answer for the episodes")
+            << u"TVMAZE"_s << qint64(143) << u"/tvmaze/shows/143/episodes"_s
+            << QByteArray(
+                   R"({"name":"Too Many Requests","message":"Too many requests","code":0,"status":429})");
+        QTest::newRow("a TheTVDB page whose episodes are an object")
+            << u"TVDB"_s << qint64(75397) << u"/tvdb/series/75397/episodes/query?page=2"_s
+            << QByteArray(R"({"data":{"id":1,"episodeName":"Odd episode"},"links":{"next":null,"last":2}})");
+        QTest::newRow("a TMDB season whose episodes are an object")
+            << u"TMDB"_s << qint64(60573) << u"/tmdb/3/tv/60573/season/2"_s + tmdbQuery
+            << QByteArray(R"({"episodes":{"id":1,"episode_number":1,"name":"Odd"},"name":"Season 2"})");
+        QTest::newRow("a TMDB season that is a list")
+            << u"TMDB"_s << qint64(60573) << u"/tmdb/3/tv/60573/season/1"_s + tmdbQuery
+            << QByteArray(R"([{"id":1,"episode_number":1,"name":"Odd","air_date":"2001-01-01"}])");
+    }
+    void wrongShapesLeaveTheCacheAsItWas()
+    {
+        QFETCH(QString, provider);
+        QFETCH(qint64, showId);
+        QFETCH(QString, target);
+        QFETCH(QByteArray, body);
+        routeTvdb();
+        routeTmdb();
+        routeTvmaze();
+        prefs().GrabMissingFromTVDB = false;
+        QVERIFY(m_f->catalogues->getProviderData(showId, provider, u"en"_s,
+                                                 providers::FetchPart::ShowAndEpisodes));
+        QVERIFY(db().exec(u"UPDATE tvshows SET lastupdated_episodes = 'before'"_s).ok());
+        const QString everything =
+            u"SELECT episodeid || '|' || providerepisodeid || '|' || airseason || '|' || airepisode || '|' ||"
+            u" airepisode_cont || '|' || ifnull(title, '') FROM episodes ORDER BY episodeid"_s;
+        const QStringList before = column(db(), everything);
+        QVERIFY(before.size() > 10);
+        m_f->mock.route("GET", target, 200, body);
+        QVERIFY(!m_f->catalogues->getProviderData(showId, provider, u"en"_s, providers::FetchPart::Episodes));
+        QCOMPARE(column(db(), everything), before);
+        QCOMPARE(db().scalar(u"SELECT lastupdated_episodes FROM tvshows"_s).toString(), u"before"_s);
     }
 
     void pngUnderAJpegNameBecomesJpeg()
@@ -383,12 +575,25 @@ private slots:
                             .ok());
             }
         }
+        // The same show in another language: renumbering English gives it plain numbers.
+        QVERIFY(db().exec(uR"sql(
+INSERT INTO episodes (providerepisodeid, providerid, language, provider, airseason, airepisode_float,
+                      airepisode_cont, dvdseason, dvdepisode_float, dvdepisode_cont, title)
+VALUES (1000, 1, 'de', 'TVDB', 2, 3.5, 77, 2, 4, 78, 't')
+)sql"_s)
+                    .ok());
         catalogue::ShowCache cache(db(), prefs(), *m_f->catalogues);
         cache.renumberEpisodes(1, u"TVDB"_s, u"en"_s);
         QCOMPARE(
             db().scalar(u"SELECT airepisode_cont FROM episodes WHERE airseason = 2 AND airepisode = 12"_s)
                 .toInt(),
             22);
+        QCOMPARE(column(db(), u"SELECT dvdepisode_cont FROM episodes WHERE language = 'en' AND dvdseason = 1"
+                              u" ORDER BY dvdepisode_float LIMIT 3"_s),
+                 (QStringList{u"1"_s, u"2"_s, u"3"_s}));
+        QCOMPARE(column(db(), u"SELECT airepisode || ' ' || airepisode_cont || ' ' || dvdepisode_cont"
+                              u" FROM episodes WHERE language = 'de'"_s),
+                 QStringList{u"3 3 4"_s});
         QCOMPARE(column(db(), u"SELECT airepisode_cont FROM episodes WHERE airseason = 0 ORDER BY 1"_s),
                  (QStringList{u"1"_s, u"2"_s}));
         QCOMPARE(
@@ -488,6 +693,8 @@ private slots:
         QCOMPARE(catalogue::statusText(QString()), QString());
     }
 };
+
+Q_DECLARE_METATYPE(Route)
 
 QTEST_GUILESS_MAIN(CataloguesTest)
 #include "tst_catalogues.moc"

@@ -19,8 +19,11 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("raw");
         QTest::addColumn<QString>("expected");
-        const QByteArray doc = R"({"a":null,"n":7,"f":2.50,"s":"abc","e":"x\/y\u00e9\tz\v","t":true,
-            "networks":[],"data":{"list":[{"name":"first"},{"name":"second"}]},"big":9007199254740993})";
+        // Plain literals, not raw ones: moc loses its way in raw strings with backslashes and
+        // then registers none of the tests.
+        const QByteArray doc = "{\"a\":null,\"n\":7,\"f\":2.50,\"s\":\"abc\",\"e\":\"x\\/y\\u00e9\\tz\\v\","
+                               "\"t\":true,\n\"networks\":[],\"data\":{\"list\":[{\"name\":\"first\"},"
+                               "{\"name\":\"second\"}]},\"big\":9007199254740993}";
         QTest::newRow("null, raw, gives the default") << doc << u"a"_s << true << u"-1"_s;
         QTest::newRow("null, text, gives empty") << doc << u"a"_s << false << QString();
         QTest::newRow("number, raw") << doc << u"n"_s << true << u"7"_s;
@@ -37,7 +40,7 @@ private slots:
         QTest::newRow("array index") << doc << u"data/list/1/name"_s << false << u"second"_s;
         QTest::newRow("path through a string ends") << doc << u"s/x"_s << false << u"-1"_s;
         QTest::newRow("doubled escaped quote repaired")
-            << QByteArray(R"({"q":"say \"\"hi\"\""})") << u"q"_s << false << u"say \"hi\""_s;
+            << QByteArray("{\"q\":\"say \\\"\\\"hi\\\"\\\"\"}") << u"q"_s << false << u"say \"hi\""_s;
     }
     void values()
     {
@@ -59,6 +62,36 @@ private slots:
         const JsonDocument::Node x = document->find(second, u"x");
         QCOMPARE(document->value(x, u"y"), u"z"_s);
         QCOMPARE(document->value(x, u"/0/id", {}, true), u"1"_s);
+        // Children read backwards, and through a path in between, are still the right ones.
+        QCOMPARE(document->value(document->child(document->root(), 0), u"id", {}, true), u"1"_s);
+        QCOMPARE(document->child(document->root(), 1), second);
+        QCOMPARE(document->child(document->root(), 2), -1);
+        QCOMPARE(document->childCount(x), 1);
+        QCOMPARE(document->childCount(document->find(x, u"y")), 0);
+        const auto escaped = JsonDocument::parse("{\"a\\u0062\":1,\"ab\":2}");
+        QCOMPARE(escaped->value(escaped->root(), u"ab", {}, true), u"1"_s); // the first "ab", as decoded
+    }
+
+    // A hostile answer made of the smallest values costs a small multiple of its size,
+    // never a structure per value that dwarfs the text.
+    void memoryStaysASmallMultipleOfTheText_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        const int n = 200000;
+        QTest::newRow("one-digit numbers") << "[" + QByteArray("0,").repeated(n) + "0]";
+        QTest::newRow("empty objects") << "[" + QByteArray("{},").repeated(n) + "{}]";
+        QTest::newRow("empty arrays") << "[" + QByteArray("[],").repeated(n) + "[]]";
+        QTest::newRow("short members") << "{" + QByteArray(R"("":0,)").repeated(n) + R"("":0})";
+        QTest::newRow("TVmaze-like hits") << "[" + QByteArray(R"({"show":{"id":1}},)").repeated(n) + "{}]";
+        QTest::newRow("strings full of commas") << "[\"" + QByteArray(",").repeated(n) + "\"]";
+    }
+    void memoryStaysASmallMultipleOfTheText()
+    {
+        QFETCH(QByteArray, json);
+        const auto document = JsonDocument::parse(json);
+        QVERIFY(document);
+        QVERIFY2(document->memoryUsed() <= 10 * json.size(),
+                 qPrintable(QString::number(double(document->memoryUsed()) / double(json.size()))));
     }
 
     void unreadableAnswers_data()

@@ -19,7 +19,8 @@ namespace kelvo::test {
 struct MockCatalogue::Shared
 {
     mutable QMutex mutex;
-    QHash<QByteArray, std::pair<int, QByteArray>> routes; // "METHOD target" -> status, body
+    QHash<QByteArray, std::pair<int, QByteArray>> routes;                  // "METHOD target" -> status, body
+    QList<std::pair<QByteArray, std::pair<int, QByteArray>>> prefixRoutes; // "METHOD prefix"
     QList<Request> requests;
     int connections = 0;
     int delay = 0;
@@ -92,9 +93,15 @@ void serve(QSslSocket* socket, const std::shared_ptr<MockCatalogue::Shared>& sha
             {
                 QMutexLocker lock(&shared->mutex);
                 shared->requests.append(request);
-                const auto route = shared->routes.constFind(request.method + ' ' + request.target.toUtf8());
-                if (route != shared->routes.constEnd())
+                const QByteArray key = request.method + ' ' + request.target.toUtf8();
+                const auto route = shared->routes.constFind(key);
+                if (route != shared->routes.constEnd()) {
                     std::tie(status, body) = *route;
+                } else {
+                    for (const auto& [prefix, answer] : std::as_const(shared->prefixRoutes))
+                        if (key.startsWith(prefix))
+                            std::tie(status, body) = answer;
+                }
                 delay = shared->delay;
                 body.replace("{{BASE}}", QByteArray("https://127.0.0.1:" + QByteArray::number(shared->port)));
             }
@@ -182,6 +189,13 @@ void MockCatalogue::route(const QByteArray& method, const QString& target, int s
 {
     QMutexLocker lock(&m_shared->mutex);
     m_shared->routes.insert(method + ' ' + target.toUtf8(), {status, body});
+}
+
+void MockCatalogue::routePrefix(const QByteArray& method, const QString& prefix, int status,
+                                const QByteArray& body)
+{
+    QMutexLocker lock(&m_shared->mutex);
+    m_shared->prefixRoutes.append({method + ' ' + prefix.toUtf8(), {status, body}});
 }
 
 void MockCatalogue::routeFile(const QByteArray& method, const QString& target, int status,

@@ -41,6 +41,9 @@ public:
     // Answers `method target` (exact path and query) with `body`; "{{BASE}}" in it becomes
     // the server's address.
     void route(const QByteArray& method, const QString& target, int status, const QByteArray& body);
+    // Answers every `method` request whose target starts with `prefix` and has no exact
+    // route (endless pages, for example).
+    void routePrefix(const QByteArray& method, const QString& prefix, int status, const QByteArray& body);
     // The same with a file of tests/data/catalogue.
     void routeFile(const QByteArray& method, const QString& target, int status, const QString& fixture);
     // Every answer is held back this long (simulated network latency).

@@ -116,9 +116,12 @@ void ShowCache::loadEpisodes(LongShowId id, const QString& language)
     if (episodesFresh(provider, split->providerId, language))
         return;
     m_catalogues.getProviderData(split->providerId, provider, language, providers::FetchPart::Episodes);
+    // The fetch wrote its rows as one unit; the date fix and the renumbering make one more.
+    db::Transaction transaction(m_db);
     if (m_prefs.TVShowYearFirstSeasonFirstEpisode)
         fixFirstAiredFromFirstEpisode(split->providerId, provider);
     renumberEpisodes(split->providerId, provider, language);
+    (void)transaction.commit(); // each step committed its own part; this only ends the unit
 }
 
 void ShowCache::getEpisodes(LongShowId id, const QString& language)
@@ -146,57 +149,67 @@ std::optional<ShowDetails> ShowCache::forceRefresh(LongShowId id, const QString&
 
 void ShowCache::renumberEpisodes(qint64 providerId, const QString& provider, const QString& language)
 {
+    // One unit: a show is never left half renumbered, and a whole list costs one commit.
+    db::Transaction transaction(m_db);
+    if (renumber(providerId, provider, language))
+        (void)transaction.commit(); // a failed commit rolls back; the old numbers stay usable
+}
+
+bool ShowCache::renumber(qint64 providerId, const QString& provider, const QString& language) const
+{
     const db::Params show{{":provider", provider}, {":id", providerId}};
     const db::Params showInLanguage{{":provider", provider}, {":id", providerId}, {":language", language}};
-    run(m_db,
-        u"UPDATE episodes SET airepisode = CAST(airepisode_float AS INTEGER),"
-        u" airepisode_cont = CAST(airepisode_float AS INTEGER), dvdepisode = CAST(dvdepisode_float AS "
-        u"INTEGER),"
-        u" dvdepisode_cont = CAST(dvdepisode_float AS INTEGER) WHERE provider = :provider AND providerid = :id"_s,
-        show);
-    // Continuous numbers count the regular episodes of all seasons in order; specials keep
-    // their own numbers.
-    for (const auto& [season, episode, continuous] :
-         {std::tuple{u"airseason"_s, u"airepisode_float"_s, u"airepisode_cont"_s},
-          std::tuple{u"dvdseason"_s, u"dvdepisode_float"_s, u"dvdepisode_cont"_s}}) {
-        (void)m_db.exec(u"DROP TABLE IF EXISTS temp.Output"_s);
-        (void)m_db.exec(
-            u"CREATE TEMP TABLE Output AS SELECT episodeid, row_number() OVER (ORDER BY "_s + season +
-                u", "_s + episode +
-                u", episodeid) AS number FROM episodes WHERE provider = :provider AND providerid = :id"
-                u" AND language = :language AND "_s +
-                season + u" <> 0"_s,
-            showInLanguage);
-        run(m_db,
-            u"UPDATE episodes SET "_s + continuous +
-                u" = (SELECT number FROM temp.Output o WHERE o.episodeid = episodes.episodeid)"
-                u" WHERE episodeid IN (SELECT episodeid FROM temp.Output)"_s,
-            {});
-        (void)m_db.exec(u"DROP TABLE IF EXISTS temp.Output"_s);
-    }
+    // Whole numbers for every language; continuous numbers count the regular episodes of
+    // this language over all seasons in order, while specials and other languages keep
+    // their own numbers. One pass over the show's rows, whatever their number.
+    if (!m_db.exec(uR"sql(
+UPDATE episodes
+SET airepisode = CAST(airepisode_float AS INTEGER),
+    airepisode_cont = ifnull(o.aircont, CAST(airepisode_float AS INTEGER)),
+    dvdepisode = CAST(dvdepisode_float AS INTEGER),
+    dvdepisode_cont = ifnull(o.dvdcont, CAST(dvdepisode_float AS INTEGER))
+FROM (SELECT episodeid,
+             CASE WHEN language = :language AND airseason <> 0 THEN
+               row_number() OVER (PARTITION BY language = :language AND airseason <> 0
+                                  ORDER BY airseason, airepisode_float, episodeid) END AS aircont,
+             CASE WHEN language = :language AND dvdseason <> 0 THEN
+               row_number() OVER (PARTITION BY language = :language AND dvdseason <> 0
+                                  ORDER BY dvdseason, dvdepisode_float, episodeid) END AS dvdcont
+      FROM episodes
+      WHERE provider = :provider AND providerid = :id) AS o
+WHERE episodes.episodeid = o.episodeid
+)sql"_s,
+                   showInLanguage))
+        return false;
     const QString counted =
         m_prefs.IgnoreSeason0ForEpisodes ? u" AND airseason <> 0 AND dvdseason <> 0"_s : QString();
-    auto width = [&](const QString& column) -> QString {
-        return u"ifnull((SELECT length(max("_s + column +
-               u")) FROM episodes WHERE provider = :provider AND providerid = :id AND language = :language"_s +
-               counted + u"), 1)"_s;
-    };
-    run(m_db,
-        u"UPDATE tvshows SET lastupdated_episodes = datetime('now'), maxlen_airepisode = "_s +
-            width(u"airepisode"_s) + u", maxlen_airepisode_cont = "_s + width(u"airepisode_cont"_s) +
-            u", maxlen_airseason = "_s + width(u"airseason"_s) + u", maxlen_dvdepisode = "_s +
-            width(u"dvdepisode"_s) + u", maxlen_dvdepisode_cont = "_s + width(u"dvdepisode_cont"_s) +
-            u", maxlen_dvdseason = "_s + width(u"dvdseason"_s) +
-            u" WHERE provider = :provider AND providerid = :id AND language = :language"_s,
-        showInLanguage);
-    run(m_db,
-        u"UPDATE tvshows SET firstaired = (SELECT min(firstaired) FROM episodes e WHERE e.provider = "
-        u":provider"
-        u" AND e.providerid = :id AND e.firstaired <> 'unknown'),"
-        u" firstairedyear = substr((SELECT min(firstaired) FROM episodes e WHERE e.provider = :provider"
-        u" AND e.providerid = :id AND e.firstaired <> 'unknown'), 1, 4)"
-        u" WHERE provider = :provider AND providerid = :id AND firstaired = 'unknown'"_s,
-        show);
+    if (!m_db.exec(uR"sql(
+UPDATE tvshows
+SET lastupdated_episodes = datetime('now'),
+    (maxlen_airepisode, maxlen_airepisode_cont, maxlen_airseason,
+     maxlen_dvdepisode, maxlen_dvdepisode_cont, maxlen_dvdseason) =
+    (SELECT ifnull(length(max(airepisode)), 1), ifnull(length(max(airepisode_cont)), 1),
+            ifnull(length(max(airseason)), 1), ifnull(length(max(dvdepisode)), 1),
+            ifnull(length(max(dvdepisode_cont)), 1), ifnull(length(max(dvdseason)), 1)
+     FROM episodes
+     WHERE provider = :provider AND providerid = :id AND language = :language)sql"_s +
+                       counted + uR"sql()
+WHERE provider = :provider AND providerid = :id AND language = :language
+)sql"_s,
+                   showInLanguage))
+        return false;
+    return m_db
+        .exec(uR"sql(
+UPDATE tvshows
+SET firstaired = (SELECT min(firstaired) FROM episodes e
+                  WHERE e.provider = :provider AND e.providerid = :id AND e.firstaired <> 'unknown'),
+    firstairedyear = substr((SELECT min(firstaired) FROM episodes e
+                             WHERE e.provider = :provider AND e.providerid = :id
+                             AND e.firstaired <> 'unknown'), 1, 4)
+WHERE provider = :provider AND providerid = :id AND firstaired = 'unknown'
+)sql"_s,
+              show)
+        .ok();
 }
 
 void ShowCache::fixFirstAiredFromFirstEpisode(qint64 providerId, const QString& provider)

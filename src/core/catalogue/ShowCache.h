@@ -82,6 +82,8 @@ public:
                                         bool continuous) const;
 
 private:
+    // The statements of renumberEpisodes; false at the first that failed.
+    bool renumber(qint64 providerId, const QString& provider, const QString& language) const;
     std::optional<ShowDetails> selectShow(const QString& provider, qint64 providerId, const QString& language,
                                           bool onlyFresh) const;
 

@@ -11,6 +11,22 @@ using namespace Qt::StringLiterals;
 
 namespace kelvo::providers {
 
+bool isImage(QByteArrayView head)
+{
+    return head.startsWith("\xFF\xD8\xFF") || head.startsWith("\x89PNG\r\n\x1A\n") ||
+           (head.size() >= 12 && head.startsWith("RIFF") && head.sliced(8, 4) == "WEBP");
+}
+
+namespace {
+
+bool isImageFile(const QString& fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) && isImage(file.read(12));
+}
+
+} // namespace
+
 void repairImageType(const QString& fileName, bool removeTemporary)
 {
     QFile file(fileName);
@@ -65,7 +81,7 @@ bool Artwork::download(const QString& address, const QString& fileName, bool for
 {
     if (address.isEmpty() || fileName.isEmpty())
         return false;
-    if (QFileInfo::exists(fileName) && !force)
+    if (QFileInfo::exists(fileName) && !force && isImageFile(fileName))
         return true;
     return httpDownload(m_context.http, address, fileName) && QFileInfo::exists(fileName);
 }

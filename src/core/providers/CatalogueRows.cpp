@@ -170,17 +170,22 @@ db::Status writeEpisodeRows(const db::Database& db, const QList<EpisodeRow>& row
     if (rows.isEmpty())
         return {};
     db::Transaction transaction(db);
-    db::Statement replace = db.prepare(
-        u"REPLACE INTO episodes (episodeid, providerepisodeid, providerid, provider, firstaired, airseason,"
-        u" airepisode_float, airepisode, airepisode_cont, dvdseason, dvdepisode_float, dvdepisode, "
-        u"dvdepisode_cont,"
-        u" overview, title, language)"
-        u" VALUES ((SELECT episodeid FROM episodes WHERE provider = :provider AND providerepisodeid = "
-        u":episodeid"
-        u" AND providerid = :providerid AND language = :language),"
-        u" :episodeid, :providerid, :provider, :firstaired, :airseason, :airepisode, :airepisode, "
-        u":airepisodecont,"
-        u" :dvdseason, :dvdepisode, :dvdepisode, :dvdepisodecont, :overview, :title, :language)"_s);
+    // The whole row is replaced; a cached episode keeps its local id. As an upsert, a row
+    // needs no delete and re-insert and the statement no rollback journal of its own, which
+    // keeps a long list cheap.
+    db::Statement replace = db.prepare(uR"sql(
+INSERT INTO episodes (providerepisodeid, providerid, provider, firstaired, airseason, airepisode_float,
+                      airepisode, airepisode_cont, dvdseason, dvdepisode_float, dvdepisode, dvdepisode_cont,
+                      overview, title, language)
+VALUES (:episodeid, :providerid, :provider, :firstaired, :airseason, :airepisode, :airepisode, :airepisodecont,
+        :dvdseason, :dvdepisode, :dvdepisode, :dvdepisodecont, :overview, :title, :language)
+ON CONFLICT (provider, providerid, providerepisodeid, language) DO UPDATE
+SET firstaired = excluded.firstaired, airseason = excluded.airseason,
+    airepisode_float = excluded.airepisode_float, airepisode = excluded.airepisode,
+    airepisode_cont = excluded.airepisode_cont, dvdseason = excluded.dvdseason,
+    dvdepisode_float = excluded.dvdepisode_float, dvdepisode = excluded.dvdepisode,
+    dvdepisode_cont = excluded.dvdepisode_cont, overview = excluded.overview, title = excluded.title
+)sql"_s);
     for (const EpisodeRow& row : rows) {
         replace.reset();
         replace.bind(":provider", row.provider)
@@ -211,6 +216,16 @@ void markEpisodesUpdated(const db::Database& db, qint64 providerId, const QStrin
             u" AND (SELECT count(*) FROM episodes WHERE provider = :provider AND providerid = :providerid) > 1"_s,
             {{":provider", provider}, {":providerid", providerId}}))
         (void)transaction.commit();
+}
+
+db::Status writeEpisodeFetch(const db::Database& db, const QList<EpisodeRow>& rows, qint64 providerId,
+                             const QString& provider)
+{
+    db::Transaction transaction(db);
+    if (db::Status s = writeEpisodeRows(db, rows); !s)
+        return s;
+    markEpisodesUpdated(db, providerId, provider);
+    return transaction.commit();
 }
 
 } // namespace kelvo::providers

@@ -98,5 +98,9 @@ db::Status writeShowRow(const db::Database& db, ShowRow show);
 db::Status writeEpisodeRows(const db::Database& db, const QList<EpisodeRow>& rows);
 // Stamps the show's episodes as fetched today (UTC), when it has more than one episode.
 void markEpisodesUpdated(const db::Database& db, qint64 providerId, const QString& provider);
+// The end of an episode fetch: all its rows and the stamp as one unit, so that a fetch that
+// fails or is cut off leaves the cache as it was, and a whole list costs one commit.
+db::Status writeEpisodeFetch(const db::Database& db, const QList<EpisodeRow>& rows, qint64 providerId,
+                             const QString& provider);
 
 } // namespace kelvo::providers

@@ -2,11 +2,43 @@
 
 #include "CatalogueContext.h"
 
+#include <QHash>
 #include <QString>
 
 namespace kelvo::providers {
 
 class JsonDocument;
+
+// The requests of one catalogue operation (a search, a show, an episode list). However a
+// catalogue answers, an operation sends at most maxRequests requests and reads no answer
+// longer than its limit; when it stops for either reason it says so once, and the caller
+// keeps what it had read.
+class CatalogueFetch
+{
+public:
+    // Well above what any real operation needs: TMDB serves at most 500 search pages, and
+    // TheTVDB's pages of 100 episodes make 60,000 episodes in 600 pages.
+    static constexpr int maxRequests = 600;
+
+    CatalogueFetch(CatalogueContext& context, QString catalogue)
+        : m_context(context), m_catalogue(std::move(catalogue))
+    {
+    }
+
+    // The answer text; empty when none came, when it was longer than `maxBytes`, or when the
+    // operation has used up its requests.
+    QByteArray get(const QString& address, const QString& language, const QString& token = {},
+                   qsizetype maxBytes = answerLimit);
+    bool exhausted() const { return m_requests >= maxRequests; }
+    // Tells the user, once per operation, why it stopped before the catalogue's end.
+    void notice(const QString& message);
+
+private:
+    CatalogueContext& m_context;
+    QString m_catalogue;
+    int m_requests = 0;
+    bool m_noticeGiven = false;
+};
 struct ShowRow;
 struct SearchResultRow;
 
@@ -32,10 +64,11 @@ protected:
         QStringView id, title, date, summary;
     };
     // One hit: the title without its year, the year, and the summary (without its HTML tags
-    // when `stripSummary`).
-    static SearchResultRow searchHit(const JsonDocument& document, int hit, const HitMembers& members,
-                                     const QString& provider, bool stripSummary,
-                                     const QString& summaryFallback = {});
+    // when `stripSummary`); nullopt when the hit has no usable show id, since such a hit
+    // could only be listed with another show's id.
+    static std::optional<SearchResultRow> searchHit(const JsonDocument& document, int hit,
+                                                    const HitMembers& members, const QString& provider,
+                                                    bool stripSummary, const QString& summaryFallback = {});
     // Writes the show when it has a name, borrows missing artwork from TheTVDB when the
     // show is known there and the user wants that, then downloads the artwork.
     static bool storeShow(CatalogueContext& context, ShowFetchHooks& hooks, ShowRow& show,
@@ -54,8 +87,6 @@ public:
     bool getEpisodes(qint64 showId, const QString& language) override;
 
 private:
-    QByteArray request(const QString& path, const QString& language);
-
     CatalogueContext& m_context;
     ShowFetchHooks& m_hooks;
     QString m_token;
@@ -79,6 +110,8 @@ private:
     CatalogueContext& m_context;
     ShowFetchHooks& m_hooks;
     bool m_keyNoticeGiven = false;
+    // number_of_seasons of the shows fetched in this run, which bounds their season loop.
+    QHash<qint64, int> m_seasonCounts;
 };
 
 // TVmaze: English only, no key.

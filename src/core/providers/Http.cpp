@@ -34,22 +34,29 @@ bool isPlain(char c)
 } // namespace
 
 QByteArray httpText(HttpTransport& transport, const QString& address, const QByteArray& body,
-                    const QString& language, const QString& token, bool isPost)
+                    const QString& language, const QString& token, bool isPost, qsizetype maxBytes,
+                    HttpAnswer::Outcome* outcome)
 {
     HttpRequest request = catalogueRequest(address, language, token);
     request.method = isPost ? "POST" : "GET";
     request.body = body;
-    return transport.send(request).value_or(QByteArray());
+    request.maxBytes = maxBytes;
+    HttpAnswer answer = transport.send(request);
+    if (outcome)
+        *outcome = answer.outcome;
+    return answer.received() ? std::move(answer.body) : QByteArray();
 }
 
 bool httpDownload(HttpTransport& transport, const QString& address, const QString& fileName)
 {
     HttpRequest request = catalogueRequest(address, {}, {});
-    const std::optional<QByteArray> answer = transport.send(request);
-    if (!answer || answer->size() <= 400)
+    request.maxBytes = imageLimit;
+    const HttpAnswer answer = transport.send(request);
+    if (!answer.received() || answer.status < 200 || answer.status > 299 || answer.body.size() <= 400 ||
+        !isImage(answer.body))
         return false;
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*answer) != answer->size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(answer.body) != answer.body.size() || !file.commit())
         return false;
     repairImageType(fileName, true);
     return QFile::exists(fileName);

@@ -8,9 +8,25 @@ namespace kelvo::providers {
 
 namespace {
 
+struct Body
+{
+    QByteArray bytes;
+    qsizetype limit = 0;
+    bool tooLarge = false;
+};
+
+// Stops the transfer (by taking fewer bytes than offered) once the answer passes its limit;
+// the limit applies to the decoded bytes, so a small compressed answer cannot unpack into
+// a huge one.
 size_t appendBody(char* data, size_t size, size_t count, void* target)
 {
-    static_cast<QByteArray*>(target)->append(data, qsizetype(size * count));
+    auto* body = static_cast<Body*>(target);
+    const qsizetype length = qsizetype(size * count);
+    if (body->bytes.size() + length > body->limit) {
+        body->tooLarge = true;
+        return 0;
+    }
+    body->bytes.append(data, length);
     return size * count;
 }
 
@@ -28,15 +44,15 @@ CurlTransport::~CurlTransport()
     curl_easy_cleanup(static_cast<CURL*>(m_curl));
 }
 
-std::optional<QByteArray> CurlTransport::send(const HttpRequest& request)
+HttpAnswer CurlTransport::send(const HttpRequest& request)
 {
     auto* curl = static_cast<CURL*>(m_curl);
     if (!curl)
-        return std::nullopt;
+        return {};
     // Resetting the options keeps the connection and TLS session caches.
     curl_easy_reset(curl);
     const QByteArray url = request.url.toUtf8();
-    QByteArray body;
+    Body body{{}, request.maxBytes, false};
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(request.timeoutSeconds));
@@ -54,6 +70,8 @@ std::optional<QByteArray> CurlTransport::send(const HttpRequest& request)
     }
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    // An announced length over the limit ends the transfer before the body comes.
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxBytes));
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.constData());
     if (!request.body.isEmpty()) {
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.constData());
@@ -70,9 +88,19 @@ std::optional<QByteArray> CurlTransport::send(const HttpRequest& request)
     curl_slist_free_all(headers);
     ++m_requests;
     m_connections += int(connects);
+    HttpAnswer answer;
+    if (body.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+        answer.outcome = HttpAnswer::Outcome::TooLarge;
+        return answer;
+    }
     if (result != CURLE_OK)
-        return std::nullopt;
-    return body;
+        return answer;
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    answer.outcome = HttpAnswer::Outcome::Received;
+    answer.status = int(status);
+    answer.body = std::move(body.bytes);
+    return answer;
 }
 
 } // namespace kelvo::providers

@@ -3,44 +3,89 @@
 #include <QList>
 #include <QStringView>
 
+#include <limits>
+
 namespace kelvo::providers {
 
 class JsonParser
 {
 public:
-    explicit JsonParser(JsonDocument& document) : m_doc(document), m_text(document.m_text) {}
+    explicit JsonParser(JsonDocument& document)
+        : m_doc(document), m_text(document.m_text.constData()), m_size(document.m_text.size())
+    {
+    }
 
     bool parseDocument()
     {
         skipSpace();
-        if (m_pos >= m_text.size() || (m_text[m_pos] != '{' && m_text[m_pos] != '['))
+        if (m_pos >= m_size || (m_text[m_pos] != '{' && m_text[m_pos] != '['))
             return false;
-        if (parseValue(0) < 0)
+        m_doc.m_slots.reserve(slotBound());
+        if (!parseValue(0))
             return false;
         skipSpace();
-        return m_pos == m_text.size();
+        return m_pos == m_size;
     }
 
 private:
     static constexpr int maxDepth = 512;
 
+    // An upper bound of the values and member names of the text, so that the list of slots
+    // is allocated once: every value but the root follows a "[", "," or ":", every member
+    // name a "{" or ",". Characters inside strings do not count.
+    size_t slotBound() const
+    {
+        size_t count = 1;
+        bool inString = false;
+        for (qsizetype i = 0; i < m_size; ++i) {
+            const char c = m_text[i];
+            if (inString) {
+                if (c == '\\')
+                    ++i;
+                else if (c == '"')
+                    inString = false;
+            } else if (c == '"') {
+                inString = true;
+            } else if (c == ',' || c == ':') {
+                ++count;
+            } else if (c == '[' || c == '{') {
+                // An empty object or array opens nothing.
+                qsizetype j = i + 1;
+                while (j < m_size &&
+                       (m_text[j] == ' ' || m_text[j] == '\t' || m_text[j] == '\n' || m_text[j] == '\r'))
+                    ++j;
+                if (j < m_size && m_text[j] != ']' && m_text[j] != '}')
+                    ++count;
+            }
+        }
+        return count;
+    }
+
     void skipSpace()
     {
-        while (m_pos < m_text.size() && (m_text[m_pos] == ' ' || m_text[m_pos] == '\t' ||
-                                         m_text[m_pos] == '\n' || m_text[m_pos] == '\r'))
+        while (m_pos < m_size && (m_text[m_pos] == ' ' || m_text[m_pos] == '\t' || m_text[m_pos] == '\n' ||
+                                  m_text[m_pos] == '\r'))
             ++m_pos;
     }
 
-    JsonDocument::Node add(JsonDocument::Type type, qsizetype begin)
+    size_t add()
     {
-        m_doc.m_values.push_back({type, begin, begin, {}, {}});
-        return JsonDocument::Node(m_doc.m_values.size() - 1);
+        m_doc.m_slots.push_back({quint32(m_pos), quint32(m_pos), 0, 0});
+        return m_doc.m_slots.size() - 1;
+    }
+
+    void close(size_t slot, quint32 count)
+    {
+        JsonDocument::Slot& s = m_doc.m_slots[slot];
+        s.end = quint32(m_pos);
+        s.next = quint32(m_doc.m_slots.size());
+        s.count = count;
     }
 
     bool literal(const char* word)
     {
         const qsizetype length = qsizetype(qstrlen(word));
-        if (m_text.mid(m_pos, length) != word)
+        if (m_size - m_pos < length || qstrncmp(m_text + m_pos, word, size_t(length)) != 0)
             return false;
         m_pos += length;
         return true;
@@ -50,7 +95,7 @@ private:
     bool skipString()
     {
         ++m_pos;
-        while (m_pos < m_text.size()) {
+        while (m_pos < m_size) {
             const char c = m_text[m_pos];
             if (c == '\\')
                 m_pos += 2;
@@ -61,9 +106,18 @@ private:
             else
                 ++m_pos;
         }
-        if (m_pos >= m_text.size())
+        if (m_pos >= m_size)
             return false;
         ++m_pos;
+        return true;
+    }
+
+    bool string()
+    {
+        const size_t slot = add();
+        if (!skipString())
+            return false;
+        close(slot, 0);
         return true;
     }
 
@@ -74,20 +128,20 @@ private:
             ++m_pos;
         auto digits = [this] {
             const qsizetype from = m_pos;
-            while (m_pos < m_text.size() && m_text[m_pos] >= '0' && m_text[m_pos] <= '9')
+            while (m_pos < m_size && m_text[m_pos] >= '0' && m_text[m_pos] <= '9')
                 ++m_pos;
             return m_pos > from;
         };
         if (!digits())
             return false;
-        if (m_pos < m_text.size() && m_text[m_pos] == '.') {
+        if (m_pos < m_size && m_text[m_pos] == '.') {
             ++m_pos;
             if (!digits())
                 return false;
         }
-        if (m_pos < m_text.size() && (m_text[m_pos] == 'e' || m_text[m_pos] == 'E')) {
+        if (m_pos < m_size && (m_text[m_pos] == 'e' || m_text[m_pos] == 'E')) {
             ++m_pos;
-            if (m_pos < m_text.size() && (m_text[m_pos] == '+' || m_text[m_pos] == '-'))
+            if (m_pos < m_size && (m_text[m_pos] == '+' || m_text[m_pos] == '-'))
                 ++m_pos;
             if (!digits())
                 return false;
@@ -95,130 +149,147 @@ private:
         return m_pos > start;
     }
 
-    JsonDocument::Node parseValue(int depth)
+    // One value and everything inside it, appended to the slots in document order.
+    bool parseValue(int depth)
     {
         if (depth > maxDepth)
-            return -1;
+            return false;
         skipSpace();
-        if (m_pos >= m_text.size())
-            return -1;
-        const qsizetype begin = m_pos;
+        if (m_pos >= m_size)
+            return false;
         const char c = m_text[m_pos];
-        JsonDocument::Node node = -1;
-        if (c == '{') {
-            node = add(JsonDocument::Type::Object, begin);
+        if (c == '{' || c == '[') {
+            const bool object = c == '{';
+            const char closing = object ? '}' : ']';
+            const size_t slot = add();
             ++m_pos;
             skipSpace();
-            if (m_pos < m_text.size() && m_text[m_pos] == '}') {
+            quint32 count = 0;
+            if (m_pos < m_size && m_text[m_pos] == closing) {
                 ++m_pos;
-            } else {
-                while (true) {
+                close(slot, 0);
+                return true;
+            }
+            while (true) {
+                if (object) {
                     skipSpace();
-                    if (m_pos >= m_text.size() || m_text[m_pos] != '"')
-                        return -1;
-                    const qsizetype nameBegin = m_pos;
-                    if (!skipString())
-                        return -1;
-                    const QByteArray name =
-                        decodeJsonString(QByteArrayView(m_text).sliced(nameBegin + 1, m_pos - nameBegin - 2))
-                            .toUtf8();
+                    if (m_pos >= m_size || m_text[m_pos] != '"' || !string())
+                        return false;
                     skipSpace();
-                    if (m_pos >= m_text.size() || m_text[m_pos] != ':')
-                        return -1;
+                    if (m_pos >= m_size || m_text[m_pos] != ':')
+                        return false;
                     ++m_pos;
-                    const JsonDocument::Node member = parseValue(depth + 1);
-                    if (member < 0)
-                        return -1;
-                    m_doc.m_values[size_t(node)].members.emplace_back(name, member);
-                    skipSpace();
-                    if (m_pos < m_text.size() && m_text[m_pos] == ',') {
-                        ++m_pos;
-                        continue;
-                    }
-                    if (m_pos < m_text.size() && m_text[m_pos] == '}') {
-                        ++m_pos;
-                        break;
-                    }
-                    return -1;
                 }
-            }
-        } else if (c == '[') {
-            node = add(JsonDocument::Type::Array, begin);
-            ++m_pos;
-            skipSpace();
-            if (m_pos < m_text.size() && m_text[m_pos] == ']') {
-                ++m_pos;
-            } else {
-                while (true) {
-                    const JsonDocument::Node element = parseValue(depth + 1);
-                    if (element < 0)
-                        return -1;
-                    m_doc.m_values[size_t(node)].elements.push_back(element);
-                    skipSpace();
-                    if (m_pos < m_text.size() && m_text[m_pos] == ',') {
-                        ++m_pos;
-                        continue;
-                    }
-                    if (m_pos < m_text.size() && m_text[m_pos] == ']') {
-                        ++m_pos;
-                        break;
-                    }
-                    return -1;
+                if (!parseValue(depth + 1))
+                    return false;
+                ++count;
+                skipSpace();
+                if (m_pos < m_size && m_text[m_pos] == ',') {
+                    ++m_pos;
+                    continue;
                 }
+                if (m_pos < m_size && m_text[m_pos] == closing) {
+                    ++m_pos;
+                    close(slot, count);
+                    return true;
+                }
+                return false;
             }
-        } else if (c == '"') {
-            if (!skipString())
-                return -1;
-            node = add(JsonDocument::Type::String, begin);
-        } else if (c == 't' || c == 'f') {
-            if (!literal(c == 't' ? "true" : "false"))
-                return -1;
-            node = add(JsonDocument::Type::Bool, begin);
-        } else if (c == 'n') {
-            if (!literal("null"))
-                return -1;
-            node = add(JsonDocument::Type::Null, begin);
-        } else if (c == '-' || (c >= '0' && c <= '9')) {
-            if (!skipNumber())
-                return -1;
-            node = add(JsonDocument::Type::Number, begin);
-        } else {
-            return -1;
         }
-        m_doc.m_values[size_t(node)].end = m_pos;
-        return node;
+        if (c == '"')
+            return string();
+        const size_t slot = add();
+        bool ok = false;
+        if (c == 't' || c == 'f')
+            ok = literal(c == 't' ? "true" : "false");
+        else if (c == 'n')
+            ok = literal("null");
+        else if (c == '-' || (c >= '0' && c <= '9'))
+            ok = skipNumber();
+        if (!ok)
+            return false;
+        close(slot, 0);
+        return true;
     }
 
     JsonDocument& m_doc;
-    const QByteArray& m_text;
+    const char* m_text;
+    qsizetype m_size;
     qsizetype m_pos = 0;
 };
 
 std::optional<JsonDocument> JsonDocument::parse(const QByteArray& text)
 {
+    // Offsets are 32 bits; answers are capped far below that.
+    if (text.size() >= qsizetype(std::numeric_limits<quint32>::max()))
+        return std::nullopt;
     JsonDocument document;
+    document.m_text = text;
     // Some answers escape an already escaped quote once too often.
-    document.m_text = QByteArray(text).replace("\\\"\\\"", "\\\"");
+    if (text.contains("\\\"\\\""))
+        document.m_text.replace("\\\"\\\"", "\\\"");
     JsonParser parser(document);
     if (!parser.parseDocument())
         return std::nullopt;
     return document;
 }
 
+JsonDocument::Type JsonDocument::type(Node node) const
+{
+    switch (m_text[m_slots[size_t(node)].begin]) {
+    case '{':
+        return Type::Object;
+    case '[':
+        return Type::Array;
+    case '"':
+        return Type::String;
+    case 't':
+    case 'f':
+        return Type::Bool;
+    case 'n':
+        return Type::Null;
+    default:
+        return Type::Number;
+    }
+}
+
 int JsonDocument::childCount(Node node) const
 {
     if (node < 0)
         return 0;
-    const Value& v = m_values[size_t(node)];
-    return int(v.type == Type::Object ? v.members.size() : v.elements.size());
+    const Type t = type(node);
+    return t == Type::Object || t == Type::Array ? int(m_slots[size_t(node)].count) : 0;
+}
+
+JsonDocument::Node JsonDocument::nextChildSlot(Node node, Node slot) const
+{
+    // An object's child is a name slot followed by its value.
+    if (type(node) == Type::Object)
+        slot += 1;
+    return Node(m_slots[size_t(slot)].next);
+}
+
+JsonDocument::Node JsonDocument::valueOfChildSlot(Node node, Node slot) const
+{
+    return type(node) == Type::Object ? slot + 1 : slot;
 }
 
 JsonDocument::Node JsonDocument::child(Node node, int index) const
 {
     if (node < 0 || index < 0 || index >= childCount(node))
         return -1;
-    const Value& v = m_values[size_t(node)];
-    return v.type == Type::Object ? v.members[size_t(index)].second : v.elements[size_t(index)];
+    int at = 0;
+    Node slot = firstChildSlot(node);
+    if (m_cursorParent == node && m_cursorIndex <= index) {
+        at = m_cursorIndex;
+        slot = m_cursorSlot;
+    }
+    for (; at < index; ++at)
+        slot = nextChildSlot(node, slot);
+    m_cursorParent = node;
+    m_cursorIndex = index;
+    m_cursorSlot = slot;
+    return valueOfChildSlot(node, slot);
 }
 
 JsonDocument::Node JsonDocument::find(Node node, QStringView path) const
@@ -229,24 +300,32 @@ JsonDocument::Node JsonDocument::find(Node node, QStringView path) const
     }
     if (path.isEmpty())
         return node;
-    for (QStringView segment : path.split(u'/')) {
-        if (node < 0)
-            return -1;
-        const Value& v = m_values[size_t(node)];
+    qsizetype from = 0;
+    while (node >= 0 && from <= path.size()) {
+        qsizetype slash = path.indexOf(u'/', from);
+        if (slash < 0)
+            slash = path.size();
+        const QStringView segment = path.sliced(from, slash - from);
+        from = slash + 1;
+        const Type t = type(node);
         Node next = -1;
-        if (v.type == Type::Object) {
+        if (t == Type::Object) {
             const QByteArray name = segment.toUtf8();
-            for (const auto& [memberName, member] : v.members) {
-                if (memberName == name) {
-                    next = member;
+            Node slot = firstChildSlot(node);
+            for (quint32 i = 0; i < m_slots[size_t(node)].count; ++i, slot = nextChildSlot(node, slot)) {
+                const Slot& s = m_slots[size_t(slot)];
+                const QByteArrayView written(m_text.constData() + s.begin + 1,
+                                             qsizetype(s.end - s.begin - 2));
+                if (written.contains('\\') ? decodeJsonString(written).toUtf8() == name : written == name) {
+                    next = slot + 1;
                     break;
                 }
             }
-        } else if (v.type == Type::Array) {
+        } else if (t == Type::Array) {
             bool ok = false;
             const int index = segment.toInt(&ok);
-            if (ok && index >= 0 && size_t(index) < v.elements.size())
-                next = v.elements[size_t(index)];
+            if (ok)
+                next = child(node, index);
         }
         node = next;
     }
@@ -255,8 +334,13 @@ JsonDocument::Node JsonDocument::find(Node node, QStringView path) const
 
 QByteArray JsonDocument::rawText(Node node) const
 {
-    const Value& v = m_values[size_t(node)];
-    return m_text.mid(v.begin, v.end - v.begin);
+    const Slot& s = m_slots[size_t(node)];
+    return m_text.mid(s.begin, s.end - s.begin);
+}
+
+qsizetype JsonDocument::memoryUsed() const
+{
+    return m_text.capacity() + qsizetype(m_slots.capacity() * sizeof(Slot));
 }
 
 QString JsonDocument::value(Node node, QStringView path, const QString& fallback, bool raw) const
@@ -268,8 +352,8 @@ QString JsonDocument::value(Node node, QStringView path, const QString& fallback
         return type(member) == Type::Null ? fallback : QString::fromUtf8(rawText(member));
     if (type(member) != Type::String)
         return {};
-    const Value& v = m_values[size_t(member)];
-    return decodeJsonString(QByteArrayView(m_text).sliced(v.begin + 1, v.end - v.begin - 2));
+    const Slot& s = m_slots[size_t(member)];
+    return decodeJsonString(QByteArrayView(m_text).sliced(s.begin + 1, s.end - s.begin - 2));
 }
 
 QString decodeJsonString(QByteArrayView escaped)

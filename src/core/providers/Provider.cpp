@@ -29,9 +29,24 @@ Provider providerFromString(const QString& text)
     return Provider::None;
 }
 
+bool validProviderId(qint64 providerId)
+{
+    return providerId >= 1 && providerId <= maxProviderId;
+}
+
+bool validProviderId(QStringView raw)
+{
+    if (raw.size() >= 2 && raw.startsWith(u'"') && raw.endsWith(u'"'))
+        raw = raw.sliced(1, raw.size() - 2);
+    bool ok = false;
+    const qint64 id = raw.toLongLong(&ok);
+    return ok && validProviderId(id);
+}
+
 LongShowId makeLongShowId(qint64 providerId, Provider provider)
 {
-    if (int(provider) < 2)
+    // Provider id 0 gives a value that does not split, as it always did.
+    if (int(provider) < 2 || providerId < 0 || providerId > maxProviderId)
         return {};
     return {providerId + int(provider) * longShowIdFactor};
 }

@@ -38,6 +38,13 @@ QString providerToString(Provider provider);
 // Exact, case-sensitive; anything else is Provider::None.
 Provider providerFromString(const QString& text);
 
+constexpr qint64 maxProviderId = longShowIdFactor - 1;
+// Whether a catalogue's show id fits a long show id (1 to 999,999,999,999); a larger one
+// would read as a show of another catalogue. `raw` may be the id's JSON text.
+bool validProviderId(qint64 providerId);
+bool validProviderId(QStringView raw);
+
+// −1 for a kind below 2 and for a provider id that does not fit.
 LongShowId makeLongShowId(qint64 providerId, Provider provider);
 std::optional<SplitShowId> splitLongShowId(LongShowId id);
 

@@ -11,6 +11,7 @@ namespace kelvo::providers {
 namespace {
 
 const QString provider = u"TVMAZE"_s;
+const QString catalogue = u"TVmaze"_s;
 
 // TVmaze knows English only; other languages are not asked for.
 bool english(const QString& language)
@@ -24,17 +25,21 @@ int TVMaze::search(const QString& text, const QString& language)
 {
     if (!english(language))
         return 0;
+    CatalogueFetch fetch(m_context, catalogue);
     const QByteArray answer =
-        httpText(m_context.http, m_context.config.tvmazeApiUrl + u"/search/shows?q="_s + urlEncode(text), {},
-                 language);
+        fetch.get(m_context.config.tvmazeApiUrl + u"/search/shows?q="_s + urlEncode(text), language);
     const auto document = answer.size() > 64 ? JsonDocument::parse(answer) : std::nullopt;
-    if (!document)
+    // The hits are a list; anything else (a rate-limit notice, a proxy's page) holds none.
+    if (!document || document->type(document->root()) != JsonDocument::Type::Array)
         return 0;
     QList<SearchResultRow> rows;
-    for (int i = 0; i < document->childCount(document->root()); ++i)
-        rows.append(searchHit(*document, document->child(document->root(), i),
-                              {u"show/id", u"show/name", u"show/premiered", u"show/summary"}, provider, false,
-                              u"(no summary available)"_s));
+    for (int i = 0; i < document->childCount(document->root()); ++i) {
+        if (auto row = searchHit(*document, document->child(document->root(), i),
+                                 {u"show/id", u"show/name", u"show/premiered", u"show/summary"}, provider,
+                                 false, u"(no summary available)"_s))
+            rows.append(*row);
+    }
+    // No caller uses TVmaze's count; hits that could not be written are simply not listed.
     (void)addSearchResults(m_context.db, rows);
     return 0;
 }
@@ -43,15 +48,18 @@ bool TVMaze::getShow(qint64 showId, const QString& language)
 {
     if (!english(language))
         return false;
-    const QByteArray answer = httpText(
-        m_context.http, m_context.config.tvmazeApiUrl + u"/shows/"_s + QString::number(showId), {}, language);
+    CatalogueFetch fetch(m_context, catalogue);
+    const QByteArray answer =
+        fetch.get(m_context.config.tvmazeApiUrl + u"/shows/"_s + QString::number(showId), language);
     if (answer.contains("\"status\":404"))
         return false;
     const auto document = JsonDocument::parse(answer);
     if (!document || document->childCount(document->root()) == 0)
         return true;
-
     const JsonDocument::Node root = document->root();
+    if (document->type(root) != JsonDocument::Type::Object)
+        return false;
+
     ShowRow show = ShowRow::of(provider, showId, language);
     show.tvdbId = document->value(root, u"externals/thetvdb", u"-1"_s, true);
     show.firstAired = document->value(root, u"premiered");
@@ -69,37 +77,31 @@ bool TVMaze::getEpisodes(qint64 showId, const QString& language)
 {
     if (!english(language))
         return false;
+    CatalogueFetch fetch(m_context, catalogue);
     const QByteArray answer =
-        httpText(m_context.http,
-                 m_context.config.tvmazeApiUrl + u"/shows/"_s + QString::number(showId) + u"/episodes"_s, {},
-                 language);
+        fetch.get(m_context.config.tvmazeApiUrl + u"/shows/"_s + QString::number(showId) + u"/episodes"_s,
+                  language, {}, episodeListLimit);
     if (answer.size() <= 64)
         return false;
-    bool written = false;
+    QList<EpisodeRow> rows;
     if (const auto document = JsonDocument::parse(answer)) {
+        // The episodes are a list. An object (TVmaze's rate-limit answer, a proxy's page) is
+        // a failed fetch: the cache stays as it was, stamp included.
+        if (document->type(document->root()) != JsonDocument::Type::Array)
+            return false;
         for (int i = 0; i < document->childCount(document->root()); ++i) {
             const JsonDocument::Node e = document->child(document->root(), i);
+            if (document->type(e) != JsonDocument::Type::Object)
+                continue;
             const QString season = document->value(e, u"season", u"0"_s, true);
             const QString number = document->value(e, u"number", u"0"_s, true);
             const QString cont = QString::number(i);
-            const EpisodeRow row{document->value(e, u"id", u"0"_s, true),
-                                 showId,
-                                 provider,
-                                 document->value(e, u"airdate"),
-                                 season,
-                                 number,
-                                 cont,
-                                 season,
-                                 number,
-                                 cont,
-                                 document->value(e, u"summary"),
-                                 document->value(e, u"name"),
-                                 language};
-            written = writeEpisodeRows(m_context.db, {row}).ok() || written;
+            rows.append({document->value(e, u"id", u"0"_s, true), showId, provider,
+                         document->value(e, u"airdate"), season, number, cont, season, number, cont,
+                         document->value(e, u"summary"), document->value(e, u"name"), language});
         }
     }
-    markEpisodesUpdated(m_context.db, showId, provider);
-    return written;
+    return writeEpisodeFetch(m_context.db, rows, showId, provider).ok() && !rows.isEmpty();
 }
 
 } // namespace kelvo::providers

@@ -16,6 +16,8 @@ namespace {
 const QByteArray statusCode = "\"status_code\":";
 const QByteArray statusMessage = "\"status_message\":";
 const QString provider = u"TMDB"_s;
+// TMDB serves no search page past the 500th.
+constexpr int maxSearchPages = 500;
 
 } // namespace
 
@@ -43,26 +45,35 @@ int TheMovieDB::search(const QString& text, const QString& language)
 {
     if (!hasKey())
         return 0;
+    CatalogueFetch fetch(m_context, provider);
     const QString base = address(u"/3/search/tv?api_key=[KEY]&language=[LANG]&query="_s, language) +
                          urlEncode(text) + u"&page="_s;
     QList<SearchResultRow> rows;
     for (int page = 1, total = 9999; page <= total; ++page) {
-        const QByteArray answer = httpText(m_context.http, base + QString::number(page), {}, language);
+        const QByteArray answer = fetch.get(base + QString::number(page), language);
         const auto document = answer.size() > 64 ? JsonDocument::parse(answer) : std::nullopt;
-        if (!document)
+        const JsonDocument::Node root = document ? document->root() : -1;
+        if (!document || document->type(root) != JsonDocument::Type::Object ||
+            !document->is(root, u"results", JsonDocument::Type::Array, true))
             break;
         bool ok = false;
-        const int pages = document->value(document->root(), u"total_pages", u"0"_s, true).toInt(&ok);
-        // Without a page count there is no telling where the pages end.
-        if (!ok)
-            break;
-        total = pages;
+        const int pages = document->value(root, u"total_pages", {}, true).toInt(&ok);
+        // Without a page count there is no telling where the pages end: this page's hits
+        // are kept and no other page is asked for.
+        total = ok ? pages : page;
+        if (total > maxSearchPages) {
+            fetch.notice(u"TMDB found more than "_s + QString::number(maxSearchPages) +
+                         u" pages of shows; the first "_s + QString::number(maxSearchPages) +
+                         u" are listed."_s);
+            total = maxSearchPages;
+        }
         if (total < page)
             continue;
-        const JsonDocument::Node hits = document->find(document->root(), u"results");
+        const JsonDocument::Node hits = document->find(root, u"results");
         for (int i = 0; i < document->childCount(hits); ++i) {
-            rows.append(searchHit(*document, document->child(hits, i),
-                                  {u"id", u"name", u"first_air_date", u"overview"}, provider, true));
+            if (auto row = searchHit(*document, document->child(hits, i),
+                                     {u"id", u"name", u"first_air_date", u"overview"}, provider, true))
+                rows.append(*row);
         }
     }
     if (!addSearchResults(m_context.db, rows))
@@ -74,26 +85,31 @@ bool TheMovieDB::getShow(qint64 showId, const QString& language)
 {
     if (!hasKey())
         return false;
+    CatalogueFetch fetch(m_context, provider);
     bool result = false;
     QString tvdbId = u"-1"_s;
-    const QByteArray externals = httpText(
-        m_context.http, address(u"/3/tv/[ID]/external_ids?api_key=[KEY]&language=[LANG]"_s, language, showId),
-        {}, language);
+    const QByteArray externals = fetch.get(
+        address(u"/3/tv/[ID]/external_ids?api_key=[KEY]&language=[LANG]"_s, language, showId), language);
     if (!externals.contains(statusCode)) {
         result = true;
         if (const auto document = JsonDocument::parse(externals))
             tvdbId = document->value(document->root(), u"tvdb_id", u"-1"_s, true);
     }
     const QByteArray answer =
-        httpText(m_context.http, address(u"/3/tv/[ID]?api_key=[KEY]&language=[LANG]"_s, language, showId), {},
-                 language);
+        fetch.get(address(u"/3/tv/[ID]?api_key=[KEY]&language=[LANG]"_s, language, showId), language);
     if (answer.contains(statusCode))
         return result;
     const auto document = JsonDocument::parse(answer);
     if (!document || document->childCount(document->root()) == 0)
         return true;
-
     const JsonDocument::Node root = document->root();
+    if (document->type(root) != JsonDocument::Type::Object)
+        return false;
+
+    bool counted = false;
+    const int seasons = document->value(root, u"number_of_seasons", {}, true).toInt(&counted);
+    if (counted)
+        m_seasonCounts.insert(showId, seasons);
     ShowRow show = ShowRow::of(provider, showId, language);
     show.firstAired = document->value(root, u"first_air_date");
     const QString images = m_context.config.tmdbImageUrl + u"/t/p/original"_s;
@@ -116,18 +132,41 @@ bool TheMovieDB::getEpisodes(qint64 showId, const QString& language)
 {
     if (!hasKey())
         return false;
+    CatalogueFetch fetch(m_context, provider);
+    // The seasons end at the show's number_of_seasons (plus the specials), however the
+    // season answers go on; a show fetched earlier in this run already told it.
+    std::optional<int> seasons;
+    if (m_seasonCounts.contains(showId)) {
+        seasons = m_seasonCounts.value(showId);
+    } else {
+        const QByteArray details =
+            fetch.get(address(u"/3/tv/[ID]?api_key=[KEY]&language=[LANG]"_s, language, showId), language);
+        if (const auto document =
+                details.contains(statusCode) ? std::nullopt : JsonDocument::parse(details)) {
+            bool ok = false;
+            const int count = document->value(document->root(), u"number_of_seasons", {}, true).toInt(&ok);
+            if (ok)
+                seasons = count;
+        }
+    }
     const QString base =
         address(u"/3/tv/[ID]/season/[SEASON]?api_key=[KEY]&language=[LANG]"_s, language, showId);
     bool result = false;
     int running = 0;
+    QList<EpisodeRow> rows;
     for (int season = 0;; ++season) {
-        const QByteArray answer = httpText(
-            m_context.http, QString(base).replace(u"[SEASON]"_s, QString::number(season)), {}, language);
+        const QByteArray answer =
+            fetch.get(QString(base).replace(u"[SEASON]"_s, QString::number(season)), language);
         const bool error = answer.contains(statusMessage);
         const auto document = !error && answer.size() > 64 ? JsonDocument::parse(answer) : std::nullopt;
-        QList<EpisodeRow> rows;
         if (document) {
-            const JsonDocument::Node episodes = document->find(document->root(), u"episodes");
+            const JsonDocument::Node root = document->root();
+            // A season is an object whose episodes are a list; any other shape is not the
+            // answer asked for, and the fetch fails with the cache as it was.
+            if (document->type(root) != JsonDocument::Type::Object ||
+                !document->is(root, u"episodes", JsonDocument::Type::Array, true))
+                return false;
+            const JsonDocument::Node episodes = document->find(root, u"episodes");
             const QString seasonText = QString::number(season);
             for (int i = 0; i < document->childCount(episodes); ++i) {
                 const JsonDocument::Node e = document->child(episodes, i);
@@ -139,14 +178,13 @@ bool TheMovieDB::getEpisodes(qint64 showId, const QString& language)
                 result = true;
             }
         }
-        (void)writeEpisodeRows(m_context.db, rows);
         // Specials and season 1 are always asked for; after that, seasons follow one another
-        // until an error, an empty answer, or an answer that is not JSON (a proxy's page).
-        if (season >= 1 && (error || answer.isEmpty() || !document))
+        // until an error, an empty answer, an answer that is not JSON (a proxy's page), or
+        // the show's last season.
+        if (season >= 1 && (error || answer.isEmpty() || !document || (seasons && season >= *seasons)))
             break;
     }
-    markEpisodesUpdated(m_context.db, showId, provider);
-    return result;
+    return writeEpisodeFetch(m_context.db, rows, showId, provider).ok() && result;
 }
 
 } // namespace kelvo::providers

@@ -16,6 +16,7 @@ namespace {
 
 const QByteArray errorMarker = "\"Error\":";
 const QString provider = u"TVDB"_s;
+const QString catalogue = u"TheTVDB"_s;
 
 } // namespace
 
@@ -41,26 +42,25 @@ bool TheTVDB::login(bool force)
     return !m_token.isEmpty();
 }
 
-QByteArray TheTVDB::request(const QString& path, const QString& language)
-{
-    return httpText(m_context.http, m_context.config.tvdbApiUrl + path, {}, language, m_token);
-}
-
 int TheTVDB::search(const QString& text, const QString& language)
 {
     if (!login(false))
         return 0;
-    const QByteArray answer = request(u"/search/series?name="_s + tvdbSearchEncode(text), language);
+    CatalogueFetch fetch(m_context, catalogue);
+    const QByteArray answer = fetch.get(
+        m_context.config.tvdbApiUrl + u"/search/series?name="_s + tvdbSearchEncode(text), language, m_token);
     if (answer.contains(errorMarker) || answer.size() <= 64)
         return 0;
     const auto document = JsonDocument::parse(answer);
-    if (!document)
+    if (!document || document->type(document->root()) != JsonDocument::Type::Object ||
+        !document->is(document->root(), u"data", JsonDocument::Type::Array, true))
         return 0;
     const JsonDocument::Node hits = document->find(document->root(), u"data");
     QList<SearchResultRow> rows;
     for (int i = 0; i < document->childCount(hits); ++i) {
-        rows.append(searchHit(*document, document->child(hits, i),
-                              {u"id", u"seriesName", u"firstAired", u"overview"}, provider, true));
+        if (auto row = searchHit(*document, document->child(hits, i),
+                                 {u"id", u"seriesName", u"firstAired", u"overview"}, provider, true))
+            rows.append(*row);
     }
     if (!addSearchResults(m_context.db, rows))
         return 0;
@@ -71,7 +71,9 @@ bool TheTVDB::getShow(qint64 showId, const QString& language)
 {
     if (!login(false))
         return false;
-    const QByteArray answer = request(u"/series/"_s + QString::number(showId), language);
+    CatalogueFetch fetch(m_context, catalogue);
+    const QByteArray answer =
+        fetch.get(m_context.config.tvdbApiUrl + u"/series/"_s + QString::number(showId), language, m_token);
     if (answer.contains(errorMarker))
         return false;
     const auto document = JsonDocument::parse(answer);
@@ -79,7 +81,7 @@ bool TheTVDB::getShow(qint64 showId, const QString& language)
         return true;
 
     const JsonDocument::Node root = document->root();
-    if (document->find(root, u"data/network") < 0)
+    if (document->type(root) != JsonDocument::Type::Object || document->find(root, u"data/network") < 0)
         return false;
     ShowRow show = ShowRow::of(provider, showId, language);
     show.firstAired = document->value(root, u"data/firstAired");
@@ -106,20 +108,28 @@ bool TheTVDB::getEpisodes(qint64 showId, const QString& language)
 {
     if (!login(false))
         return false;
+    CatalogueFetch fetch(m_context, catalogue);
     bool result = false;
     int running = 0;
-    QByteArray answer;
-    QString next;
+    QList<EpisodeRow> rows;
     for (int page = 1;; ++page) {
-        answer = request(u"/series/"_s + QString::number(showId) + u"/episodes/query?page="_s +
-                             QString::number(page),
-                         language);
-        next.clear();
-        QList<EpisodeRow> rows;
+        const QByteArray answer =
+            fetch.get(m_context.config.tvdbApiUrl + u"/series/"_s + QString::number(showId) +
+                          u"/episodes/query?page="_s + QString::number(page),
+                      language, m_token);
+        // Pages go on while a page names a next one, has episodes, and is not past the
+        // last page the answer names; a page that cannot be read ends them, keeping the
+        // pages before it.
+        bool more = false;
         if (answer.size() > 64) {
             if (const auto document = JsonDocument::parse(answer)) {
                 const JsonDocument::Node root = document->root();
-                next = document->value(root, u"links/next", QString(), true);
+                // A page is an object with a list of episodes; any other shape is not the
+                // answer asked for, and the fetch fails with the cache as it was.
+                if (document->type(root) != JsonDocument::Type::Object ||
+                    !document->is(root, u"data", JsonDocument::Type::Array, true) ||
+                    !document->is(root, u"links", JsonDocument::Type::Object, true))
+                    return false;
                 const JsonDocument::Node episodes = document->find(root, u"data");
                 for (int i = 0; i < document->childCount(episodes); ++i) {
                     const JsonDocument::Node e = document->child(episodes, i);
@@ -133,14 +143,16 @@ bool TheTVDB::getEpisodes(qint64 showId, const QString& language)
                          document->value(e, u"overview"), document->value(e, u"episodeName"), language});
                     result = true;
                 }
+                bool lastKnown = false;
+                const int last = document->value(root, u"links/last", {}, true).toInt(&lastKnown);
+                more = !document->value(root, u"links/next", QString(), true).isEmpty() &&
+                       document->childCount(episodes) > 0 && !(lastKnown && page >= last);
             }
         }
-        (void)writeEpisodeRows(m_context.db, rows);
-        if (answer.contains(errorMarker) || next.isEmpty())
+        if (answer.contains(errorMarker) || !more)
             break;
     }
-    markEpisodesUpdated(m_context.db, showId, provider);
-    return result;
+    return writeEpisodeFetch(m_context.db, rows, showId, provider).ok() && result;
 }
 
 } // namespace kelvo::providers
