@@ -3,8 +3,8 @@
 #include "media/FFprobe.h"
 
 #include <QDir>
-#include <QScopeGuard>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -91,9 +91,9 @@ private slots:
     {
         const QString real = QStandardPaths::findExecutable(u"ffprobe"_s);
         QVERIFY(!real.isEmpty());
-        const QString video = make(u"lookup.mkv"_s, {u"-f"_s, u"lavfi"_s, u"-i"_s,
-                                                     u"testsrc=size=320x240:rate=5:duration=1"_s, u"-c:v"_s,
-                                                     u"mpeg4"_s});
+        const QString video =
+            make(u"lookup.mkv"_s, {u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc=size=320x240:rate=5:duration=1"_s,
+                                   u"-c:v"_s, u"mpeg4"_s});
         const QString bin = m_folder.file(u"bin"_s);
         QVERIFY(QDir().mkpath(bin));
         const QByteArray path = qgetenv("PATH");

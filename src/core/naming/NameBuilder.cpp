@@ -166,41 +166,8 @@ NameBuilder::NameBuilder(const db::Database& db, const db::Prefs& prefs, QString
 
 QList<NameValues> NameBuilder::readEpisodes(qint64 episodeId, bool fromRenameList, EpisodeOrder order)
 {
-    if (fromRenameList) {
-        if (m_rowHint >= 0) {
-            QList<NameValues> rows = readRenameRow(episodeId);
-            if (!rows.isEmpty())
-                return rows;
-        }
-        const qint64 hint = m_rowHint;
-        m_rowHint = -1;
-        QList<NameValues> rows;
-        for (bool fresh = false;;) {
-            if (!m_rowIdsRead) {
-                readRowIds();
-                fresh = true;
-            }
-            const qint64 row = m_rowIds.value(episodeId, -1);
-            if (row == -2) {
-                // The episode stands in more than one row: the query unites them.
-                m_renameListQuery.reset();
-                m_renameListQuery.bind(":id", episodeId).bind(":language", m_language);
-                rows = runQuery(m_renameListQuery, true);
-                break;
-            }
-            if (row >= 0) {
-                m_rowHint = row;
-                rows = readRenameRow(episodeId);
-                if (!rows.isEmpty())
-                    break;
-            }
-            if (fresh)
-                break;
-            m_rowIdsRead = false;
-        }
-        m_rowHint = hint;
-        return rows;
-    }
+    if (fromRenameList)
+        return readRenameRow(episodeId);
     if (!m_episodeQuery.columnCount())
         m_episodeQuery = m_db.prepare(u"SELECT "_s + episodeColumns(u":dvd"_s, u":continuous"_s) +
                                       u", e.firstaired FROM episodes e JOIN"_s + showJoin +
@@ -213,18 +180,8 @@ QList<NameValues> NameBuilder::readEpisodes(qint64 episodeId, bool fromRenameLis
     return runQuery(m_episodeQuery, false);
 }
 
-void NameBuilder::readRowIds()
-{
-    m_rowIds.clear();
-    db::Statement select = m_db.prepare(u"SELECT episodeid, rowid FROM rename_episodes"_s);
-    while (select.next()) {
-        const qint64 episode = select.int64(0);
-        m_rowIds[episode] = m_rowIds.contains(episode) ? -2 : select.int64(1);
-    }
-    m_rowIdsRead = true;
-}
-
-// The row at `m_rowHint`, provided it still holds `episodeId`.
+// The rename-list row of `episodeId`; when its row id is known (`m_rowHint`), the row there,
+// provided it still holds the episode.
 QList<NameValues> NameBuilder::readRenameRow(qint64 episodeId)
 {
     if (!m_renameRowQuery.columnCount()) {
@@ -249,9 +206,15 @@ QList<NameValues> NameBuilder::readRenameRow(qint64 episodeId)
         m_renameRowQuery = prepare(u"r.rowid = :row AND r.episodeid = :id"_s);
         m_renameListQuery = prepare(u"r.episodeid = :id"_s);
     }
-    m_renameRowQuery.reset();
-    m_renameRowQuery.bind(":id", episodeId).bind(":language", m_language).bind(":row", m_rowHint);
-    return runQuery(m_renameRowQuery, true);
+    if (m_rowHint >= 0) {
+        m_renameRowQuery.reset();
+        m_renameRowQuery.bind(":id", episodeId).bind(":language", m_language).bind(":row", m_rowHint);
+        if (QList<NameValues> rows = runQuery(m_renameRowQuery, true); !rows.isEmpty())
+            return rows;
+    }
+    m_renameListQuery.reset();
+    m_renameListQuery.bind(":id", episodeId).bind(":language", m_language);
+    return runQuery(m_renameListQuery, true);
 }
 
 QList<NameValues> NameBuilder::runQuery(db::Statement& query, bool fromRenameList)

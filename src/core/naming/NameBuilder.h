@@ -3,7 +3,6 @@
 #include "db/Database.h"
 #include "db/Prefs.h"
 
-#include <QHash>
 #include <QString>
 
 namespace kelvo::naming {
@@ -88,7 +87,6 @@ private:
     QList<NameValues> readEpisodes(qint64 episodeId, bool fromRenameList, EpisodeOrder order);
     QList<NameValues> readRenameRow(qint64 episodeId);
     QList<NameValues> runQuery(db::Statement& query, bool fromRenameList);
-    void readRowIds();
     QString capitalised(const QString& text) const;
     QString padded(int number, int width, bool isSeason) const;
     // Renders the codes of `format`, whose pieces between the `cuts` are rendered apart (a
@@ -105,11 +103,6 @@ private:
     db::Statement m_renameRowQuery;
     db::Statement m_episodeQuery;
     qint64 m_rowHint = -1;
-    // Where each episode of the rename list stands (its SQLite row id), so that a row is found
-    // without reading the unindexed list. Checked by every lookup and read anew when a row has
-    // moved or is missing.
-    QHash<qint64, qint64> m_rowIds;
-    bool m_rowIdsRead = false;
 };
 
 } // namespace kelvo::naming
