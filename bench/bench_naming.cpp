@@ -1,5 +1,6 @@
 // Prints how fast file names are read (detection and sort key) and how fast new names are
 // built for rename-list rows. Not a test: it only reports figures.
+#include "Cli.h"
 #include "app/Feedback.h"
 #include "app/Session.h"
 #include "autodetect/FilenameAnalysis.h"
@@ -94,6 +95,30 @@ int main(int argc, char* argv[])
     const double analysisSeconds = timer.nsecsElapsed() / 1e9;
     out << "detection + sort text: " << names.size() << " names in " << analysisSeconds * 1000 << " ms, "
         << qRound(names.size() / analysisSeconds) << " names/s (" << detected << " detected)" << Qt::endl;
+
+    // The detect command as a user runs it, in this process: the time of a run with all names
+    // less that of a run with one name, per name (so start-up and the database are left out).
+    {
+        QString sink;
+        QTextStream cliOut(&sink);
+        QTextStream cliErr(&sink);
+        const QStringList common = {u"--data-dir"_s, folder.path() + u"/cli"_s, u"detect"_s};
+        const QStringList some = names.mid(0, 5790);
+        (void)cli::run(common + some.mid(0, 1), cliOut, cliErr); // creates the data folder
+        double best = 1e9;
+        for (int pass = 0; pass < 3; ++pass) {
+            sink.clear();
+            timer.restart();
+            (void)cli::run(common + some.mid(0, 1), cliOut, cliErr);
+            const qint64 one = timer.nsecsElapsed();
+            sink.clear();
+            timer.restart();
+            (void)cli::run(common + some, cliOut, cliErr);
+            best = std::min(best, double(timer.nsecsElapsed() - one) / (some.size() - 1) / 1000);
+        }
+        out << "detect command: " << best << " us per name (" << some.size() << " names, best of 3)"
+            << Qt::endl;
+    }
 
     const int rows = 5000;
     fillRenameList(session->database(), rows);

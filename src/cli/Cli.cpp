@@ -241,8 +241,12 @@ int detect(Context& context)
         QJsonArray json;
         for (const QString& name : options.positional) {
             const auto detected = autodetect::detectShowSeasonEpisode(name, currentShowOnly);
-            const QString sortText =
-                autodetect::makeSortText(QFileInfo(name).completeBaseName(), currentShowOnly);
+            // A bare name ("Mr.Robot.s01e02") keeps its last part: only a media file's
+            // extension is taken off.
+            QString clean = name.mid(name.lastIndexOf(u'/') + 1);
+            if (renamelist::hasMediaExtension(clean, true))
+                clean.truncate(clean.lastIndexOf(u'.'));
+            const QString sortText = autodetect::makeSortText(clean, currentShowOnly);
             if (options.flags.contains(u"--json"_s)) {
                 QJsonObject object{
                     {u"name"_s, name}, {u"ok"_s, detected.has_value()}, {u"sorttext"_s, sortText}};

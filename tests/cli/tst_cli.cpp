@@ -202,6 +202,12 @@ private slots:
                         u"/in/Show 2 7 2014.avi\tFAILED\t\t\t0000000002 0000000007\n"_s);
         const Result currentShow = inFolder({u"detect"_s, u"--current-show-only"_s, u"S01E02.mkv"_s});
         QCOMPARE(currentShow.out, u"S01E02.mkv\t\t1\t2\t0000000001 0000000002\n"_s);
+        // A bare name keeps its last part for the sort text; only a media extension goes.
+        const Result bare = inFolder({u"detect"_s, u"Mr.Robot.s01e02"_s, u"Show.S02E07.Message.1080p"_s,
+                                      u"Show.S02E07.Message.1080p.MKV"_s});
+        QCOMPARE(bare.out, u"Mr.Robot.s01e02\tmr robot\t1\t2\t0000000001 0000000002\n"
+                           u"Show.S02E07.Message.1080p\tshow\t2\t7\t0000000002 0000000007\n"
+                           u"Show.S02E07.Message.1080p.MKV\tshow\t2\t7\t0000000002 0000000007\n"_s);
     }
 
     void detectAsJson()

@@ -65,6 +65,28 @@ private:
         m_f->mock.clear();
     }
 
+    void routeTmdb(const QString& language, int showStatus = 200)
+    {
+        const QString query =
+            u"?api_key="_s + QString::fromLatin1(MockCatalogue::tmdbKey) + u"&language="_s + language;
+        m_f->mock.routeFile("GET", u"/tmdb/3/tv/60573/external_ids"_s + query, 200,
+                            u"tmdb/tv_60573_external_ids.json"_s);
+        m_f->mock.routeFile("GET", u"/tmdb/3/tv/60573"_s + query, showStatus,
+                            showStatus == 200 ? u"tmdb/tv_60573__silicon_valley.json"_s
+                                              : u"tmdb/error_404_status34__resource_not_found.json"_s);
+        const QStringList seasons = {u"tv_60573_season_0__specials"_s, u"tv_60573_season_1"_s,
+                                     u"tv_60573_season_2"_s, u"tv_60573_season_3"_s};
+        for (int season = 0; season < seasons.size(); ++season)
+            m_f->mock.routeFile("GET", u"/tmdb/3/tv/60573/season/"_s + QString::number(season) + query, 200,
+                                u"tmdb/"_s + seasons[season] + u".json"_s);
+        m_f->mock.routeFile("GET", u"/tmdb/3/tv/60573/season/4"_s + query, 404,
+                            u"tmdb/error_404_status34__resource_not_found.json"_s);
+        m_f->mock.route("GET", u"/tmdb/3/search/tv"_s + query + u"&query=%25silicon%20valley%25&page=1"_s,
+                        200,
+                        R"({"page":1,"total_pages":1,"total_results":1,"results":[{"id":60573,)"
+                        R"("name":"Silicon Valley","first_air_date":"2014-04-06","overview":"x"}]})");
+    }
+
 private slots:
     void init()
     {
@@ -240,6 +262,129 @@ private slots:
                          u"silicon valley 2x01 => Silicon Valley (2014) - 02x01 - Sand Hill Shuffle"_s,
                          u"holiday => -"_s}));
         QVERIFY(m_f->session.feedback.questions.isEmpty());
+    }
+
+    // A show counts as cached only with its row in the run's language; without it the show is
+    // fetched, and a pair whose name still cannot be built is no success.
+    void showMissingInTheRunsLanguageIsFetched_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<int>("showStatus");
+        QTest::addColumn<QString>("expected");
+        const QString paired = u"Silicon.Valley.S01E02 => Silicon Valley (2014) - 01x02 - The Cap Table"_s;
+        QTest::newRow("matched online, cached in English only") << u"online"_s << 200 << paired;
+        QTest::newRow("hard link, cached in English only") << u"link"_s << 200 << paired;
+        QTest::newRow("chosen show, nothing cached") << u"chosen"_s << 200 << u"S01E02 =>"_s + paired.mid(24);
+        QTest::newRow("found in the cache, fresh in German but stale in English")
+            << u"stale"_s << 200 << paired;
+        QTest::newRow("hard link, German episodes without their show") << u"episodes"_s << 200 << paired;
+        QTest::newRow("show not to be had") << u"chosen"_s << 404 << u"S01E02 => -"_s;
+    }
+    void showMissingInTheRunsLanguageIsFetched()
+    {
+        QFETCH(QString, route);
+        QFETCH(int, showStatus);
+        QFETCH(QString, expected);
+        prefs().setDataProviders(8); // TMDB only
+        routeTmdb(u"en"_s);
+        routeTmdb(u"de"_s, showStatus);
+        QString file = u"Silicon.Valley.S01E02.mkv"_s;
+        if (route == u"chosen"_s) {
+            prefs().AutoDetectCurrentShowOnly = true;
+            m_list->context().currentShow = providers::makeLongShowId(60573, providers::Provider::TheMovieDB);
+            file = u"S01E02.mkv"_s;
+        } else {
+            QVERIFY(m_f->catalogues->getProviderData(60573, u"TMDB"_s, u"en"_s,
+                                                     providers::FetchPart::ShowAndEpisodes));
+        }
+        if (route == u"link"_s || route == u"episodes"_s)
+            QVERIFY(
+                db().exec(u"INSERT INTO autodetect_links VALUES ('silicon valley', 'SV', 'TMDB', 60573)"_s)
+                    .ok());
+        if (route == u"stale"_s || route == u"episodes"_s) {
+            QVERIFY(m_f->catalogues->getProviderData(60573, u"TMDB"_s, u"de"_s,
+                                                     providers::FetchPart::ShowAndEpisodes));
+            QVERIFY(
+                db().exec(route == u"stale"_s
+                              ? u"UPDATE tvshows SET lastupdated_local = '2001-01-01' WHERE language = 'en'"_s
+                              : u"DELETE FROM tvshows WHERE language = 'de'"_s)
+                    .ok());
+        }
+        // The stale show is matched in English, the others in German.
+        const QString language = route == u"stale"_s ? u"en"_s : u"de"_s;
+        m_f->mock.clear();
+        m_list->context().language = language;
+        QVERIFY(import({file}).imported);
+        QCOMPARE(outcome(), QStringList{expected});
+        const QString query =
+            u"?api_key="_s + QString::fromLatin1(MockCatalogue::tmdbKey) + u"&language="_s + language;
+        QCOMPARE(m_f->mock.requestsTo(u"/tmdb/3/tv/60573"_s + query).size(), 1);
+        const QString log = m_list->autoDetectLog().join(u'\n');
+        QCOMPARE(log.contains(u">> SUCCESS"_s), showStatus == 200);
+        if (showStatus != 200) {
+            QVERIFY2(log.contains(u"FAIL - Unable to build the new name of this episode"_s), qPrintable(log));
+            QVERIFY(note(u"S01E02"_s).contains(u"ERROR - The new name of this episode could not be built"_s));
+        }
+    }
+
+    // Only the catalogues the user switched on give candidates or are asked.
+    void switchedOffCataloguesAreNotAsked()
+    {
+        routeTmdb(u"en"_s);
+        QVERIFY(m_f->catalogues->getProviderData(60573, u"TMDB"_s, u"en"_s,
+                                                 providers::FetchPart::ShowAndEpisodes));
+        // Cached long ago, so a match would be refreshed.
+        QVERIFY(
+            db().exec(
+                    u"UPDATE tvshows SET lastupdated_local = '2001-01-01', lastupdated_episodes = '2001-01-01'"_s)
+                .ok());
+        m_f->mock.clear();
+        routeSiliconValley();
+        m_f->mock.routeFile("GET", u"/tvmaze/search/shows?q=%25silicon%20valley%25"_s, 200,
+                            u"tvmaze/search_shows__silicon_valley.json"_s);
+        prefs().setDataProviders(16); // TVmaze only
+        QVERIFY(import({u"Silicon.Valley.S01E02.mkv"_s}).imported);
+        QCOMPARE(outcome(),
+                 QStringList{u"Silicon.Valley.S01E02 => Silicon Valley (2014) - 01x02 - The Cap Table"_s});
+        QCOMPARE(db().scalar(u"SELECT e.provider FROM rename_episodes r JOIN episodes e USING (episodeid)"_s)
+                     .toString(),
+                 u"TVMAZE"_s);
+        QVERIFY(m_f->mock.requestsTo(u"/tmdb"_s).isEmpty());
+        QVERIFY(m_f->mock.requestsTo(u"/tvdb"_s).isEmpty());
+
+        // A link to a show of a switched-off catalogue uses what is cached, and asks nothing.
+        QVERIFY(db().exec(u"INSERT INTO autodetect_links VALUES ('sv', 'SV', 'TMDB', 60573)"_s).ok());
+        QVERIFY(
+            db().exec(u"DELETE FROM episodes WHERE provider = 'TMDB' AND airseason = 1 AND airepisode = 3"_s)
+                .ok());
+        QVERIFY(import({u"SV.S01E03.mkv"_s, u"SV.S01E04.mkv"_s}).imported);
+        QCOMPARE(outcome().mid(1),
+                 (QStringList{u"SV.S01E04 => Silicon Valley (2014) - 01x04 - Fiduciary Duties"_s,
+                              u"SV.S01E03 => -"_s}));
+        QVERIFY(m_f->mock.requestsTo(u"/tmdb"_s).isEmpty());
+        QVERIFY(m_list->autoDetectLog().join(u'\n').contains(
+            u"UPDATE: TMDB is switched off, only its cached data is used"_s));
+    }
+
+    // Paired rows line up by aired numbers, whatever order the list shows.
+    void reorderFollowsAiredNumbersInDvdOrder()
+    {
+        QVERIFY(
+            db().execScript(
+                    u"INSERT INTO tvshows (providerid, provider, language, name, nameyear, firstairedyear,"
+                    u" lastupdated_local, lastupdated_episodes) VALUES"
+                    u" (7, 'TVMAZE', 'en', 'Firefly', 'Firefly (2002)', '2002', date('now'), date('now'));"
+                    u"INSERT INTO episodes (providerepisodeid, providerid, language, provider, airseason,"
+                    u" airepisode, dvdseason, dvdepisode, title) VALUES"
+                    u" (1, 7, 'en', 'TVMAZE', 1, 1, 1, 2, 'The Train Job'),"
+                    u" (2, 7, 'en', 'TVMAZE', 1, 2, 1, 3, 'Bushwhacked'),"
+                    u" (3, 7, 'en', 'TVMAZE', 1, 3, 1, 1, 'Serenity');"_s)
+                .ok());
+        m_list->context().order.dvd = true;
+        QVERIFY(import({u"Firefly.S01E03.mkv"_s, u"Firefly.S01E01.mkv"_s, u"Firefly.S01E02.mkv"_s}).imported);
+        QCOMPARE(outcome(), (QStringList{u"Firefly.S01E01 => Firefly (2002) - 01x02 - The Train Job"_s,
+                                         u"Firefly.S01E02 => Firefly (2002) - 01x03 - Bushwhacked"_s,
+                                         u"Firefly.S01E03 => Firefly (2002) - 01x01 - Serenity"_s}));
     }
 
     void likeCharactersInNamesStayData()

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -83,6 +84,31 @@ private slots:
         QVERIFY(!missing.available());
         QCOMPARE(missing.probe(u"/x.mkv"_s).error,
                  u"Unable to locate FFprobe - FFprobe should be in the same directory as your application"_s);
+    }
+
+    // Installing or removing ffprobe while the program runs shows at its next use.
+    void ffprobeIsLookedUpAtEveryUse()
+    {
+        const QString real = QStandardPaths::findExecutable(u"ffprobe"_s);
+        QVERIFY(!real.isEmpty());
+        const QString video =
+            make(u"lookup.mkv"_s, {u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc=size=320x240:rate=5:duration=1"_s,
+                                   u"-c:v"_s, u"mpeg4"_s});
+        const QString bin = m_folder.file(u"bin"_s);
+        QVERIFY(QDir().mkpath(bin));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.toUtf8());
+        const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+
+        const media::FFprobe ffprobe; // made while ffprobe is nowhere to be found
+        QVERIFY(!ffprobe.available());
+        QVERIFY(ffprobe.probe(video).error.startsWith(u"Unable to locate FFprobe"_s));
+        QVERIFY(QFile::link(real, bin + u"/ffprobe"_s));
+        QVERIFY(ffprobe.available());
+        QCOMPARE(ffprobe.probe(video).videoCodec, u"MPEG4"_s);
+        QVERIFY(QFile::remove(bin + u"/ffprobe"_s));
+        QVERIFY(!ffprobe.available());
+        QVERIFY(ffprobe.probe(video).error.startsWith(u"Unable to locate FFprobe"_s));
     }
 
     void scanFillsFilesWithoutCodecs()

@@ -37,7 +37,13 @@ const QString catalogue =
     u" (5, 105, 72449, 'en', 'TVDB', '1998-01-01', 0, 1, 1, 0, 1, 1, 'Special'),"
     u" (6, 106, 72449, 'en', 'TVDB', '1998-09-01', 2, 10, 32, 2, 11, 33, 'Show [Part 1] 100%Real %S'),"
     u" (10, 101, 72449, 'de', 'TVDB', '1998-08-07', 2, 7, 29, 2, 8, 30, 'Botschaft'),"
-    u" (20, 201, 5, 'en', 'TVMAZE', '2001-01-01', 1, 1, 1, 1, 1, 1, 'a/b');"
+    u" (20, 201, 5, 'en', 'TVMAZE', '2001-01-01', 1, 1, 1, 1, 1, 1, 'a/b'),"
+    u" (21, 202, 5, 'en', 'TVMAZE', '2001-01-08', 1, 2, 2, 1, 2, 2, '/etc'),"
+    u" (22, 203, 5, 'en', 'TVMAZE', '2001-01-15', 1, 3, 3, 1, 3, 3, '.'),"
+    u" (23, 204, 5, 'en', 'TVMAZE', '2001-01-22', 1, 4, 4, 1, 4, 4, '?'),"
+    u" (24, 205, 5, 'en', 'TVMAZE', '2001-01-29', 1, 5, 5, 1, 5, 5, '  Line' || char(10) || 'Break'"
+    u" || char(9) || 'Tab' || char(27) || 'Esc' || char(13, 10)),"
+    u" (25, 206, 5, 'en', 'TVMAZE', '2001-02-05', 1, 6, 6, 1, 6, 6, 'Ärger ärgert Kelvin ' || char(8490));"
     u"INSERT INTO rename_files (fileid, cleanfilename, fullfilename, audiocodec, audiochannels, audiolayout,"
     u" videocodec, videoresolution, videoformat) VALUES"
     u" (1, 'file1', '/tv/in/file1.MKV', 'AC3', '6ch', '5.1', 'H264', '1920x1080', '1080p'),"
@@ -275,6 +281,29 @@ private slots:
         QCOMPARE(names.buildNewName(u"%E"_s, 2, true, {}, true, false), u"8"_s); // file without extension
     }
 
+    // One builder lives as long as the list and keeps where each episode stands; every change
+    // of the list must still be seen.
+    void renameRowsFollowChangesOfTheList()
+    {
+        const db::Database& db = m_fixture->db();
+        NameBuilder names(db, m_fixture->session->prefs(), u"en"_s);
+        const QString format = u"%SZx%EZ[x%EZ] %T"_s;
+        QCOMPARE(names.buildNewName(format, 1, true, {}, false, false), u"02x07 Message in a bottle"_s);
+        QCOMPARE(names.buildNewName(format, 2, true, {}, false, false), u"02x08x09x10 Family"_s);
+
+        QVERIFY(db.exec(u"DELETE FROM rename_episodes WHERE episodeid IN (1, 2)"_s).ok());
+        QCOMPARE(names.buildNewName(format, 1, true, {}, false, false), u"NAME BUILDING FAILED"_s);
+        // New rows, the freed row ids taken by other episodes than before.
+        QVERIFY(db.exec(u"INSERT INTO rename_episodes (rowid, episodeid, title, firstaired, dvdorder)"
+                        u" VALUES (1, 2, 'Family', '1998-08-14', 1), (2, 1, 'Message', '1998-08-07', 1)"_s)
+                    .ok());
+        QCOMPARE(names.buildNewName(format, 1, true, {}, false, false), u"02x08 Message in a bottle"_s);
+        QCOMPARE(names.buildNewName(format, 2, true, {}, false, false), u"02x09x10x11 Family"_s);
+        QCOMPARE(names.buildRenameRowName(format, 2, 1), u"02x09x10x11 Family"_s);
+        // A row id that no longer holds the episode is not taken for it.
+        QCOMPARE(names.buildRenameRowName(format, 2, 2), u"02x09x10x11 Family"_s);
+    }
+
     void userRemovedSlashPairStillNoSlash()
     {
         db::Prefs& p = m_fixture->session->prefs();
@@ -284,11 +313,98 @@ private slots:
         QCOMPARE(names.buildNewName(u"%T/"_s, 20, false, {}, false, true), u"a/b/"_s);
     }
 
+    // Catalogue text cannot lead out of the destination; the user's own format can.
+    void folderPathsStayInsideTheirBase_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<qint64>("episodeId");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("dot folders of a show name")
+            << u"%N/Season %S/"_s << qint64(20) << u"_/_/etc/Season 1/"_s;
+        QTest::newRow("the user's parent folder stays")
+            << u"../sorted/%N/"_s << qint64(1) << u"../sorted/Stargate SG-1/"_s;
+        QTest::newRow("the user's leading slash stays") << u"/%T/"_s << qint64(20) << u"/a/b/"_s;
+        QTest::newRow("a title cannot make the path absolute") << u"%T/"_s << qint64(21) << u"_etc/"_s;
+        QTest::newRow("a title cannot cut a dot folder off the format")
+            << u"..%T/"_s << qint64(21) << u"_/etc/"_s;
+        QTest::newRow("a title that is a dot") << u"%T/x/"_s << qint64(22) << u"_/x/"_s;
+        QTest::newRow("a title dot next to the format's dot") << u"%T./"_s << qint64(22) << u"_/"_s;
+        QTest::newRow("a deleted character of a title joins the format's dots")
+            << u"x/.%T./"_s << qint64(23) << u"x/_/"_s;
+        QTest::newRow("a deleted title before the format's dots") << u"%T../"_s << qint64(23) << u"_/"_s;
+        QTest::newRow("a deleted title after the format's dots") << u"x/..%T"_s << qint64(23) << u"x/_"_s;
+        QTest::newRow("the format's dots around a plain title")
+            << u"x/.%N./"_s << qint64(1) << u"x/.Stargate SG-1./"_s;
+    }
     void folderPathsStayInsideTheirBase()
     {
+        QFETCH(QString, format);
+        QFETCH(qint64, episodeId);
+        QFETCH(QString, expected);
         NameBuilder names(m_fixture->db(), m_fixture->session->prefs(), u"en"_s);
-        QCOMPARE(names.buildNewName(u"%N/Season %S/"_s, 20, false, {}, false, true), u"_/_/etc/Season 1/"_s);
-        QCOMPARE(names.buildNewName(u"/%T/"_s, 20, false, {}, false, true), u"_a/b/"_s);
+        QCOMPARE(names.buildNewName(format, episodeId, false, {}, false, true), expected);
+    }
+
+    // The finished name passes the list once as a whole; repeat blocks are rendered (and pass
+    // the list) on their own first. Pairs are written "search>replacement", separated by "|".
+    void replacementCharacters_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<qint64>("episodeId");
+        QTest::addColumn<bool>("fromRenameList");
+        QTest::addColumn<QString>("pairs");
+        QTest::addColumn<QString>("expected");
+        const QString standard = u"%SZx%EZ[x%EZ]"_s;
+        QTest::newRow("a digit pair leaves merged blocks intact")
+            << standard << qint64(-2) << false << u"0>o"_s << u"o2xo7xo8"_s;
+        QTest::newRow("a digit pair on a merged row")
+            << standard << qint64(2) << true << u"0>o"_s << u"o2xo8xo9x1o"_s;
+        QTest::newRow("block text passes the list twice")
+            << u"%E[x%E]"_s << qint64(-2) << false << u"x>xx"_s << u"7xxxx8"_s;
+        QTest::newRow("a pair across the edge of a block")
+            << u"%E [ x%E]"_s << qint64(-2) << false << u"  > "_s << u"7 x8"_s;
+        QTest::newRow("private-use characters of the format stay")
+            << u"%E\uE0000\uE001[x%E]"_s << qint64(-2) << false << QString() << u"7\uE0000\uE001x8"_s;
+        QTest::newRow("a block written twice in other case")
+            << u"%E[x%E][X%e]"_s << qint64(-2) << false << QString() << u"7x8x8"_s;
+        QTest::newRow("codes inside a block are not read from the text around it")
+            << u"%[x%E]N %E"_s << qint64(-2) << false << QString() << u"%x8N 7"_s;
+        QTest::newRow("a deleted block joins the text around it")
+            << u"%[x%E]N"_s << qint64(-1) << false << QString() << u"Stargate SG-1"_s;
+        QTest::newRow("non-ASCII pairs keep their case")
+            << u"%T"_s << qint64(25) << false << u"ä>ae"_s << u"Ärger aergert Kelvin \u212A"_s;
+        QTest::newRow("ASCII pairs ignore case, but not for look-alikes")
+            << u"%T"_s << qint64(25) << false << u"k>c"_s << u"Ärger ärgert celvin \u212A"_s;
+        QTest::newRow("control characters become spaces before the list")
+            << u"%T"_s << qint64(24) << false << u" >."_s << u"..Line.Break.Tab.Esc.."_s;
+        QTest::newRow("control characters with the default list")
+            << u"%T - %E"_s << qint64(24) << false << u"default"_s << u"Line Break Tab Esc   - 5"_s;
+        QTest::newRow("the long s is no season code")
+            << u"%\u017F-%S"_s << qint64(-1) << false << QString() << u"%\u017F-2"_s;
+        QTest::newRow("the Kelvin sign is no media code")
+            << u"%.\u212A%N"_s << qint64(-1) << false << QString() << u"%.\u212AStargate SG-1"_s;
+    }
+    void replacementCharacters()
+    {
+        QFETCH(QString, format);
+        QFETCH(qint64, episodeId);
+        QFETCH(bool, fromRenameList);
+        QFETCH(QString, pairs);
+        QFETCH(QString, expected);
+        db::Prefs& p = m_fixture->session->prefs();
+        if (pairs != u"default"_s) {
+            p.ReplaceChars.clear();
+            for (const QString& pair : pairs.split(u'|', Qt::SkipEmptyParts))
+                p.ReplaceChars.append({pair.section(u'>', 0, 0), pair.section(u'>', 1)});
+        }
+        const auto unescape = [](QString text) {
+            for (qsizetype at = text.indexOf(u"\\u"_s); at >= 0; at = text.indexOf(u"\\u"_s, at + 1))
+                text.replace(at, 6, QChar(text.mid(at + 2, 4).toUShort(nullptr, 16)));
+            return text;
+        };
+        NameBuilder names(m_fixture->db(), p, u"en"_s);
+        QCOMPARE(names.buildNewName(unescape(format), episodeId, fromRenameList, {}, false, false),
+                 unescape(expected));
     }
 
     void moveToFolderBuildsAndCreatesTheDestination()
@@ -306,6 +422,12 @@ private slots:
         withCodec.MoveToFolder_PathFormat = u"%N%.R/"_s;
         QCOMPARE(naming::resolveMoveToFolder(names, withCodec, 1, base, {}, feedback),
                  base + u"/Stargate SG-1/"_s);
+        // The user's own way up goes to the parent's folder.
+        db::Prefs upwards = prefs;
+        upwards.MoveToFolder_PathFormat = u"../sorted/%N/"_s;
+        QCOMPARE(naming::resolveMoveToFolder(names, upwards, 1, base, {}, feedback),
+                 base + u"/../sorted/Stargate SG-1/"_s);
+        QVERIFY(QDir(m_fixture->folder.path() + u"sorted/Stargate SG-1"_s).exists());
         QVERIFY(feedback.questions.isEmpty());
 
         // A base below a plain file can never be created.

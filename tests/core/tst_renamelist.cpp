@@ -124,6 +124,68 @@ private slots:
                               u"Episode Not Added - already in your list: Episode: \"Title 2\" (merged)"_s}));
     }
 
+    // The duplicate check: the same episode at another catalogue or in another language is
+    // refused; unnumbered specials and other shows' episodes with equal numbers are not.
+    void duplicateCheck_data()
+    {
+        QTest::addColumn<qint64>("listed");
+        QTest::addColumn<qint64>("added");
+        QTest::addColumn<int>("direct");
+        QTest::newRow("the same episode") << qint64(1) << qint64(1) << 1;
+        QTest::newRow("its German copy") << qint64(1) << qint64(101) << 1;
+        QTest::newRow("the same numbers at another catalogue with the TheTVDB id")
+            << qint64(1) << qint64(201) << 1;
+        QTest::newRow("another episode of the show") << qint64(1) << qint64(2) << 0;
+        QTest::newRow("another special without a number") << qint64(301) << qint64(302) << 0;
+        QTest::newRow("the same special in German") << qint64(301) << qint64(311) << 1;
+        QTest::newRow("equal numbers of another show without TheTVDB id") << qint64(401) << qint64(501) << 0;
+        QTest::newRow("equal numbers of the same show without TheTVDB id, in German")
+            << qint64(401) << qint64(411) << 1;
+    }
+    void duplicateCheck()
+    {
+        QFETCH(qint64, listed);
+        QFETCH(qint64, added);
+        QFETCH(int, direct);
+        QVERIFY(db().execScript(
+                        u"INSERT INTO tvshows (providerid, provider, language, name, nameyear, tvdbid) VALUES"
+                        u" (77, 'TMDB', 'en', 'Show', 'Show (2001)', 500),"
+                        u" (143, 'TVMAZE', 'en', 'Specials', 'Specials (2014)', 9),"
+                        u" (143, 'TVMAZE', 'de', 'Specials', 'Specials (2014)', 9),"
+                        u" (1, 'TVMAZE', 'en', 'Alpha', 'Alpha (2001)', -1),"
+                        u" (1, 'TVMAZE', 'de', 'Alpha', 'Alpha (2001)', -1),"
+                        u" (2, 'TVMAZE', 'en', 'Beta', 'Beta (2002)', -1);"
+                        u"INSERT INTO episodes (episodeid, providerepisodeid, providerid, language, provider,"
+                        u" airseason, airepisode, title) VALUES"
+                        u" (201, 1, 77, 'en', 'TMDB', 1, 1, 'Title 1'),"
+                        u" (301, 31, 143, 'en', 'TVMAZE', 2, 0, 'Special A'),"
+                        u" (302, 32, 143, 'en', 'TVMAZE', 2, 0, 'Special B'),"
+                        u" (311, 31, 143, 'de', 'TVMAZE', 2, 0, 'Special A'),"
+                        u" (401, 41, 1, 'en', 'TVMAZE', 1, 1, 'Alpha 1'),"
+                        u" (411, 41, 1, 'de', 'TVMAZE', 1, 1, 'Alpha 1'),"
+                        u" (501, 51, 2, 'en', 'TVMAZE', 1, 1, 'Beta 1');"_s)
+                    .ok());
+        QCOMPARE(m_list->addEpisodes({listed}), 1);
+        QCOMPARE(m_list->countEpisodeInList(added).direct, direct);
+        QCOMPARE(m_list->addEpisodes({added}), 1 - direct);
+        // Merged into another entry it counts as linked.
+        QCOMPARE(m_list->addEpisodes({3}), 1);
+        QVERIFY(m_list->merge({3, listed}).ok());
+        QCOMPARE(m_list->countEpisodeInList(added).linked, direct);
+    }
+
+    void mergeTakesOnlyEntriesOfTheList()
+    {
+        m_list->addEpisodes({1, 2});
+        QVERIFY(m_list->merge({7, 1, 8}).ok()); // 7 and 8 are cached, not listed
+        QVERIFY(m_list->merge({1, 9, 2, 2}).ok());
+        QCOMPARE(column(db(), u"SELECT episodeid || '>' || linked_episodeid FROM rename_linked"_s),
+                 QStringList{u"1>2"_s});
+        QCOMPARE(column(db(), u"SELECT episodeid || ':' || linked_episode_count FROM rename_episodes"_s),
+                 QStringList{u"1:1"_s});
+        QCOMPARE(m_list->addEpisodes({7, 9}), 2);
+    }
+
     void mergingFlattensAndMarks()
     {
         addFiles({u"a.mkv"_s, u"b.mkv"_s});

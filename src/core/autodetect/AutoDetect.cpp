@@ -35,6 +35,46 @@ AutoDetect::AutoDetect(const db::Database& db, const db::Prefs& prefs, providers
 {
 }
 
+db::Statement& AutoDetect::statement(const QString& sql)
+{
+    std::shared_ptr<db::Statement>& prepared = m_statements[sql];
+    if (!prepared)
+        prepared = std::make_shared<db::Statement>(m_db.prepare(sql));
+    prepared->reset();
+    return *prepared;
+}
+
+bool AutoDetect::providerEnabled(const QString& provider) const
+{
+    const Provider known = providers::providerFromString(provider);
+    return known != Provider::None && providers::providerSearched(m_prefs.EnabledProviders, known);
+}
+
+bool AutoDetect::showCached(const ShowMatch& show)
+{
+    db::Statement& select = statement(u"SELECT EXISTS (SELECT 1 FROM tvshows WHERE provider = :provider"
+                                      u" AND providerid = :id AND language = :language)"_s);
+    select.bind(":provider", show.provider)
+        .bind(":id", show.providerId)
+        .bind(":language", m_list.context().language);
+    const bool cached = select.next() && select.int64(0) != 0;
+    select.reset();
+    return cached;
+}
+
+void AutoDetect::fetch(const ShowMatch& show, providers::FetchPart part)
+{
+    if (!providerEnabled(show.provider)) {
+        log(u"UPDATE: "_s + show.provider + u" is switched off, only its cached data is used"_s);
+        return;
+    }
+    // A failed fetch counts as no data: the lookups that follow decide.
+    if (!m_catalogues.getProviderData(show.providerId, show.provider, m_list.context().language, part))
+        log(u"UPDATE: The update from "_s + show.provider + u" failed"_s);
+    if (m_prefs.TVShowYearFirstSeasonFirstEpisode)
+        m_cache.fixFirstAiredFromFirstEpisode(show.providerId, show.provider);
+}
+
 bool AutoDetect::batchWarning()
 {
     const renamelist::ListCounts counts = m_list.counts();
@@ -78,33 +118,40 @@ QList<AutoDetect::Candidate> AutoDetect::candidates(const QString& title, bool o
     const QString yearColumn = online ? u"premiereyear"_s : u"firstairedyear"_s;
     const QString table = online ? u"searchresults"_s : u"tvshows"_s;
     const QString dubs = online ? u"(SELECT count(*) FROM searchresults s2 WHERE s2.provider = s.provider"
-                                  u" AND s2.title LIKE :pattern)"_s
+                                  u" AND like(:pattern, s2.title))"_s
                                 : u"(SELECT count(*) FROM tvshows s2 WHERE s2.provider = s.provider"
-                                  u" AND s2.name LIKE :pattern)"_s;
-    QString sql = u"SELECT provider, providerid FROM (SELECT "_s + titleColumn +
-                  u" AS candidate, provider, providerid, "_s + yearColumn + u" AS year, "_s + dubs +
-                  u" AS dubs FROM "_s + table + u" s) WHERE candidate LIKE :pattern"_s;
+                                  u" AND like(:pattern, s2.name))"_s;
+    // Only shows of the catalogues the user has switched on are candidates. like(P, X) is
+    // X LIKE P; written as a function, a new pattern does not make SQLite prepare the
+    // statement again (no index could serve these comparisons anyway).
+    QString sql = u"SELECT provider, providerid FROM "_s + table + u" s WHERE like(:pattern, "_s +
+                  titleColumn + u") AND provider IN (:tvdb, :tmdb, :tvmaze)"_s;
     db::Params params{{":pattern", pattern}};
+    for (const auto& [name, provider] :
+         {std::pair{":tvdb", Provider::TheTVDB}, std::pair{":tmdb", Provider::TheMovieDB},
+          std::pair{":tvmaze", Provider::TVMaze}}) {
+        const QString text = providers::providerToString(provider);
+        params.emplace_back(name, providerEnabled(text) ? text : QString());
+    }
     if (!online) {
-        sql = u"SELECT provider, providerid FROM (SELECT "_s + titleColumn +
-              u" AS candidate, provider, providerid, "_s + yearColumn + u" AS year, language, "_s + dubs +
-              u" AS dubs FROM "_s + table + u" s) WHERE candidate LIKE :pattern AND language = :language"_s;
+        sql += u" AND language = :language"_s;
         params.emplace_back(":language", m_list.context().language);
     }
     if (switches.onlyUniquePerProvider)
-        sql += u" AND dubs = 1"_s;
+        sql += u" AND "_s + dubs + u" = 1"_s;
     if (year) {
-        sql += u" AND year = :year"_s;
+        sql += u" AND "_s + yearColumn + u" = :year"_s;
         params.emplace_back(":year", QString::number(*year));
     } else if (switches.requireYear) {
-        sql += u" AND ifnull(year, '') <> ''"_s;
+        sql += u" AND ifnull("_s + yearColumn + u", '') <> ''"_s;
     }
-    sql += u" ORDER BY "_s + providerOrder(m_prefs.EnabledProviders) + u", year DESC"_s;
-    db::Statement select = m_db.prepare(sql);
+    sql += u" ORDER BY "_s + providerOrder(m_prefs.EnabledProviders) + u", "_s + yearColumn + u" DESC"_s;
+    db::Statement& select = statement(sql);
     select.bind(params);
     QList<Candidate> rows;
     while (select.next())
         rows.append({select.text(0), select.int64(1)});
+    select.reset();
     return rows;
 }
 
@@ -201,18 +248,21 @@ ShowMatch AutoDetect::matchShow(const QString& title, bool online, qint64 fileId
     log(u"FOUND - TVSHOW : Data from "_s + match.provider + u", ID = "_s + QString::number(match.providerId));
     note(fileId, u"Success: TV Show found"_s);
 
+    // Freshness in the run's language: a show cached in another language only is not cached
+    // for this run, and its name could not be built.
     bool showStale = true;
     bool episodesStale = true;
-    db::Statement fresh =
-        m_db.prepare(u"SELECT ifnull(date(lastupdated_local) < date('now'), 1), "
-                     u"ifnull(date(lastupdated_episodes) < date('now'), 1)"
-                     u" FROM tvshows WHERE provider = :provider AND providerid = :id LIMIT 1"_s);
-    fresh.bind(":provider", match.provider).bind(":id", match.providerId);
+    db::Statement& fresh =
+        statement(u"SELECT ifnull(date(lastupdated_local) < date('now'), 1), "
+                  u"ifnull(date(lastupdated_episodes) < date('now'), 1) FROM tvshows"
+                  u" WHERE provider = :provider AND providerid = :id AND language = :language"_s);
+    fresh.bind(":provider", match.provider).bind(":id", match.providerId).bind(":language", language);
     if (fresh.next()) {
         showStale = fresh.int64(0) != 0;
         episodesStale = fresh.int64(1) != 0;
     }
     fresh.reset();
+    match.refreshed = true;
     std::optional<providers::FetchPart> part;
     if (showStale && episodesStale) {
         part = providers::FetchPart::ShowAndEpisodes;
@@ -230,14 +280,14 @@ ShowMatch AutoDetect::matchShow(const QString& title, bool online, qint64 fileId
         log(u"UPDATE: No updates needed (already updated today)"_s);
         note(fileId, u"UPDATE - TV Show and Episodes have already been updated today"_s);
     }
-    if (part) {
-        m_catalogues.getProviderData(match.providerId, match.provider, language, *part);
-        if (m_prefs.TVShowYearFirstSeasonFirstEpisode)
-            m_cache.fixFirstAiredFromFirstEpisode(match.providerId, match.provider);
-    }
-    if (m_db.scalar(u"SELECT count(*) FROM episodes WHERE provider = :provider AND providerid = :id"_s,
-                    {{":provider", match.provider}, {":id", match.providerId}})
-            .toInt() == 0) {
+    if (part)
+        fetch(match, *part);
+    db::Statement& episodes = statement(
+        u"SELECT EXISTS (SELECT 1 FROM episodes WHERE provider = :provider AND providerid = :id)"_s);
+    episodes.bind(":provider", match.provider).bind(":id", match.providerId);
+    const bool hasEpisodes = episodes.next() && episodes.int64(0) != 0;
+    episodes.reset();
+    if (!hasEpisodes) {
         log(u"ERROR: There are no local episodes available, even after update"_s);
         note(fileId, u"ERROR - Unable to find proper Episodes for matching TV Show (after update)"_s);
         return match;
@@ -260,8 +310,8 @@ void AutoDetect::autoDetectFile(const QString& path, qint64 fileId)
             note(fileId, u"\nSEARCH SELECTED SHOW ONLY: No Show Selected"_s);
         } else {
             fixed = ShowMatch{true, providers::providerToString(current->provider), current->providerId};
-            db::Statement name = m_db.prepare(u"SELECT name FROM tvshows WHERE provider = :provider"
-                                              u" AND providerid = :id AND language = :language LIMIT 1"_s);
+            db::Statement& name = statement(u"SELECT name FROM tvshows WHERE provider = :provider"
+                                            u" AND providerid = :id AND language = :language LIMIT 1"_s);
             name.bind(":provider", fixed->provider)
                 .bind(":id", fixed->providerId)
                 .bind(":language", language);
@@ -272,6 +322,7 @@ void AutoDetect::autoDetectFile(const QString& path, qint64 fileId)
                 detected->title.clear();
                 note(fileId, u"SEARCH SELECTED SHOW ONLY: Error Finding Show"_s);
             }
+            name.reset();
         }
     }
     const QString rule(58, u'-');
@@ -288,8 +339,12 @@ void AutoDetect::autoDetectFile(const QString& path, qint64 fileId)
     note(fileId, u"DETECTION:\n    Show : '"_s + detected->title + u"'\n    Season : "_s +
                      QString::number(detected->season) + u"\n    Episode : "_s +
                      QString::number(detected->episode));
-    (void)m_db.exec(u"UPDATE rename_files SET detectedtitle = :title WHERE fileid = :id"_s,
-                    {{":title", detected->title}, {":id", fileId}});
+    db::Statement& storeTitle =
+        statement(u"UPDATE rename_files SET detectedtitle = :title WHERE fileid = :id"_s);
+    if (db::Status s = storeTitle.bind(":title", detected->title).bind(":id", fileId).run(); !s) {
+        log(u">> FAIL -- "_s + s.message());
+        return;
+    }
 
     ShowMatch show = fixed.value_or(ShowMatch{});
     if (!fixed) {
@@ -307,24 +362,33 @@ void AutoDetect::autoDetectFile(const QString& path, qint64 fileId)
         return;
     }
 
+    // A show taken from a link or chosen by the user was not refreshed: without its row in the
+    // run's language no name could be built, so it is fetched as a whole.
+    if (!show.refreshed && !showCached(show)) {
+        log(u"UPDATE: Updating Show and Episodes information"_s);
+        note(fileId, u"UPDATE - Updating TV Show and Episodes information"_s);
+        fetch(show, providers::FetchPart::ShowAndEpisodes);
+    }
+
     const auto lookup = [&]() -> std::optional<qint64> {
-        db::Statement episode = m_db.prepare(u"SELECT episodeid FROM episodes WHERE provider = :provider AND "
-                                             u"providerid = :id AND language = :language"
-                                             u" AND airseason = :season AND airepisode = :episode LIMIT 1"_s);
+        db::Statement& episode = statement(u"SELECT episodeid FROM episodes WHERE provider = :provider AND "
+                                           u"providerid = :id AND language = :language"
+                                           u" AND airseason = :season AND airepisode = :episode LIMIT 1"_s);
         episode.bind(":provider", show.provider)
             .bind(":id", show.providerId)
             .bind(":language", language)
             .bind(":season", detected->season)
             .bind(":episode", detected->episode);
-        return episode.next() ? std::optional<qint64>(episode.int64(0)) : std::nullopt;
+        const std::optional<qint64> found =
+            episode.next() ? std::optional<qint64>(episode.int64(0)) : std::nullopt;
+        episode.reset();
+        return found;
     };
     std::optional<qint64> episodeId = lookup();
     if (!episodeId) {
         log(u"OHOH - Unable to find particular Season/Episode for this Show - Trying to update local info"_s);
-        m_catalogues.getProviderData(show.providerId, show.provider, language,
-                                     providers::FetchPart::Episodes);
-        if (m_prefs.TVShowYearFirstSeasonFirstEpisode)
-            m_cache.fixFirstAiredFromFirstEpisode(show.providerId, show.provider);
+        fetch(show,
+              showCached(show) ? providers::FetchPart::Episodes : providers::FetchPart::ShowAndEpisodes);
         episodeId = lookup();
     }
     const QString numbers = u"(Season "_s + QString::number(detected->season) + u", Episode "_s +
@@ -346,10 +410,24 @@ void AutoDetect::autoDetectFile(const QString& path, qint64 fileId)
     const naming::EpisodeOrder order = m_list.context().order;
     const QString name =
         m_list.names().buildNewName(m_prefs.FileNameFormatString, *episodeId, false, order, false, false);
-    (void)m_list.addEpisodeToList(*episodeId, order, {}, name);
-    (void)m_db.exec(u"UPDATE rename_episodes SET fileid = :file WHERE episodeid = :id"_s,
-                    {{":file", fileId}, {":id", *episodeId}});
-    db::Statement details = m_db.prepare(
+    // A pair is only made when it can be named: the file would otherwise be renamed to the
+    // failure text or to a name without its show.
+    if (name == QString::fromLatin1(naming::nameBuildingFailed)) {
+        log(u"FAIL - Unable to build the new name of this episode (no show information in language "_s +
+            language + u')');
+        note(fileId, u"ERROR - The new name of this episode could not be built "_s + numbers);
+        return;
+    }
+    db::Statement& pair = statement(u"UPDATE rename_episodes SET fileid = :file WHERE episodeid = :id"_s);
+    db::Status added = m_list.addEpisodeToList(*episodeId, order, {}, name);
+    if (added)
+        added = pair.bind(":file", fileId).bind(":id", *episodeId).run();
+    if (!added) {
+        log(u">> FAIL -- "_s + added.message());
+        note(fileId, u"ERROR - The episode could not be added to the list: "_s + added.message());
+        return;
+    }
+    db::Statement& details = statement(
         u"SELECT ifnull(t.name, ''), ifnull(e.title, ''), e.airseason, e.airepisode FROM episodes e"
         u" LEFT JOIN tvshows t ON t.provider = e.provider AND t.providerid = e.providerid AND t.language = "
         u"e.language"
@@ -375,10 +453,10 @@ db::Status AutoDetect::reorder()
             u"CREATE TEMP TABLE Output (id INTEGER PRIMARY KEY, n INTEGER);"
             u"INSERT INTO temp.Output SELECT r.rowid, row_number() OVER (ORDER BY CASE WHEN r.fileid > 0 "
             u"THEN 0 ELSE 1 END,"
-            u" (SELECT t.name FROM episodes e JOIN tvshows t ON t.provider = e.provider AND t.providerid = "
-            u"e.providerid"
-            u" AND t.language = e.language WHERE e.episodeid = r.episodeid), r.season, r.episode, r.row, "
-            u"r.rowid) FROM rename_episodes r;"
+            u" t.name, e.airseason, e.airepisode, r.row, r.rowid) FROM rename_episodes r"
+            u" LEFT JOIN episodes e ON e.episodeid = r.episodeid"
+            u" LEFT JOIN tvshows t ON t.provider = e.provider AND t.providerid = e.providerid"
+            u" AND t.language = e.language;"
             u"UPDATE rename_episodes SET row = (SELECT n FROM temp.Output o WHERE o.id = "
             u"rename_episodes.rowid);"
             u"DELETE FROM temp.Output;"

@@ -2,12 +2,17 @@
 
 #include "renamelist/RenameList.h"
 
+#include <QHash>
+
+#include <memory>
+
 namespace kelvo::catalogue {
 class ShowCache;
 }
 namespace kelvo::providers {
 class Catalogues;
-}
+enum class FetchPart;
+} // namespace kelvo::providers
 
 namespace kelvo::autodetect {
 
@@ -17,6 +22,7 @@ struct ShowMatch
     bool found = false;
     QString provider;
     qint64 providerId = -1;
+    bool refreshed = false; // the cached show was checked for freshness in the run's language
 };
 
 // Pairs imported files with episodes by reading their names: finds the show (a stored
@@ -56,6 +62,12 @@ private:
         qint64 providerId = 0;
     };
     QList<Candidate> candidates(const QString& title, bool online, const Switches& switches);
+    // Fetches from the show's catalogue, unless the user switched that catalogue off.
+    void fetch(const ShowMatch& show, providers::FetchPart part);
+    bool providerEnabled(const QString& provider) const;
+    bool showCached(const ShowMatch& show);
+    // A statement prepared once for the life of this object; `sql` is one of its own texts.
+    db::Statement& statement(const QString& sql);
     QString countText(qsizetype count, int limit) const;
     void note(qint64 fileId, const QString& text) { m_list.noteFile(fileId, text); }
     void log(const QString& text) { m_list.log(text); }
@@ -66,6 +78,7 @@ private:
     catalogue::ShowCache& m_cache;
     renamelist::RenameList& m_list;
     app::Feedback& m_feedback;
+    QHash<QString, std::shared_ptr<db::Statement>> m_statements;
 };
 
 } // namespace kelvo::autodetect

@@ -394,6 +394,15 @@ Status emptyRenameList(const Database& db)
                                  u"DELETE FROM rename_linked;"_s);
         !s)
         return s;
+    // The list is looked up by episode and by position for every file of an import: without
+    // these, each lookup reads the whole list. Created here, as the working tables are
+    // emptied at every start, so databases of earlier versions get them too.
+    if (Status s = db.execScript(
+            u"CREATE INDEX IF NOT EXISTS rename_episodes_episodeid ON rename_episodes (episodeid);"
+            u"CREATE INDEX IF NOT EXISTS rename_episodes_row ON rename_episodes (row);"
+            u"CREATE INDEX IF NOT EXISTS rename_linked_linked ON rename_linked (linked_episodeid);"_s);
+        !s)
+        return s;
     return transaction.commit();
 }
 

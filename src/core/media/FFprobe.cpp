@@ -114,18 +114,24 @@ QString locateExecutable(const QString& name)
     return QFileInfo::exists(beside) ? beside : QStandardPaths::findExecutable(name);
 }
 
-FFprobe::FFprobe(QString path) : m_location(path.isEmpty() ? locateExecutable(u"ffprobe"_s) : std::move(path))
+FFprobe::FFprobe(QString path) : m_forced(std::move(path)) {}
+
+QString FFprobe::location() const
 {
+    // Looked up at every use: ffprobe may be installed or removed while the program runs.
+    return m_forced.isEmpty() ? locateExecutable(u"ffprobe"_s) : m_forced;
 }
 
 bool FFprobe::available() const
 {
-    return !m_location.isEmpty() && QFileInfo::exists(m_location);
+    const QString path = location();
+    return !path.isEmpty() && QFileInfo::exists(path);
 }
 
 ProbeResult FFprobe::probe(const QString& file) const
 {
-    if (!available()) {
+    const QString path = location();
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
         ProbeResult result;
         result.error =
             u"Unable to locate FFprobe - FFprobe should be in the same directory as your application"_s;
@@ -134,8 +140,8 @@ ProbeResult FFprobe::probe(const QString& file) const
     QProcess process;
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(m_location, {u"-show_format"_s, u"-show_streams"_s, u"-hide_banner"_s, u"-v"_s, u"quiet"_s,
-                               u"-print_format"_s, u"ini"_s, file});
+    process.start(path, {u"-show_format"_s, u"-show_streams"_s, u"-hide_banner"_s, u"-v"_s, u"quiet"_s,
+                         u"-print_format"_s, u"ini"_s, file});
     // A probe that hangs (a stalled network share) must not hold the program for ever.
     if (!process.waitForFinished(60000)) {
         process.kill();

@@ -24,16 +24,17 @@ QString locateExecutable(const QString& name);
 class FFprobe
 {
 public:
-    // Looks ffprobe up; `path` forces a location (tests, or a user's own build).
+    // `path` forces a location (tests, or a user's own build); without it ffprobe is looked
+    // up anew at every use.
     explicit FFprobe(QString path = {});
 
-    const QString& location() const { return m_location; }
+    QString location() const;
     // Whether the executable is there now; checked at every use.
     bool available() const;
     ProbeResult probe(const QString& file) const;
 
 private:
-    QString m_location;
+    QString m_forced;
 };
 
 } // namespace kelvo::media

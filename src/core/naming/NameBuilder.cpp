@@ -51,36 +51,81 @@ QString extensionOf(const QString& path)
     return dot >= 0 ? name.mid(dot) : QString();
 }
 
-// The width digit after the first "%S" (or "%E") of a format, −1 when there is none.
-int forcedWidthDigit(const QString& format, const QString& code)
+// Codes and replacement pairs ignore the case of ASCII letters only: "ä" never stands for
+// "Ä", and no other script's letter (such as the long s, "ſ") is read as a code letter.
+QChar asciiUpper(QChar c)
 {
-    const qsizetype at = format.indexOf(code, 0, Qt::CaseInsensitive);
+    return c >= u'a' && c <= u'z' ? QChar(c.unicode() - 32) : c;
+}
+
+bool hasAt(QStringView text, qsizetype at, QStringView code)
+{
+    if (at < 0 || at + code.size() > text.size())
+        return false;
+    for (qsizetype k = 0; k < code.size(); ++k)
+        if (asciiUpper(text[at + k]) != asciiUpper(code[k]))
+            return false;
+    return true;
+}
+
+qsizetype indexOf(QStringView text, QStringView code, qsizetype from = 0)
+{
+    for (qsizetype i = from; i + code.size() <= text.size(); ++i)
+        if (hasAt(text, i, code))
+            return i;
+    return -1;
+}
+
+bool sameIgnoringCase(QStringView a, QStringView b)
+{
+    return a.size() == b.size() && hasAt(a, 0, b);
+}
+
+// The width digit after the first "%S" (or "%E") of a format, −1 when there is none.
+int forcedWidthDigit(QStringView format, QStringView code)
+{
+    const qsizetype at = indexOf(format, code);
     if (at < 0 || at + 2 >= format.size() || !app::isAsciiDigit(format[at + 2]))
         return -1;
     return format[at + 2].digitValue();
 }
 
-// Marks the place of rendered repeat block `index` (characters of the private use area).
-QString placeholder(qsizetype index)
+// Every occurrence of `code` (ASCII case ignored) replaced by `by`.
+QString replacedIgnoringCase(QStringView text, QStringView code, QStringView by)
 {
-    return QChar(0xE000) + QString::number(index) + QChar(0xE001);
+    QString result;
+    qsizetype last = 0;
+    for (qsizetype at = indexOf(text, code); at >= 0; at = indexOf(text, code, last)) {
+        result += text.mid(last, at - last);
+        result += by;
+        last = at + code.size();
+    }
+    result += text.mid(last);
+    return result;
 }
 
-// Catalogue text must not escape the destination folder: no "." or ".." folders and no
-// absolute path.
-QString withoutTraversal(const QString& path)
+// Catalogue text never brings line breaks, tabs or escapes into a name.
+QString withoutControls(QString value)
 {
-    QStringList parts = path.split(u'/');
-    for (QString& part : parts)
-        if (part == u"."_s || part == u".."_s)
-            part = u"_"_s;
-    QString joined = parts.join(u'/');
-    if (joined.startsWith(u'/'))
-        joined[0] = u'_';
-    return joined;
+    for (QChar& c : value)
+        if (c.category() == QChar::Other_Control)
+            c = u' ';
+    return value;
 }
 
 } // namespace
+
+void NameBuilder::Marked::append(QStringView part, bool data)
+{
+    text += part;
+    fromData.append(part.size(), data ? '\1' : '\0');
+}
+
+void NameBuilder::Marked::append(const Marked& other)
+{
+    text += other.text;
+    fromData += other.fromData;
+}
 
 NameValues previewSample()
 {
@@ -121,39 +166,68 @@ NameBuilder::NameBuilder(const db::Database& db, const db::Prefs& prefs, QString
 
 QList<NameValues> NameBuilder::readEpisodes(qint64 episodeId, bool fromRenameList, EpisodeOrder order)
 {
-    const bool byRow = fromRenameList && m_rowHint >= 0;
-    db::Statement& query = byRow ? m_renameRowQuery : fromRenameList ? m_renameListQuery : m_episodeQuery;
-    if (!query.columnCount()) {
-        // The list's own row id finds the row without reading the whole (unindexed) list.
-        const QString rowCondition = byRow ? u"r.rowid = :row"_s : u"r.episodeid = :id"_s;
-        query =
-            fromRenameList
-                ? m_db.prepare(
-                      u"SELECT DISTINCT "_s + episodeColumns(u"r.dvdorder"_s, u"r.continiousnumbering"_s) +
-                      u", r.firstaired, f.fullfilename, f.audiocodec, f.audiochannels, f.audiolayout,"
-                      u" f.videocodec, f.videoresolution, f.videoformat, ids.episodeid"
-                      u" FROM (SELECT :id AS episodeid UNION"
-                      u" SELECT linked_episodeid FROM rename_linked WHERE episodeid = :id) ids"
-                      u" JOIN rename_episodes r ON "_s +
-                      rowCondition +
-                      u" LEFT JOIN episodes e ON e.episodeid = ids.episodeid AND e.language = :language"
-                      u" LEFT JOIN"_s +
-                      showJoin +
-                      u" LEFT JOIN rename_files f ON f.fileid = r.fileid AND r.fileid <> 0"
-                      u" ORDER BY season, episode"_s)
-                : m_db.prepare(u"SELECT "_s + episodeColumns(u":dvd"_s, u":continuous"_s) +
-                               u", e.firstaired FROM episodes e JOIN"_s + showJoin +
-                               u" WHERE e.episodeid = :id AND e.language = :language"_s);
-    }
-    query.reset();
-    query.bind(":id", episodeId).bind(":language", m_language);
-    if (byRow)
-        query.bind(":row", m_rowHint);
-    if (!fromRenameList)
-        query.bind(":dvd", order.dvd).bind(":continuous", order.continuous);
+    if (fromRenameList)
+        return readRenameRow(episodeId);
+    if (!m_episodeQuery.columnCount())
+        m_episodeQuery = m_db.prepare(u"SELECT "_s + episodeColumns(u":dvd"_s, u":continuous"_s) +
+                                      u", e.firstaired FROM episodes e JOIN"_s + showJoin +
+                                      u" WHERE e.episodeid = :id AND e.language = :language"_s);
+    m_episodeQuery.reset();
+    m_episodeQuery.bind(":id", episodeId)
+        .bind(":language", m_language)
+        .bind(":dvd", order.dvd)
+        .bind(":continuous", order.continuous);
+    return runQuery(m_episodeQuery, false);
+}
 
+// The rename-list row of `episodeId`; when its row id is known (`m_rowHint`), the row there,
+// provided it still holds the episode.
+QList<NameValues> NameBuilder::readRenameRow(qint64 episodeId)
+{
+    if (!m_renameRowQuery.columnCount()) {
+        // The row's own episode, then its merged ones. The statement needs no temporary table
+        // (no DISTINCT, UNION or ORDER BY): runQuery() drops repeated episodes and sorts.
+        const auto prepare = [&](const QString& rowCondition) {
+            const QString columns =
+                u"SELECT "_s + episodeColumns(u"r.dvdorder"_s, u"r.continiousnumbering"_s) +
+                u", r.firstaired, f.fullfilename, f.audiocodec, f.audiochannels, f.audiolayout,"
+                u" f.videocodec, f.videoresolution, f.videoformat, r.rowid, "_s;
+            const QString joins = u" LEFT JOIN"_s + showJoin +
+                                  u" LEFT JOIN rename_files f ON f.fileid = r.fileid AND r.fileid <> 0"_s;
+            return m_db.prepare(
+                columns + u"r.episodeid FROM rename_episodes r"_s +
+                u" LEFT JOIN episodes e ON e.episodeid = r.episodeid AND e.language = :language"_s + joins +
+                u" WHERE "_s + rowCondition + u" UNION ALL "_s + columns +
+                u"l.linked_episodeid FROM rename_linked l JOIN rename_episodes r ON "_s + rowCondition +
+                u" AND r.episodeid = l.episodeid"
+                u" LEFT JOIN episodes e ON e.episodeid = l.linked_episodeid AND e.language = :language"_s +
+                joins + u" WHERE l.episodeid = :id"_s);
+        };
+        m_renameRowQuery = prepare(u"r.rowid = :row AND r.episodeid = :id"_s);
+        m_renameListQuery = prepare(u"r.episodeid = :id"_s);
+    }
+    if (m_rowHint >= 0) {
+        m_renameRowQuery.reset();
+        m_renameRowQuery.bind(":id", episodeId).bind(":language", m_language).bind(":row", m_rowHint);
+        if (QList<NameValues> rows = runQuery(m_renameRowQuery, true); !rows.isEmpty())
+            return rows;
+    }
+    m_renameListQuery.reset();
+    m_renameListQuery.bind(":id", episodeId).bind(":language", m_language);
+    return runQuery(m_renameListQuery, true);
+}
+
+QList<NameValues> NameBuilder::runQuery(db::Statement& query, bool fromRenameList)
+{
     QList<NameValues> rows;
+    QList<std::pair<qint64, qint64>> seen; // rename-list row and episode of each value set
     while (query.next()) {
+        if (fromRenameList) {
+            const std::pair<qint64, qint64> key{query.int64(18), query.int64(19)};
+            if (seen.contains(key))
+                continue;
+            seen << key;
+        }
         NameValues v;
         v.season = query.integer(0);
         v.episode = query.integer(1);
@@ -177,6 +251,11 @@ QList<NameValues> NameBuilder::readEpisodes(qint64 episodeId, bool fromRenameLis
         }
         rows << v;
     }
+    query.reset();
+    // Lowest season, then episode, first: the main values come from there.
+    std::stable_sort(rows.begin(), rows.end(), [](const NameValues& a, const NameValues& b) {
+        return std::pair(a.season, a.episode) < std::pair(b.season, b.episode);
+    });
     return rows;
 }
 
@@ -207,43 +286,120 @@ QString NameBuilder::buildNewName(const QString& format, qint64 episodeId, bool 
         }
     }
 
-    // Rendered repeat blocks stand in the result as placeholders until the codes of the
-    // whole result are replaced, so that catalogue text inside them is never read as a code.
-    QString result = format;
-    QStringList blocks;
-    QStringList renderedBlocks;
-    for (auto it = repeatBlock().globalMatch(format); it.hasNext();)
-        blocks << it.next().captured(0);
+    // The format apart from its repeat blocks is rendered piece by piece, each rendered block
+    // going between its pieces afterwards: episode text never meets the codes of the format,
+    // and nothing stands in for a block that user text could reach.
+    const QStringView text(format);
+    QString outside;
+    QList<qsizetype> cuts;
+    QList<qsizetype> blockStarts;
+    QList<qsizetype> blockLengths;
+    qsizetype last = 0;
+    for (auto it = repeatBlock().globalMatch(format); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        outside += text.mid(last, match.capturedStart() - last);
+        cuts << outside.size();
+        blockStarts << match.capturedStart();
+        blockLengths << match.capturedLength();
+        last = match.capturedEnd();
+    }
+    outside += text.mid(last);
+
+    QList<Marked> renderedBlocks;
     if (rows.size() > 1 || episodeId == mergedPreview) {
         const QList<NameValues> others =
             rows.size() > 1 ? rows.mid(1) : QList<NameValues>{previewSecondEpisode()};
-        for (const QString& block : std::as_const(blocks)) {
-            QString rendered;
-            for (const NameValues& other : others)
-                rendered += replaceFormatCodes(block, other, keepSlashes);
-            rendered.remove(u'[').remove(u']');
-            if (result.contains(block, Qt::CaseInsensitive)) {
-                result.replace(block, placeholder(renderedBlocks.size()), Qt::CaseInsensitive);
-                renderedBlocks << rendered;
+        for (qsizetype b = 0; b < blockStarts.size(); ++b) {
+            const QStringView block = text.mid(blockStarts[b], blockLengths[b]);
+            // A block written twice (in any case) repeats the first one's rendering.
+            qsizetype same = 0;
+            while (same < b && !sameIgnoringCase(text.mid(blockStarts[same], blockLengths[same]), block))
+                ++same;
+            if (same < b) {
+                renderedBlocks << renderedBlocks[same];
+                continue;
             }
+            Marked joined;
+            for (const NameValues& other : others) {
+                Marked one;
+                if (renderCodes(block, {}, other, one, nullptr)) {
+                    replaceChars(one, keepSlashes);
+                    joined.append(one);
+                }
+            }
+            Marked rendered;
+            for (qsizetype i = 0; i < joined.text.size(); ++i)
+                if (joined.text[i] != u'[' && joined.text[i] != u']')
+                    rendered.append(QStringView(joined.text).mid(i, 1), joined.fromData[i] != 0);
+            renderedBlocks << rendered;
         }
+    } else {
+        cuts.clear(); // deleted blocks join the text around them
     }
-    result = app::replaceAll(result, repeatBlock());
-    result = replaceFormatCodes(result, first, keepSlashes);
-    // The whole result passes the replacement characters once more, block text included.
-    for (qsizetype i = 0; i < renderedBlocks.size(); ++i)
-        result.replace(placeholder(i), applyReplaceChars(renderedBlocks[i], keepSlashes));
-    result = app::trimControl(result);
 
-    if (keepSlashes)
-        result = withoutTraversal(result);
-    else
-        result.replace(u'/', u'_');
+    Marked result;
+    QList<qsizetype> landed;
+    if (renderCodes(outside, cuts, first, result, &landed)) {
+        if (!renderedBlocks.isEmpty()) {
+            Marked joined;
+            qsizetype from = 0;
+            for (qsizetype b = 0; b < renderedBlocks.size(); ++b) {
+                joined.text += QStringView(result.text).mid(from, landed[b] - from);
+                joined.fromData += QByteArrayView(result.fromData).sliced(from, landed[b] - from);
+                joined.append(renderedBlocks[b]);
+                from = landed[b];
+            }
+            joined.text += QStringView(result.text).mid(from);
+            joined.fromData += QByteArrayView(result.fromData).sliced(from);
+            result = std::move(joined);
+        }
+        // The finished name passes the replacement characters as a whole, so a pair also
+        // applies across the edge of a block.
+        replaceChars(result, keepSlashes);
+    }
 
-    if (addExtension && !result.isEmpty())
-        result += m_prefs.SetCapsExtensions == 1 ? app::asciiUpper(first.extension)
-                                                 : app::asciiLower(first.extension);
-    return result;
+    qsizetype begin = 0;
+    qsizetype end = result.text.size();
+    while (begin < end && result.text[begin].unicode() <= 32)
+        ++begin;
+    while (end > begin && result.text[end - 1].unicode() <= 32)
+        --end;
+    QString name = result.text.mid(begin, end - begin);
+    QByteArray fromData = result.fromData.mid(begin, end - begin);
+
+    if (keepSlashes) {
+        // Episode data must not lead out of the destination: a "." or ".." folder made (or
+        // cut off by a "/") from catalogue text, or an absolute path, is neutralised. The
+        // format's own folders are the user's choice and stay.
+        qsizetype start = 0;
+        while (start <= name.size()) {
+            qsizetype stop = name.indexOf(u'/', start);
+            if (stop < 0)
+                stop = name.size();
+            const QStringView part = QStringView(name).mid(start, stop - start);
+            if (part == u"." || part == u"..") {
+                bool fromEpisode =
+                    (start > 0 && fromData[start - 1]) || (stop < name.size() && fromData[stop]);
+                for (qsizetype i = start; i < stop; ++i)
+                    fromEpisode = fromEpisode || fromData[i];
+                if (fromEpisode) {
+                    name.replace(start, stop - start, u"_"_s);
+                    fromData.replace(start, stop - start, "\1");
+                    stop = start + 1;
+                }
+            }
+            start = stop + 1;
+        }
+        if (name.startsWith(u'/') && fromData.startsWith('\1'))
+            name[0] = u'_';
+    } else {
+        name.replace(u'/', u'_');
+    }
+
+    if (addExtension && !name.isEmpty())
+        name += m_prefs.SetCapsExtensions == 1 ? app::asciiUpper(first.extension)
+                                               : app::asciiLower(first.extension);
+    return name;
 }
 
 QString NameBuilder::capitalised(const QString& text) const
@@ -285,13 +441,25 @@ QString NameBuilder::padded(int number, int width, bool isSeason) const
 
 QString NameBuilder::replaceFormatCodes(const QString& format, const NameValues& v, bool keepSlashes) const
 {
-    const int forcedSeason = forcedWidthDigit(format, u"%S"_s);
-    const int forcedEpisode = forcedWidthDigit(format, u"%E"_s);
-    QString formatCopy = format;
+    Marked rendered;
+    if (!renderCodes(format, {}, v, rendered, nullptr))
+        return {};
+    replaceChars(rendered, keepSlashes);
+    return rendered.text;
+}
+
+bool NameBuilder::renderCodes(QStringView format, const QList<qsizetype>& cuts, const NameValues& v,
+                              Marked& out, QList<qsizetype>* outCuts) const
+{
+    const int forcedSeason = forcedWidthDigit(format, u"%S");
+    const int forcedEpisode = forcedWidthDigit(format, u"%E");
+    QString formatCopy = format.toString();
     if (forcedSeason >= 0)
-        formatCopy.replace(u"%S"_s + QString::number(forcedSeason), u"%S"_s, Qt::CaseInsensitive);
+        formatCopy =
+            replacedIgnoringCase(formatCopy, QString(u"%S"_s + QString::number(forcedSeason)), u"%S");
     if (forcedEpisode >= 0)
-        formatCopy.replace(u"%E"_s + QString::number(forcedEpisode), u"%E"_s, Qt::CaseInsensitive);
+        formatCopy =
+            replacedIgnoringCase(formatCopy, QString(u"%E"_s + QString::number(forcedEpisode)), u"%E");
 
     const int minimum = m_prefs.SeasonNrAtLeast2Chars ? 2 : 1;
     const auto videoCodec = [&] {
@@ -304,7 +472,7 @@ QString NameBuilder::replaceFormatCodes(const QString& format, const NameValues&
         return codec;
     };
     const auto media = [&](QChar letter) -> std::optional<QString> {
-        switch (letter.toUpper().unicode()) {
+        switch (asciiUpper(letter).unicode()) {
         case 'A':
             return v.audioCodec;
         case 'C':
@@ -325,76 +493,126 @@ QString NameBuilder::replaceFormatCodes(const QString& format, const NameValues&
     // At each "%" the codes are tried in their fixed order, a longer code before the shorter
     // one it starts with; values are made only for the codes present, inserted once and never
     // read as codes.
-    const QStringView text(format);
-    QString rendered;
+    const qsizetype outStart = out.text.size();
+    QString rendered; // what the codes made, for telling whether there was any
     rendered.reserve(format.size() * 2);
-    for (qsizetype i = 0; i < text.size();) {
-        const auto at = [&](QStringView code) {
-            return text.mid(i, code.size()).compare(code, Qt::CaseInsensitive) == 0;
-        };
-        QString value;
-        qsizetype length = 0;
-        if (text[i] == u'%' && i + 1 < text.size()) {
-            const QChar next = text[i + 1].toUpper();
-            if (next == u'N') {
-                if (at(u"%NFY"))
-                    value = capitalised(v.showNameWithYear), length = 4;
-                else if (at(u"%NY"))
-                    value = capitalised(v.yearByDefault ? v.showNameWithYear : v.showName), length = 3;
-                else
-                    value = capitalised(v.showName), length = 2;
-            } else if (next == u'T') {
-                if (at(u"%TVDBID"))
-                    value = v.tvdbId, length = 7;
-                else
-                    value = capitalised(v.title), length = 2;
-            } else if (next == u'D') {
-                value = v.firstAired, length = 2;
-            } else if (next == u'Y') {
-                value = v.showYear, length = 2;
-            } else if (next == u'S' || next == u'E') {
-                const bool season = next == u'S';
-                const int forced = season ? forcedSeason : forcedEpisode;
-                const int number = season ? v.season : v.episode;
-                const QChar after = i + 2 < text.size() ? text[i + 2] : QChar();
-                if (forced > 0 && after == QChar(u'0' + forced))
-                    value = padded(number, forced, season), length = 3;
-                else if (after.toUpper() == u'Z')
-                    value =
-                        padded(number, std::max(season ? v.seasonWidth : v.episodeWidth, minimum), season),
-                    length = 3;
-                else
-                    value = QString::number(number), length = 2;
-            } else if (next == u'.' && i + 2 < text.size()) {
-                if (const auto found = media(text[i + 2])) {
-                    value = found->isEmpty() ? QString() : u'.' + *found;
-                    length = 3;
+    qsizetype pieceStart = 0;
+    for (qsizetype c = 0; c <= cuts.size(); ++c) {
+        const qsizetype pieceEnd = c < cuts.size() ? cuts[c] : format.size();
+        const QStringView text = format.mid(pieceStart, pieceEnd - pieceStart);
+        for (qsizetype i = 0; i < text.size();) {
+            const auto at = [&](QStringView code) { return hasAt(text, i, code); };
+            QString value;
+            qsizetype length = 0;
+            if (text[i] == u'%' && i + 1 < text.size()) {
+                const QChar next = asciiUpper(text[i + 1]);
+                if (next == u'N') {
+                    if (at(u"%NFY"))
+                        value = capitalised(v.showNameWithYear), length = 4;
+                    else if (at(u"%NY"))
+                        value = capitalised(v.yearByDefault ? v.showNameWithYear : v.showName), length = 3;
+                    else
+                        value = capitalised(v.showName), length = 2;
+                } else if (next == u'T') {
+                    if (at(u"%TVDBID"))
+                        value = v.tvdbId, length = 7;
+                    else
+                        value = capitalised(v.title), length = 2;
+                } else if (next == u'D') {
+                    value = v.firstAired, length = 2;
+                } else if (next == u'Y') {
+                    value = v.showYear, length = 2;
+                } else if (next == u'S' || next == u'E') {
+                    const bool season = next == u'S';
+                    const int forced = season ? forcedSeason : forcedEpisode;
+                    const int number = season ? v.season : v.episode;
+                    const QChar after = i + 2 < text.size() ? text[i + 2] : QChar();
+                    if (forced > 0 && after == QChar(u'0' + forced))
+                        value = padded(number, forced, season), length = 3;
+                    else if (asciiUpper(after) == u'Z')
+                        value = padded(number, std::max(season ? v.seasonWidth : v.episodeWidth, minimum),
+                                       season),
+                        length = 3;
+                    else
+                        value = QString::number(number), length = 2;
+                } else if (next == u'.' && i + 2 < text.size()) {
+                    if (const auto found = media(text[i + 2])) {
+                        value = found->isEmpty() ? QString() : u'.' + *found;
+                        length = 3;
+                    }
+                } else if (const auto found = media(next)) {
+                    value = *found;
+                    length = 2;
                 }
-            } else if (const auto found = media(next)) {
-                value = *found;
-                length = 2;
+            }
+            if (length > 0) {
+                rendered += value;
+                out.append(withoutControls(std::move(value)), true);
+                i += length;
+            } else {
+                rendered += text[i];
+                out.append(text.mid(i, 1), false);
+                ++i;
             }
         }
-        if (length > 0) {
-            rendered += value;
-            i += length;
-        } else {
-            rendered += text[i++];
-        }
+        if (c < cuts.size() && outCuts)
+            *outCuts << out.text.size() - outStart;
+        pieceStart = pieceEnd;
     }
-    if (rendered == formatCopy)
-        return {};
-    return applyReplaceChars(rendered, keepSlashes);
+    if (rendered == formatCopy) {
+        out.text.truncate(outStart);
+        out.fromData.truncate(outStart);
+        if (outCuts)
+            outCuts->clear();
+        return false;
+    }
+    return true;
 }
 
-QString NameBuilder::applyReplaceChars(QString text, bool keepSlashes) const
+void NameBuilder::replaceChars(Marked& marked, bool keepSlashes) const
 {
     for (const db::ReplaceChar& pair : m_prefs.ReplaceChars) {
         if (pair.original.isEmpty() || (keepSlashes && pair.original.contains(u'/')))
             continue;
-        text.replace(pair.original, pair.replacement, Qt::CaseInsensitive);
+        qsizetype at = indexOf(marked.text, pair.original);
+        if (at < 0)
+            continue;
+        Marked replaced;
+        qsizetype last = 0;
+        bool touched = false; // a deletion of episode text marks what closes the gap
+        const auto copy = [&](qsizetype from, qsizetype to) {
+            if (from >= to)
+                return;
+            replaced.text += QStringView(marked.text).mid(from, to - from);
+            const qsizetype mark = replaced.fromData.size();
+            replaced.fromData += QByteArrayView(marked.fromData).sliced(from, to - from);
+            if (touched)
+                replaced.fromData[mark] = '\1';
+            touched = false;
+        };
+        for (; at >= 0; at = indexOf(marked.text, pair.original, last)) {
+            copy(last, at);
+            const bool fromData =
+                QByteArrayView(marked.fromData).sliced(at, pair.original.size()).contains('\1');
+            replaced.append(pair.replacement, fromData);
+            if (pair.replacement.isEmpty() && fromData) {
+                if (!replaced.fromData.isEmpty())
+                    replaced.fromData.back() = '\1';
+                touched = true;
+            }
+            last = at + pair.original.size();
+        }
+        copy(last, marked.text.size());
+        marked = std::move(replaced);
     }
-    return text;
+}
+
+QString NameBuilder::applyReplaceChars(QString text, bool keepSlashes) const
+{
+    Marked marked;
+    marked.append(text, false);
+    replaceChars(marked, keepSlashes);
+    return marked.text;
 }
 
 } // namespace kelvo::naming

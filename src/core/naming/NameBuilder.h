@@ -56,8 +56,9 @@ public:
 
     // `episodeId` ≥ 0 reads that episode: as a rename-list row with its merged episodes and
     // paired file when `fromRenameList`, else the bare episode in `order`. Negative ids build
-    // the previews. File names never contain "/"; folder paths (`keepSlashes`) never contain
-    // "." or ".." folders.
+    // the previews. File names never contain "/"; in folder paths (`keepSlashes`) episode data
+    // never makes a "." or ".." folder or an absolute path, while the format's own folders
+    // ("../sorted/%N/") stay as written.
     QString buildNewName(const QString& format, qint64 episodeId, bool fromRenameList, EpisodeOrder order,
                          bool addExtension, bool keepSlashes);
 
@@ -68,22 +69,40 @@ public:
     // One format (or repeat block) rendered with one set of values; empty when it has no code.
     QString replaceFormatCodes(const QString& format, const NameValues& values, bool keepSlashes) const;
     // The replacement characters, in order; pairs with "/" are skipped for folder paths.
+    // Search texts match without regard to the case of ASCII letters only.
     QString applyReplaceChars(QString text, bool keepSlashes) const;
 
     const QString& language() const { return m_language; }
 
 private:
+    // Text with, per character, whether it comes from episode data rather than the format.
+    struct Marked
+    {
+        QString text;
+        QByteArray fromData;
+        void append(QStringView part, bool data);
+        void append(const Marked& other);
+    };
+
     QList<NameValues> readEpisodes(qint64 episodeId, bool fromRenameList, EpisodeOrder order);
+    QList<NameValues> readRenameRow(qint64 episodeId);
+    QList<NameValues> runQuery(db::Statement& query, bool fromRenameList);
     QString capitalised(const QString& text) const;
     QString padded(int number, int width, bool isSeason) const;
+    // Renders the codes of `format`, whose pieces between the `cuts` are rendered apart (a
+    // code never spans a cut); `outCuts` gets where each cut landed. False when no code was
+    // there, in which case the rendering is empty.
+    bool renderCodes(QStringView format, const QList<qsizetype>& cuts, const NameValues& values, Marked& out,
+                     QList<qsizetype>* outCuts) const;
+    void replaceChars(Marked& text, bool keepSlashes) const;
 
     const db::Database& m_db;
     const db::Prefs& m_prefs;
     QString m_language;
     db::Statement m_renameListQuery;
     db::Statement m_renameRowQuery;
-    qint64 m_rowHint = -1;
     db::Statement m_episodeQuery;
+    qint64 m_rowHint = -1;
 };
 
 } // namespace kelvo::naming

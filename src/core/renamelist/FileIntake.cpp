@@ -81,13 +81,26 @@ FileIntake::FileIntake(const db::Database& db, const db::Prefs& prefs, RenameLis
 {
 }
 
-bool FileIntake::isMediaFile(const QString& fileName) const
+bool hasMediaExtension(const QString& fileName, bool allowAudioFiles)
 {
+    // The extensions of the list, read once: this runs for every file of a folder.
+    static const auto extensions = [](bool audio) {
+        QSet<QString> set;
+        for (const QString& mask : extensionList(audio).remove(u' ').split(u';', Qt::SkipEmptyParts))
+            set.insert(mask.mid(1)); // without the "*"
+        return set;
+    };
+    static const QSet<QString> video = extensions(false);
+    static const QSet<QString> videoAndAudio = extensions(true);
     const qsizetype dot = fileName.lastIndexOf(u'.');
     if (dot < 0)
         return false;
-    const QString mask = u'*' + app::asciiLower(fileName.mid(dot)) + u';';
-    return extensionList(m_prefs.AllowAudioFiles).remove(u' ').contains(mask);
+    return (allowAudioFiles ? videoAndAudio : video).contains(app::asciiLower(fileName.mid(dot)));
+}
+
+bool FileIntake::isMediaFile(const QString& fileName) const
+{
+    return hasMediaExtension(fileName, m_prefs.AllowAudioFiles);
 }
 
 QStringList FileIntake::scanFolder(const QString& folder, QStringList* unreadable) const
@@ -183,11 +196,15 @@ ImportResult FileIntake::importFiles(const QStringList& paths)
     }
     m_feedback.progress({});
     if (autoDetect) {
-        if (db::Status s = m_autoDetect->reorder(); !s)
+        if (db::Status s = m_autoDetect->reorder(); !s) {
             m_feedback.error(s.message());
+            return result; // nothing of the batch stays
+        }
     }
-    if (!transaction.commit())
+    if (db::Status s = transaction.commit(); !s) {
+        m_feedback.error(s.message());
         return result;
+    }
 
     const QString title = result.duplicates == 0
                               ? QString(plural(int(count), u"file"_s) + u" added."_s)
@@ -196,9 +213,13 @@ ImportResult FileIntake::importFiles(const QStringList& paths)
     m_feedback.notify(title, result.withoutMediaInfo > 0
                                  ? QString::number(result.withoutMediaInfo) + u" had no media info."_s
                                  : QString());
-    if (m_prefs.AutoSortAddedFiles)
-        (void)m_list.autoSortFiles();
-    (void)m_list.renumberAndPair();
+    db::Status ordered = m_prefs.AutoSortAddedFiles ? m_list.autoSortFiles() : db::Status();
+    if (ordered)
+        ordered = m_list.renumberAndPair();
+    if (!ordered) {
+        m_feedback.error(ordered.message());
+        return result;
+    }
     result.imported = true;
     if (autoDetect) {
         if (m_prefs.AutodetectAddToHistory)

@@ -16,6 +16,8 @@ QString extensionList(bool allowAudioFiles);
 
 // The file dialog's filter: "Video Files|*.avi;…", or "Audio or Video Files|…".
 QString addFilesFilter(bool allowAudioFiles);
+// Whether a file name ends with the extension of a media file of extensionList().
+bool hasMediaExtension(const QString& fileName, bool allowAudioFiles);
 
 // The outcome of one import batch.
 struct ImportResult

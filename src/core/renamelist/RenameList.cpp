@@ -201,61 +201,93 @@ db::Status RenameList::regenerateEpisodeNames()
 DuplicateCount RenameList::countEpisodeInList(qint64 episodeId) const
 {
     DuplicateCount count;
-    db::Statement episode = m_db.prepare(
-        u"SELECT e.title, ifnull(t.tvdbid, -1), e.airseason, e.airepisode FROM episodes e LEFT JOIN tvshows t"
-        u" ON t.provider = e.provider AND t.providerid = e.providerid AND t.language = e.language"
-        u" WHERE e.episodeid = :id"_s);
-    episode.bind(":id", episodeId);
-    if (!episode.next())
+    if (!m_duplicateQuery.columnCount()) {
+        m_episodeQuery = m_db.prepare(
+            u"SELECT e.title, ifnull(t.tvdbid, -1), e.airseason, e.airepisode, e.provider, e.providerid,"
+            u" e.providerepisodeid, EXISTS (SELECT 1 FROM rename_episodes) FROM episodes e LEFT JOIN tvshows "
+            u"t"
+            u" ON t.provider = e.provider AND t.providerid = e.providerid AND t.language = e.language"
+            u" WHERE e.episodeid = :id"_s);
+        // The episode itself, the same catalogue episode in other languages, and, for a numbered
+        // episode, the episodes with its aired numbers of the same show at any catalogue and in
+        // any language: the same TheTVDB id, or the same catalogue show when it has none. An
+        // episode without a number (stored as episode 0) is only itself: a show's unnumbered
+        // specials are different episodes. The cross join keeps the planner from scanning every
+        // cached episode: the few shows are read first, their episodes by index. UNION ALL needs
+        // no temporary table; repeats are dropped below.
+        m_equivalentsQuery = m_db.prepare(
+            u"SELECT e2.episodeid FROM tvshows t2 CROSS JOIN episodes e2 ON e2.provider = t2.provider"
+            u" AND e2.providerid = t2.providerid AND e2.language = t2.language AND e2.airseason = :season"
+            u" AND e2.airepisode = :episode WHERE :episode <> 0 AND ((:tvdbid > 0 AND t2.tvdbid = :tvdbid)"
+            u" OR (t2.provider = :provider AND t2.providerid = :providerid))"
+            u" UNION ALL SELECT e3.episodeid FROM episodes e3 WHERE e3.provider = :provider"
+            u" AND e3.providerid = :providerid AND e3.providerepisodeid = :providerepisodeid"_s);
+        m_duplicateQuery =
+            m_db.prepare(u"SELECT (SELECT count(*) FROM rename_episodes WHERE episodeid = :id),"
+                         u" (SELECT count(*) FROM rename_linked WHERE linked_episodeid = :id)"_s);
+    }
+    m_episodeQuery.reset();
+    m_episodeQuery.bind(":id", episodeId);
+    if (!m_episodeQuery.next()) {
+        m_episodeQuery.reset();
         return count;
-    count.title = episode.text(0);
-    const db::Params numbers{{":id", episodeId},
-                             {":tvdbid", episode.int64(1)},
-                             {":season", episode.int64(2)},
-                             {":episode", episode.int64(3)}};
-    episode.reset();
-    if (m_db.scalar(u"SELECT count(*) FROM rename_episodes"_s).toInt() == 0)
+    }
+    count.title = m_episodeQuery.text(0);
+    const db::Params numbers{
+        {":tvdbid", m_episodeQuery.int64(1)},     {":season", m_episodeQuery.int64(2)},
+        {":episode", m_episodeQuery.int64(3)},    {":provider", m_episodeQuery.text(4)},
+        {":providerid", m_episodeQuery.int64(5)}, {":providerepisodeid", m_episodeQuery.int64(6)}};
+    const bool listEmpty = m_episodeQuery.int64(7) == 0;
+    m_episodeQuery.reset();
+    if (listEmpty)
         return count;
-    // The same episode of the same show at any catalogue and in any language, recognised by
-    // the show's TheTVDB id and the aired numbers. The cross join keeps the planner from
-    // scanning every cached episode: the few shows are read first, their episodes by index.
-    const QString equivalents =
-        u"SELECT e2.episodeid FROM tvshows t2 CROSS JOIN episodes e2 ON e2.provider = t2.provider"
-        u" AND e2.providerid = t2.providerid AND e2.language = t2.language AND e2.airseason = :season"
-        u" AND e2.airepisode = :episode WHERE t2.tvdbid = :tvdbid UNION SELECT :id"_s;
-    count.direct =
-        m_db.scalar(u"SELECT count(*) FROM rename_episodes WHERE episodeid IN ("_s + equivalents + u')',
-                    numbers)
-            .toInt();
-    count.linked =
-        m_db.scalar(u"SELECT count(*) FROM rename_linked WHERE linked_episodeid IN ("_s + equivalents + u')',
-                    numbers)
-            .toInt();
+    QList<qint64> equivalents{episodeId};
+    m_equivalentsQuery.reset();
+    m_equivalentsQuery.bind(numbers);
+    while (m_equivalentsQuery.next())
+        if (const qint64 id = m_equivalentsQuery.int64(0); !equivalents.contains(id))
+            equivalents << id;
+    m_equivalentsQuery.reset();
+    for (qint64 id : std::as_const(equivalents)) {
+        m_duplicateQuery.reset();
+        if (m_duplicateQuery.bind(":id", id).next()) {
+            count.direct += m_duplicateQuery.integer(0);
+            count.linked += m_duplicateQuery.integer(1);
+        }
+    }
+    m_duplicateQuery.reset();
     return count;
 }
 
 db::Status RenameList::addEpisodeToList(qint64 episodeId, naming::EpisodeOrder order, const QString& gridText,
                                         const QString& cleanFileName)
 {
-    db::Transaction transaction(m_db);
-    const db::Status status = m_db.exec(
-        u"INSERT INTO rename_episodes (episodeid, episode, season, firstaired, title, titleManual, gridtext, "
-        u"row,"
-        u" fileid, cleanfilename, dvdorder, continiousnumbering, linked_episode_count)"
-        u" SELECT e.episodeid,"
-        u" CASE WHEN :dvd THEN (CASE WHEN :cont THEN e.dvdepisode_cont ELSE e.dvdepisode END)"
-        u" ELSE (CASE WHEN :cont THEN e.airepisode_cont ELSE e.airepisode END) END,"
-        u" CASE WHEN :dvd THEN e.dvdseason ELSE e.airseason END, e.firstaired, ifnull(e.title, ''), 0, :text,"
-        u" (SELECT ifnull(max(row) + 1, 0) FROM rename_episodes), 0, :name, :dvd, :cont, 0"
-        u" FROM episodes e WHERE e.episodeid = :id"_s,
-        {{":dvd", order.dvd},
-         {":cont", order.continuous},
-         {":text", gridText},
-         {":name", cleanFileName},
-         {":id", episodeId}});
+    if (!m_addEpisode)
+        m_addEpisode = m_db.prepare(
+            u"INSERT INTO rename_episodes (episodeid, episode, season, firstaired, title, titleManual, "
+            u"gridtext, row,"
+            u" fileid, cleanfilename, dvdorder, continiousnumbering, linked_episode_count)"
+            u" SELECT e.episodeid,"
+            u" CASE WHEN :dvd THEN (CASE WHEN :cont THEN e.dvdepisode_cont ELSE e.dvdepisode END)"
+            u" ELSE (CASE WHEN :cont THEN e.airepisode_cont ELSE e.airepisode END) END,"
+            u" CASE WHEN :dvd THEN e.dvdseason ELSE e.airseason END, e.firstaired, ifnull(e.title, ''), 0, "
+            u":text,"
+            u" (SELECT ifnull(max(row) + 1, 0) FROM rename_episodes), 0, :name, :dvd, :cont, 0"
+            u" FROM episodes e WHERE e.episodeid = :id"_s);
+    // One statement: it is its own commit.
+    m_addEpisode->reset();
+    const db::Status status = m_addEpisode->bind(":dvd", order.dvd)
+                                  .bind(":cont", order.continuous)
+                                  .bind(":text", gridText)
+                                  .bind(":name", cleanFileName)
+                                  .bind(":id", episodeId)
+                                  .run();
+    m_addEpisode->reset();
     if (!status)
         return status;
-    return transaction.commit();
+    if (m_db.changes() == 0)
+        return db::Status::failure(u"The episode is not in the cache."_s);
+    return {};
 }
 
 int RenameList::addEpisodes(const QList<qint64>& episodeIds)
@@ -276,8 +308,13 @@ int RenameList::addEpisodes(const QList<qint64>& episodeIds)
         if (addEpisodeToList(id, m_context.order, {}, {}))
             ++added;
     }
-    (void)transaction.commit();
-    (void)regenerateEpisodeNames();
+    db::Status status = transaction.commit();
+    if (status)
+        status = regenerateEpisodeNames();
+    if (!status) {
+        m_feedback.error(status.message());
+        return 0;
+    }
     return added;
 }
 
@@ -453,8 +490,21 @@ db::Status RenameList::editName(qint64 episodeId, const QString& text)
     return transaction.commit();
 }
 
-db::Status RenameList::merge(const QList<qint64>& episodeIds)
+db::Status RenameList::merge(const QList<qint64>& requestedIds)
 {
+    // Only entries of the list take part: an id that is not there would otherwise turn into a
+    // link to an episode the user never chose.
+    QList<qint64> episodeIds;
+    db::Statement inList =
+        m_db.prepare(u"SELECT EXISTS (SELECT 1 FROM rename_episodes WHERE episodeid = :id)"_s);
+    for (qint64 id : requestedIds) {
+        inList.reset();
+        if (inList.bind(":id", id).next() && inList.int64(0) != 0 && !episodeIds.contains(id))
+            episodeIds << id;
+        if (!inList.status())
+            return inList.status();
+    }
+    inList.reset();
     if (episodeIds.size() < 2)
         return {};
     const qint64 main = episodeIds.first();
@@ -490,10 +540,17 @@ db::Status RenameList::merge(const QList<qint64>& episodeIds)
 
 void RenameList::noteFile(qint64 fileId, const QString& text, bool lineBreak)
 {
-    db::Transaction transaction(m_db);
-    if (m_db.exec(u"UPDATE rename_files SET error = ifnull(error, '') || :text WHERE fileid = :id"_s,
-                  {{":text", lineBreak ? QString(text + u'\n') : text}, {":id", fileId}}))
-        (void)transaction.commit();
+    if (!m_note)
+        m_note =
+            m_db.prepare(u"UPDATE rename_files SET error = ifnull(error, '') || :text WHERE fileid = :id"_s);
+    // One statement: it is its own commit. A note that cannot be stored is said once in the log
+    // rather than silently lost.
+    m_note->reset();
+    const db::Status status =
+        m_note->bind(":text", lineBreak ? QString(text + u'\n') : text).bind(":id", fileId).run();
+    m_note->reset();
+    if (!status)
+        m_feedback.log(u"Note of file "_s + QString::number(fileId) + u" not stored: "_s + status.message());
 }
 
 void RenameList::log(const QString& entry)

@@ -110,7 +110,8 @@ public:
     db::Status moveTo(Side side, const QList<qint64>& ids, int targetRow);
     // An inline edit of an entry's new name; an empty text brings back the built one.
     db::Status editName(qint64 episodeId, const QString& text);
-    // Merges the entries into the first one (links flattened into one level).
+    // Merges the entries into the first one (links flattened into one level); ids that are not
+    // entries of the list are left out.
     db::Status merge(const QList<qint64>& episodeIds);
 
     // Appends a line to a file's note.
@@ -131,6 +132,12 @@ private:
     ListContext m_context;
     QStringList m_log;
     std::unique_ptr<naming::NameBuilder> m_names;
+    // Statements of the steps that run once per imported file, prepared once.
+    mutable db::Statement m_episodeQuery;
+    mutable db::Statement m_equivalentsQuery;
+    mutable db::Statement m_duplicateQuery;
+    std::optional<db::Statement> m_addEpisode;
+    std::optional<db::Statement> m_note;
 };
 
 // The merge mark of an entry with `linked` merged episodes ("⑶ " for three in all).
