@@ -222,19 +222,22 @@ private slots:
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QList<qint64>>("episodes");
         QTest::addColumn<bool>("overwrite");
+        QTest::addColumn<int>("action");
         QTest::addColumn<int>("renamed");
         // "%N - Season %S" gives episodes 1 and 2 (both of season 1) one name, "%N" gives all
         // three one name.
         for (const bool overwrite : {false, true}) {
             const QString setting = overwrite ? u", overwriting"_s : u", not overwriting"_s;
+            const QStringList three{u"a.mkv"_s, u"b.mkv"_s, u"c.mkv"_s};
             QTest::newRow(qPrintable(u"three videos, one name"_s + setting))
-                << QStringList{u"a.mkv"_s, u"b.mkv"_s, u"c.mkv"_s} << QList<qint64>{1, 2, 5} << overwrite
-                << 1;
+                << three << QList<qint64>{1, 2, 5} << overwrite << 0 << 1;
+            QTest::newRow(qPrintable(u"three videos, one name, copied"_s + setting))
+                << three << QList<qint64>{1, 2, 5} << overwrite << 1 << 1;
             QTest::newRow(qPrintable(u"a video and its upper-case twin"_s + setting))
-                << QStringList{u"X.mkv"_s, u"X.MKV"_s} << QList<qint64>{1, 2} << overwrite << 1;
+                << QStringList{u"X.mkv"_s, u"X.MKV"_s} << QList<qint64>{1, 2} << overwrite << 0 << 1;
             QTest::newRow(qPrintable(u"two videos that swap names"_s + setting))
                 << QStringList{u"Show (2001) - 01x02 - Two.mkv"_s, u"Show (2001) - 01x01 - Pilot.mkv"_s}
-                << QList<qint64>{1, 2} << overwrite << 0;
+                << QList<qint64>{1, 2} << overwrite << 0 << 0;
         }
     }
     void namesThatMeetLoseNothing()
@@ -242,9 +245,11 @@ private slots:
         QFETCH(QStringList, names);
         QFETCH(QList<qint64>, episodes);
         QFETCH(bool, overwrite);
+        QFETCH(int, action);
         QFETCH(int, renamed);
         prefs().MoveToFolder = false;
         prefs().AllwaysOverwrite = overwrite;
+        prefs().AfterFileMove = action;
         if (!names.first().startsWith(u"Show"_s))
             prefs().FileNameFormatString = names.size() == 3 ? u"%N"_s : u"%N - Season %S"_s;
         for (const QString& name : names) {
@@ -264,7 +269,13 @@ private slots:
                          qPrintable(file.message));
         }
         QCOMPARE(videos, renamed);
-        QCOMPARE(everyFile(), before);
+        QList<QByteArray> after = everyFile();
+        if (action == 1) { // the copies come on top of the originals
+            for (const rename::RenamedFile& file : results)
+                if (!file.failed && file.message.isEmpty())
+                    after.removeOne(contents(file.newName));
+        }
+        QCOMPARE(after, before);
     }
 
     void aDestinationThatExistsIsKeptUnlessOverwriting_data()
