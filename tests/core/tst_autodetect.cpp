@@ -318,7 +318,9 @@ private slots:
         QCOMPARE(outcome(), QStringList{expected});
         const QString query =
             u"?api_key="_s + QString::fromLatin1(MockCatalogue::tmdbKey) + u"&language="_s + language;
-        QCOMPARE(m_f->mock.requestsTo(u"/tmdb/3/tv/60573"_s + query).size(), 1);
+        // The show once; a show that cannot be had is asked for again by the episode fetch,
+        // which needs its number of seasons.
+        QCOMPARE(m_f->mock.requestsTo(u"/tmdb/3/tv/60573"_s + query).size(), showStatus == 200 ? 1 : 2);
         const QString log = m_list->autoDetectLog().join(u'\n');
         QCOMPARE(log.contains(u">> SUCCESS"_s), showStatus == 200);
         if (showStatus != 200) {

@@ -342,6 +342,27 @@ private slots:
         QCOMPARE(db().scalar(u"SELECT lastupdated_episodes FROM tvshows"_s).toString(), u"before"_s);
     }
 
+    void artworkFromTheTVDBOnlyWhileItIsSwitchedOn_data()
+    {
+        QTest::addColumn<int>("dataProviders");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("every catalogue") << providers::providerBit(Provider::All) << true;
+        QTest::newRow("TVmaze alone") << providers::providerBit(Provider::TVMaze) << false;
+    }
+    void artworkFromTheTVDBOnlyWhileItIsSwitchedOn()
+    {
+        QFETCH(int, dataProviders);
+        QFETCH(bool, asked);
+        routeTvdb();
+        routeTvmaze();
+        prefs().GrabMissingFromTVDB = true;
+        prefs().setDataProviders(dataProviders);
+        QVERIFY(m_f->catalogues->getProviderData(143, u"TVMAZE"_s, u"en"_s,
+                                                 providers::FetchPart::ShowAndEpisodes));
+        // Silicon Valley is 277165 at TheTVDB.
+        QCOMPARE(!m_f->mock.requestsTo(u"/tvdb/series/277165"_s).isEmpty(), asked);
+    }
+
     void pngUnderAJpegNameBecomesJpeg()
     {
         m_f->mock.route("GET", u"/tmdbimg/poster.png"_s, 200, pngBytes());

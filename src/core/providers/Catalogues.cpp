@@ -139,7 +139,9 @@ void Catalogues::grabMissingArtworkFromTVDB(qint64 providerId, const QString& pr
         return;
     QStringList tvdb;
     if (!read(u"TVDB"_s, tvdbId, tvdb, nullptr)) {
-        if (!m_tvdb.getShow(tvdbId, language) || !read(u"TVDB"_s, tvdbId, tvdb, nullptr))
+        // A catalogue the user switched off is never asked; what it has cached still serves.
+        if (!providerSearched(m_context.prefs.EnabledProviders, Provider::TheTVDB) ||
+            !m_tvdb.getShow(tvdbId, language) || !read(u"TVDB"_s, tvdbId, tvdb, nullptr))
             return;
     }
     for (int i = 0; i < 3; ++i)
