@@ -238,9 +238,9 @@ QString replaceRefusal(const QString& source, const QString& destination, const 
 }
 
 QString move(const QString& source, const QString& destination, bool overwrite,
-             const ReplaceCheck& mayReplace)
+             const ReplaceCheck& mayReplace, const std::optional<FileIdentity>& known = std::nullopt)
 {
-    const std::optional<FileIdentity> from = fileIdentity(source);
+    const std::optional<FileIdentity> from = known ? known : fileIdentity(source);
     if (!from)
         return u"Error: Source File does not exist"_s;
     if (overwrite) {
@@ -442,7 +442,7 @@ QString executeFileAction(const QString& oldPath, const QString& newPath, const 
         return u"File move action invalid or undefined"_s;
     if (action.content.isEmpty()) {
         if (action.action == 0)
-            return move(oldPath, newPath, action.overwrite, action.mayReplace);
+            return move(oldPath, newPath, action.overwrite, action.mayReplace, action.source);
         if (QString copied = copy(oldPath, newPath, action.overwrite, action.mayReplace); !copied.isEmpty())
             return copied;
     } else {
@@ -492,7 +492,7 @@ QString executeFileAction(const QString& oldPath, const QString& newPath, const 
 
 QString executeFileAction(const QString& oldPath, const QString& newPath, int action, bool overwrite)
 {
-    return executeFileAction(oldPath, newPath, FileAction{action, overwrite, {}, {}});
+    return executeFileAction(oldPath, newPath, FileAction{action, overwrite, {}, {}, {}});
 }
 
 void setFileDateTime(const QString& path, const QDateTime& moment)

@@ -55,6 +55,8 @@ struct FileAction
     // the destination's file system) instead of from the old file, which is treated by the
     // action as usual. An embedded copy arrives this way.
     QString content;
+    // Who the old file is, when the caller has just looked: spares looking again.
+    std::optional<FileIdentity> source;
 };
 // `keptAt` learns where the action left the original (empty for a move).
 QString executeFileAction(const QString& oldPath, const QString& newPath, const FileAction& action,

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -205,6 +206,7 @@ struct RenameRun::PlannedFile
     RenamedFile result;
     FileIdentity source;
     qint64 journalId = 0; // its journal row; 0 when the run leaves it alone
+    int seq = -1;
     qint64 expectedModified = -1;
 };
 
@@ -292,10 +294,12 @@ QString RenameRun::makeFolder(const QString& folder, qint64 runId)
          path = QFileInfo(path).absolutePath())
         created.append(path);
     QDir().mkpath(folder);
-    if (!QFileInfo(folder).isDir()) {
+    struct stat info;
+    if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
         naming::reportUncreatableFolder(m_feedback, folder);
         return {};
     }
+    m_folderDevices.insert(folder, qint64(info.st_dev));
     for (const QString& path : std::as_const(created))
         if (QFileInfo(path).isDir())
             (void)m_db.exec(u"INSERT INTO rename_journal_folders (run, path) VALUES (:run, :path)"_s,
@@ -380,6 +384,7 @@ void RenameRun::resetCaches()
     m_listings.clear();
     m_unreadableNames.clear();
     m_folders.clear();
+    m_folderDevices.clear();
     m_folderParts.clear();
     m_airedMoments.clear();
     m_made.clear();
@@ -523,6 +528,7 @@ VALUES (:run, :seq, :old, :new, :size, :mtime, 0, :oldmtime, :device, :inode, :k
             .bind(":kept", keptOriginalPath(file.result.oldName, m_prefs.AfterFileMove))
             .run(); // checked once below
         file.journalId = m_db.lastInsertId();
+        file.seq = seq - 1;
         m_waiting.insert(keyOf(file.source));
     };
     for (PlannedRow& row : plan) {
@@ -544,18 +550,33 @@ VALUES (:run, :seq, :old, :new, :size, :mtime, 0, :oldmtime, :device, :inode, :k
 
 void RenameRun::commitBatch()
 {
+    if (m_batch && m_doneFrom >= 0) {
+        // The files of the batch that arrived as planned, marked in one statement; the others
+        // were marked one by one and are no longer planned.
+        (void)m_db.exec(u"UPDATE rename_journal SET state = 1 WHERE run = :run AND seq BETWEEN :from AND :to"
+                        u" AND state = 0"_s,
+                        {{":run", m_runId}, {":from", m_doneFrom}, {":to", m_doneTo}}); // as below
+    }
+    m_doneFrom = m_doneTo = -1;
     if (m_batch)
         (void)m_batch->commit(); // a lost batch of marks reads as planned: undo checks the disk
     m_batch.reset();
 }
 
-void RenameRun::markDone(const PlannedFile& file, const QString& keptAt)
+void RenameRun::markDone(const PlannedFile& file, const QString& keptAt,
+                         const std::optional<FileIdentity>& known)
 {
     // Recorded as the file now stands, so that undo can tell it apart from a later change.
-    const FileIdentity now = fileIdentity(file.result.newName).value_or(FileIdentity());
+    const FileIdentity now = known ? *known : fileIdentity(file.result.newName).value_or(FileIdentity());
     m_made.insert(keyOf(now), file.result.oldName);
     if (file.journalId == 0)
         return;
+    if (keptAt.isEmpty() && now.size == file.source.size && now.modified == file.expectedModified) {
+        // The journal already says this: only its state changes, with the batch.
+        m_doneFrom = m_doneFrom < 0 ? file.seq : std::min(m_doneFrom, file.seq);
+        m_doneTo = std::max(m_doneTo, file.seq);
+        return;
+    }
     m_markDone.reset();
     (void)m_markDone.bind(":id", file.journalId)
         .bind(":size", now.size)
@@ -604,6 +625,7 @@ QList<RenamedFile> RenameRun::run()
     const QHash<qint64, Row> rows = readRows();
     QList<PlannedRow> plan = buildPlan(rows, files);
     const qint64 runId = journalPlan(plan);
+    m_runId = runId;
     if (runId == 0) {
         for (const PlannedRow& row : std::as_const(plan)) {
             RenamedFile video = row.video.result;
@@ -685,7 +707,7 @@ void RenameRun::handleFile(PlannedFile& file, const PlannedRow& planned, const Q
                       [this](const QString& destination, const FileIdentity& existing) {
                           return replaceRefusal(destination, existing.device, existing.inode);
                       },
-                      content};
+                      content, file.source};
     // A file of the plan stays in m_waiting for the whole run: what it left behind, or the
     // file itself where the action failed, is still the user's.
     result.message = executeFileAction(result.oldName, result.newName, action, &keptAt);
@@ -702,6 +724,14 @@ void RenameRun::handleFile(PlannedFile& file, const PlannedRow& planned, const Q
     }
     if (moment > 0)
         setFileDateTime(result.newName, moment);
+    // A plain rename within one file system keeps the file as it was planned; anything else
+    // (a copy, a link made anew, an embedded copy) is looked at where it now is.
+    std::optional<FileIdentity> now;
+    if (m_prefs.AfterFileMove == 0 && content.isEmpty() && !file.source.link &&
+        m_folderDevices.value(planned.destination, -1) == file.source.device) {
+        now = file.source;
+        now->modified = moment > 0 ? moment : file.source.modified;
+    }
     if (result.mediaFile) {
         // Part of the run's batch: the new path is known from here on.
         m_pathUpdate.reset();
@@ -710,7 +740,7 @@ void RenameRun::handleFile(PlannedFile& file, const PlannedRow& planned, const Q
             .bind(":id", planned.row->fileId)
             .run(); // the list is a working copy; the journal holds the truth
     }
-    markDone(file, keptAt);
+    markDone(file, keptAt, now);
 }
 
 void RenameRun::handleRow(PlannedRow& planned, qint64 runId, QList<RenamedFile>& results)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileOperations.h"
 #include "Metadata.h"
 #include "app/Feedback.h"
 #include "db/Database.h"
@@ -101,7 +102,7 @@ private:
     // Writes the plan of a run; its id, or 0 when the journal could not be written.
     qint64 journalPlan(QList<PlannedRow>& plan);
     void commitBatch();
-    void markDone(const PlannedFile& file, const QString& keptAt);
+    void markDone(const PlannedFile& file, const QString& keptAt, const std::optional<FileIdentity>& known);
     void markNotDone(const PlannedFile& file);
     QString replaceRefusal(const QString& destination, qint64 device, qint64 inode) const;
 
@@ -115,10 +116,13 @@ private:
     bool m_logFailed = false;
     bool m_upperExtensions = false;
     providers::LongShowId m_lastShow;
-    QHash<QString, QString> m_folders;     // destination folders made or found in this run
-    QHash<QString, QString> m_folderParts; // show and season -> folder part, when the format allows
+    QHash<QString, QString> m_folders;      // destination folders made or found in this run
+    QHash<QString, qint64> m_folderDevices; // and the file system each is on
+    QHash<QString, QString> m_folderParts;  // show and season -> folder part, when the format allows
     bool m_folderPerSeason = false;
     std::optional<db::Transaction> m_batch;
+    qint64 m_runId = 0;
+    int m_doneFrom = -1, m_doneTo = -1; // journal rows of the batch that arrived as planned
     QElapsedTimer m_batchAge;
     db::Statement m_markDone;
     db::Statement m_markNotDone;
