@@ -42,9 +42,10 @@ QString countLine(int count, int failed, int skipped, const QString& word)
     return line + u'.';
 }
 
+// The folder of an absolute path, with "/".
 QString folderOf(const QString& path)
 {
-    return QFileInfo(path).absolutePath() + u'/';
+    return path.left(path.lastIndexOf(u'/') + 1);
 }
 
 QString baseNameOf(const QString& path)
@@ -362,8 +363,10 @@ const QStringList& RenameRun::listing(const QString& folder)
                     std::strcmp(entry->d_name, "..") == 0)
                     continue;
                 const QString name = QFile::decodeName(entry->d_name);
-                // A name that is not UTF-8 cannot be spelt again to reach the file.
-                if (QFile::encodeName(name) != QByteArrayView(entry->d_name))
+                // A name that is not UTF-8 reads with replacement characters and cannot be
+                // spelt again to reach the file.
+                if (name.contains(QChar::ReplacementCharacter) &&
+                    QFile::encodeName(name) != QByteArrayView(entry->d_name))
                     m_unreadableNames.insert(folder + name);
                 files.append(name);
             }
