@@ -217,6 +217,31 @@ private slots:
         QVERIFY(!QFile::exists(in(u"ep5.mkv"_s)));
     }
 
+    void undoOfAStoppedRunChecksTheDisk()
+    {
+        pair({u"ep1.mkv"_s, u"ep2.mkv"_s, u"ep5.mkv"_s}, {1, 2, 5});
+        const QDateTime modified = QFileInfo(in(u"ep1.mkv"_s)).lastModified();
+        m_run->run();
+        // As if the run had been stopped: nothing marked, ep1 moved but not yet dated, ep2
+        // never moved, and a copy's temporary left in a folder of the run.
+        QVERIFY(
+            db().execScript(u"UPDATE rename_journal SET state = 0; UPDATE rename_runs SET finished = 0;"_s)
+                .ok());
+        const QString season = tv(u"Show (2001)/Season 01/"_s);
+        QVERIFY(rename::setEntryModified(season + u"Show (2001) - 01x01 - Pilot.mkv"_s,
+                                         modified.toMSecsSinceEpoch()));
+        QVERIFY(QFile::rename(season + u"Show (2001) - 01x02 - Two.mkv"_s, in(u"ep2.mkv"_s)));
+        test::writeFile(season + u".kelvo-abcdefgh.part"_s, "half a copy");
+        const QList<rename::UndoneFile> undone = m_run->undoLastRun(false);
+        QCOMPARE(undone.size(), 2); // the file that never moved is not listed
+        for (const rename::UndoneFile& file : undone)
+            QVERIFY2(file.problem.isEmpty(), qPrintable(file.problem));
+        for (const QString& name : {u"ep1.mkv"_s, u"ep2.mkv"_s, u"ep5.mkv"_s})
+            QCOMPARE(contents(in(name)), name.toUtf8());
+        QCOMPARE(QFileInfo(in(u"ep1.mkv"_s)).lastModified(), modified);
+        QVERIFY(!QDir(tv(u"Show (2001)"_s)).exists()); // the temporary went, and so did the folders
+    }
+
     void namesThatMeetLoseNothing_data()
     {
         QTest::addColumn<QStringList>("names");
