@@ -36,10 +36,30 @@ struct Found
     bool multi = false; // the numbers are a marker that more episodes may follow
 };
 
+std::optional<int> seasonOfFolder(const QString& lowerFolder);
+
 struct Name
 {
-    QString text;                    // lower case, without folder and known extension
-    std::optional<int> folderSeason; // "Season 2", "S02", "Saison 2" as the parent folder
+    Name(QString lowerText, QString lowerParent) : text(std::move(lowerText)), parent(std::move(lowerParent))
+    {
+    }
+
+    QString text;   // lower case, without folder and known extension
+    QString parent; // the folder it is in, lower case; empty when none
+
+    // "Season 2", "S02", "Saison 2" as the parent folder. Read when a rule asks: most names
+    // never need it.
+    std::optional<int> folderSeason() const
+    {
+        if (!m_folderSeasonRead) {
+            m_folderSeason = parent.isEmpty() ? std::nullopt : seasonOfFolder(parent);
+            m_folderSeasonRead = true;
+        }
+        return m_folderSeason;
+    }
+
+    mutable std::optional<int> m_folderSeason;
+    mutable bool m_folderSeasonRead = false;
 };
 
 using Rule = std::optional<Found> (*)(const Name&);
@@ -119,7 +139,7 @@ std::optional<Found> numberOfTotal(const Name& name)
     const QRegularExpressionMatch m = pattern.match(name.text);
     if (!m.hasMatch())
         return std::nullopt;
-    const int season = m.hasCaptured(1) ? number(m, 1) : name.folderSeason.value_or(1);
+    const int season = m.hasCaptured(1) ? number(m, 1) : name.folderSeason().value_or(1);
     return Found{m.capturedStart(), m.capturedEnd(), season, {number(m, 2)}, {}, false};
 }
 
@@ -135,14 +155,15 @@ std::optional<Found> numberBeforeEpisodeLetter(const Name& name)
 
 std::optional<Found> episodeInSeasonFolder(const Name& name)
 {
-    if (!name.folderSeason)
+    const std::optional<int> season = name.folderSeason();
+    if (!season)
         return std::nullopt;
     static const QRegularExpression pattern =
         regex(u"(?:^|(?<![a-z0-9])(?:episode|episodio|ep))[ ._]*e?(\\d{1,3})(?!\\d)"_s);
     const QRegularExpressionMatch m = pattern.match(name.text);
     if (!m.hasMatch())
         return std::nullopt;
-    return Found{m.capturedStart(), m.capturedEnd(), *name.folderSeason, {number(m, 1)}, {}, true};
+    return Found{m.capturedStart(), m.capturedEnd(), *season, {number(m, 1)}, {}, true};
 }
 
 bool isYear(int value)
@@ -196,7 +217,7 @@ std::optional<Found> partNumber(const Name& name)
     if (!m.hasMatch())
         return std::nullopt;
     return Found{
-        m.capturedStart(), m.capturedEnd(), name.folderSeason.value_or(1), {number(m, 1)}, {}, false};
+        m.capturedStart(), m.capturedEnd(), name.folderSeason().value_or(1), {number(m, 1)}, {}, false};
 }
 
 std::optional<Found> dashNumber(const Name& name)
@@ -206,7 +227,7 @@ std::optional<Found> dashNumber(const Name& name)
     const QRegularExpressionMatch m = pattern.match(name.text);
     if (!m.hasMatch())
         return std::nullopt;
-    const int season = m.hasCaptured(1) ? number(m, 1) : name.folderSeason.value_or(1);
+    const int season = m.hasCaptured(1) ? number(m, 1) : name.folderSeason().value_or(1);
     return Found{m.capturedStart(), m.capturedEnd(), season, {number(m, 2)}, {}, false};
 }
 
@@ -236,6 +257,9 @@ void readMoreEpisodes(const QString& text, Found& found)
         regex(u"[ ._\\-]*(?:(?:&|\\+|and)[ ._\\-]*)?(?:s(\\d{1,4})[ ._]?e|(\\d{1,4})x)(\\d{1,3})(?!\\d)"_s);
     const auto anchored = QRegularExpression::AnchorAtOffsetMatchOption;
     while (found.episodes.size() < maxEpisodesPerFile) {
+        // Every continuation starts with one of these: most names end their marker otherwise.
+        if (found.end >= text.size() || !u" ._-&+ex"_s.contains(text[found.end]))
+            return;
         const int last = found.episodes.constLast();
         QRegularExpressionMatch m = again.match(text, found.end, QRegularExpression::NormalMatch, anchored);
         if (m.hasMatch()) {
@@ -310,7 +334,10 @@ bool isObfuscated(const QString& lowerName)
 {
     static const QRegularExpression backwards =
         regex(u"(?<![a-z0-9])(?:\\d{1,3}e\\d{1,3}s|p0801|p027|p0612|p084)(?![a-z0-9])"_s);
-    if (backwards.match(lowerName).hasMatch())
+    bool mayBeBackwards = false;
+    for (qsizetype i = 1; i < lowerName.size() && !mayBeBackwards; ++i)
+        mayBeBackwards = isAsciiDigit(lowerName[i]) && (lowerName[i - 1] == u'p' || lowerName[i - 1] == u'e');
+    if (mayBeBackwards && backwards.match(lowerName).hasMatch())
         return true;
     if (lowerName.size() < 16)
         return false;
@@ -331,14 +358,19 @@ QString titleOf(const QString& lowerName, qsizetype start)
 {
     static const QRegularExpression group = regex(u"^\\s*(?:\\[[^\\]]*\\][ ._\\-]*)+"_s);
     static const QRegularExpression season = seasonWordPattern();
-    static const QRegularExpression openEnd = regex(u"[ ._\\-\\[(]+$"_s);
     QString prefix = lowerName.left(start);
-    const QString stripped = app::replaceAll(prefix, group);
-    if (!trimControl(stripped).isEmpty())
-        prefix = stripped;
-    if (const QRegularExpressionMatch m = season.match(prefix); m.hasMatch())
-        prefix.truncate(m.capturedStart());
-    return titleFromPrefix(app::replaceAll(prefix, openEnd));
+    if (trimControl(prefix).startsWith(u'[')) {
+        const QString stripped = app::replaceAll(prefix, group);
+        if (!trimControl(stripped).isEmpty())
+            prefix = stripped;
+    }
+    if (std::any_of(prefix.cbegin(), prefix.cend(), isAsciiDigit)) {
+        if (const QRegularExpressionMatch m = season.match(prefix); m.hasMatch())
+            prefix.truncate(m.capturedStart());
+    }
+    while (!prefix.isEmpty() && u" ._-[("_s.contains(prefix.back()))
+        prefix.chop(1);
+    return titleFromPrefix(prefix);
 }
 
 // The show's name from the folders above a file that starts with its numbers: the parent,
@@ -347,7 +379,7 @@ QString titleOfFolders(const QStringList& folders)
 {
     for (qsizetype i = folders.size() - 1; i >= 0 && i >= folders.size() - 2; --i) {
         const QString folder = asciiLower(trimControl(folders[i]));
-        const Name name{folder, std::nullopt};
+        const Name name{folder, {}};
         const std::optional<Found> found = read(name);
         const QString title = titleOf(folder, found ? found->start : folder.size());
         if (!title.isEmpty())
@@ -387,7 +419,7 @@ std::optional<EpisodeDetection> detectExtended(const QString& fileName, bool cur
     auto fromParent = [&]() -> std::optional<EpisodeDetection> {
         if (parent.isEmpty())
             return std::nullopt;
-        const Name name{parent, std::nullopt};
+        const Name name{parent, {}};
         const std::optional<Found> found = read(name);
         if (!found)
             return std::nullopt;
@@ -396,7 +428,7 @@ std::optional<EpisodeDetection> detectExtended(const QString& fileName, bool cur
     // What an obfuscated name seems to say is chance ("...aeb040e8a9..." is no season 40).
     if (isObfuscated(base))
         return fromParent();
-    const Name name{base, parent.isEmpty() ? std::nullopt : seasonOfFolder(parent)};
+    const Name name{base, parent};
     if (const std::optional<Found> found = read(name)) {
         QString title = titleOf(base, found->start);
         if (title.isEmpty())
