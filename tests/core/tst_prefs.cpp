@@ -159,7 +159,8 @@ private slots:
         QTest::newRow("expiry too low") << u"DateExpirationDays"_s << u"-2"_s << false << u""_s;
         QTest::newRow("expiry not a number") << u"DateExpirationDays"_s << u"7d"_s << false << u""_s;
         QTest::newRow("file action 4") << u"AfterFileMove"_s << u"4"_s << true << u"4"_s;
-        QTest::newRow("file action 5") << u"AfterFileMove"_s << u"5"_s << false << u""_s;
+        QTest::newRow("file action 6 (clone)") << u"AfterFileMove"_s << u"6"_s << true << u"6"_s;
+        QTest::newRow("file action 7") << u"AfterFileMove"_s << u"7"_s << false << u""_s;
         QTest::newRow("capitals 5") << u"SetCapsTitles"_s << u"5"_s << false << u""_s;
         QTest::newRow("catalogues 32") << u"DataProviders"_s << u"32"_s << false << u""_s;
         QTest::newRow("window left negative") << u"WindowLeft"_s << u"-100"_s << true << u"-100"_s;

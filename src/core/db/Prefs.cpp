@@ -73,7 +73,7 @@ const std::array<PrefColumn, 58> columns = {{
     {"MoveToFolder_ShortPathEfficient", "Boolean", true, "1", &P::MoveToFolder_ShortPathEfficient},
     {"CompactDBOnClose", "Boolean", true, "0", &P::CompactDBOnClose},
     {"DataProviders", "Integer", true, "31", &P::DataProviders, 0, 31},
-    {"AfterFileMove", "Integer", true, "0", &P::AfterFileMove, 0, 4},
+    {"AfterFileMove", "Integer", true, "0", &P::AfterFileMove, 0, 6},
     {"SaveExtra_ShowBannerAndNFO", "Boolean", true, "0", &P::SaveExtra_ShowBannerAndNFO},
     {"GrabMissingFromTVDB", "Boolean", true, "1", &P::GrabMissingFromTVDB},
     {"SaveExtra_EpsiodeNFO", "Boolean", true, "0", &P::SaveExtra_EpsiodeNFO},
