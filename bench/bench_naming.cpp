@@ -3,6 +3,7 @@
 #include "Cli.h"
 #include "app/Feedback.h"
 #include "app/Session.h"
+#include "autodetect/ExtendedAnalysis.h"
 #include "autodetect/FilenameAnalysis.h"
 #include "db/Database.h"
 #include "naming/NameBuilder.h"
@@ -95,6 +96,18 @@ int main(int argc, char* argv[])
     const double analysisSeconds = timer.nsecsElapsed() / 1e9;
     out << "detection + sort text: " << names.size() << " names in " << analysisSeconds * 1000 << " ms, "
         << qRound(names.size() / analysisSeconds) << " names/s (" << detected << " detected)" << Qt::endl;
+
+    // The further name forms cost only where the plain marker finds nothing.
+    for (const bool extended : {false, true}) {
+        timer.restart();
+        int read = 0;
+        for (const QString& name : names)
+            read += autodetect::detectEpisodes(name, false, extended).has_value() ? 1 : 0;
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        out << "detection, extended " << (extended ? "on: " : "off: ") << names.size() << " names in "
+            << seconds * 1000 << " ms, " << qRound(names.size() / seconds) << " names/s (" << read << " read)"
+            << Qt::endl;
+    }
 
     // The detect command as a user runs it, in this process: the time of a run with all names
     // less that of a run with one name, per name (so start-up and the database are left out).

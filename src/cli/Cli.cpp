@@ -5,6 +5,7 @@
 #include "app/Session.h"
 #include "app/Version.h"
 #include "autodetect/AutoDetect.h"
+#include "autodetect/ExtendedAnalysis.h"
 #include "autodetect/FilenameAnalysis.h"
 #include "catalogue/ShowBrowser.h"
 #include "db/Prefs.h"
@@ -45,7 +46,8 @@ Commands:
   prefs                  List every preference as NAME=VALUE
   prefs get NAME         Print the value of one preference
   prefs set NAME VALUE   Change one preference
-  detect NAME...         Print title, season, episode and sort text read from file names
+  detect NAME...         Print title, season, episode, sort text and all episodes (or the
+                         air date) read from file names
       --json               as a JSON array
       --current-show-only  accept names without a title (AutoDetectCurrentShowOnly)
   search TEXT            List the shows the catalogues find (title, year, catalogue,
@@ -189,9 +191,10 @@ int prefs(Context& context)
     const QString action = args.value(0);
     if (args.isEmpty()) {
         return withSession(context, [&](app::Session& session) {
-            for (const db::PrefColumn& column : db::prefColumns())
-                context.out << QString::fromLatin1(column.name) << u'='
-                            << db::prefToText(session.prefs(), column) << u'\n';
+            for (const auto& list : {db::prefColumns(), db::ownSettings()})
+                for (const db::PrefColumn& column : list)
+                    context.out << QString::fromLatin1(column.name) << u'='
+                                << db::prefToText(session.prefs(), column) << u'\n';
             context.out.flush();
             return int(Success);
         });
@@ -202,6 +205,8 @@ int prefs(Context& context)
         return usageError(context.err,
                           action == u"get"_s ? u"usage: prefs get NAME"_s : u"usage: prefs set NAME VALUE"_s);
     const db::PrefColumn* column = db::findPrefColumn(args[1]);
+    if (!column)
+        column = db::findOwnSetting(args[1]);
     if (!column)
         return usageError(context.err, u"unknown preference \""_s + args[1] + u"\"."_s);
 
@@ -240,25 +245,45 @@ int detect(Context& context)
             options.flags.contains(u"--current-show-only"_s) || session.prefs().AutoDetectCurrentShowOnly;
         QJsonArray json;
         for (const QString& name : options.positional) {
-            const auto detected = autodetect::detectShowSeasonEpisode(name, currentShowOnly);
+            const auto detected =
+                autodetect::detectEpisodes(name, currentShowOnly, session.prefs().AutoDetectExtended);
             // A bare name ("Mr.Robot.s01e02") keeps its last part: only a media file's
             // extension is taken off.
             QString clean = name.mid(name.lastIndexOf(u'/') + 1);
             if (renamelist::hasMediaExtension(clean, true))
                 clean.truncate(clean.lastIndexOf(u'.'));
             const QString sortText = autodetect::makeSortText(clean, currentShowOnly);
+            // A name that gives only the day it aired has no season and episode.
+            const bool numbered = detected && !detected->episodes.isEmpty();
+            QStringList episodes;
+            if (detected) {
+                for (int episode : detected->episodes)
+                    episodes << QString::number(episode);
+                if (detected->airDate.isValid())
+                    episodes << detected->airDate.toString(Qt::ISODate);
+            }
             if (options.flags.contains(u"--json"_s)) {
                 QJsonObject object{
                     {u"name"_s, name}, {u"ok"_s, detected.has_value()}, {u"sorttext"_s, sortText}};
                 object.insert(u"title"_s, detected ? QJsonValue(detected->title) : QJsonValue());
-                object.insert(u"season"_s, detected ? QJsonValue(detected->season) : QJsonValue());
-                object.insert(u"episode"_s, detected ? QJsonValue(detected->episode) : QJsonValue());
+                object.insert(u"season"_s, numbered ? QJsonValue(detected->season) : QJsonValue());
+                object.insert(u"episode"_s, numbered ? QJsonValue(detected->episodes.first()) : QJsonValue());
+                QJsonArray list;
+                if (detected) {
+                    for (int episode : detected->episodes)
+                        list.append(episode);
+                }
+                object.insert(u"episodes"_s, detected ? QJsonValue(list) : QJsonValue());
+                if (detected && detected->airDate.isValid())
+                    object.insert(u"airdate"_s, detected->airDate.toString(Qt::ISODate));
                 json.append(object);
             } else if (detected) {
-                context.out << name << u'\t' << detected->title << u'\t' << detected->season << u'\t'
-                            << detected->episode << u'\t' << sortText << u'\n';
+                context.out << name << u'\t' << detected->title << u'\t'
+                            << (numbered ? QString::number(detected->season) : QString()) << u'\t'
+                            << (numbered ? QString::number(detected->episodes.first()) : QString()) << u'\t'
+                            << sortText << u'\t' << episodes.join(u',') << u'\n';
             } else {
-                context.out << name << u"\tFAILED\t\t\t"_s << sortText << u'\n';
+                context.out << name << u"\tFAILED\t\t\t"_s << sortText << u"\t\n"_s;
             }
         }
         if (options.flags.contains(u"--json"_s))

@@ -105,10 +105,12 @@ private slots:
         const Result r = inFolder({u"prefs"_s});
         QCOMPARE(r.code, 0);
         const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), 58);
+        QCOMPARE(lines.size(), 59);
         QCOMPARE(lines.first(), u"EnableFFprobe=0"_s);
         QVERIFY(lines.contains(u"FileNameFormatString=%NFY - %SZx%EZ[x%EZ] - %T"_s));
-        QCOMPARE(lines.last(), u"SaveExtra_EpsiodeNFO=0"_s);
+        QCOMPARE(lines[57], u"SaveExtra_EpsiodeNFO=0"_s);
+        // The program's own settings follow the columns of the preferences table.
+        QCOMPARE(lines.last(), u"AutoDetectExtended=1"_s);
         // The first open created the database and said so on standard error.
         QVERIFY(r.err.isEmpty() || r.err.contains(u"Initial Database created successfully."_s));
     }
@@ -197,17 +199,36 @@ private slots:
         const Result r = inFolder(
             {u"detect"_s, u"The.Flash.2014.S01E02.720p.mkv"_s, u"S01E02.mkv"_s, u"/in/Show 2 7 2014.avi"_s});
         QCOMPARE(r.code, 0);
-        QCOMPARE(r.out, u"The.Flash.2014.S01E02.720p.mkv\tthe flash (2014)\t1\t2\t0000000001 0000000002\n"
-                        u"S01E02.mkv\tFAILED\t\t\t0000000001 0000000002\n"
-                        u"/in/Show 2 7 2014.avi\tFAILED\t\t\t0000000002 0000000007\n"_s);
+        QCOMPARE(r.out, u"The.Flash.2014.S01E02.720p.mkv\tthe flash (2014)\t1\t2\t0000000001 0000000002\t2\n"
+                        u"S01E02.mkv\tFAILED\t\t\t0000000001 0000000002\t\n"
+                        u"/in/Show 2 7 2014.avi\tFAILED\t\t\t0000000002 0000000007\t\n"_s);
         const Result currentShow = inFolder({u"detect"_s, u"--current-show-only"_s, u"S01E02.mkv"_s});
-        QCOMPARE(currentShow.out, u"S01E02.mkv\t\t1\t2\t0000000001 0000000002\n"_s);
+        QCOMPARE(currentShow.out, u"S01E02.mkv\t\t1\t2\t0000000001 0000000002\t2\n"_s);
         // A bare name keeps its last part for the sort text; only a media extension goes.
         const Result bare = inFolder({u"detect"_s, u"Mr.Robot.s01e02"_s, u"Show.S02E07.Message.1080p"_s,
                                       u"Show.S02E07.Message.1080p.MKV"_s});
-        QCOMPARE(bare.out, u"Mr.Robot.s01e02\tmr robot\t1\t2\t0000000001 0000000002\n"
-                           u"Show.S02E07.Message.1080p\tshow\t2\t7\t0000000002 0000000007\n"
-                           u"Show.S02E07.Message.1080p.MKV\tshow\t2\t7\t0000000002 0000000007\n"_s);
+        QCOMPARE(bare.out, u"Mr.Robot.s01e02\tmr robot\t1\t2\t0000000001 0000000002\t2\n"
+                           u"Show.S02E07.Message.1080p\tshow\t2\t7\t0000000002 0000000007\t7\n"
+                           u"Show.S02E07.Message.1080p.MKV\tshow\t2\t7\t0000000002 0000000007\t7\n"_s);
+    }
+
+    void detectReadsMoreFormsUnlessSwitchedOff()
+    {
+        const QStringList names = {u"detect"_s, u"Wheels.S03E01-04.720p.mkv"_s,
+                                   u"Show.2010.11.23.Guest.HDTV.mkv"_s};
+        Result r = inFolder(names);
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, u"Wheels.S03E01-04.720p.mkv\twheels\t3\t1\t0000000003 0000000001\t1,2,3,4\n"
+                        u"Show.2010.11.23.Guest.HDTV.mkv\tshow\t\t\t0000000011 0000000023\t2010-11-23\n"_s);
+
+        r = inFolder({u"prefs"_s, u"set"_s, u"AutoDetectExtended"_s, u"0"_s});
+        QCOMPARE(r.out, u"AutoDetectExtended=0\n"_s);
+        QCOMPARE(inFolder({u"prefs"_s, u"get"_s, u"AutoDetectExtended"_s}).out, u"0\n"_s);
+        r = inFolder(names);
+        QCOMPARE(r.out, u"Wheels.S03E01-04.720p.mkv\twheels\t3\t1\t0000000003 0000000001\t1\n"
+                        u"Show.2010.11.23.Guest.HDTV.mkv\tFAILED\t\t\t0000000011 0000000023\t\n"_s);
+        QVERIFY(inFolder({u"prefs"_s}).out.endsWith(u"AutoDetectExtended=0\n"_s));
+        QCOMPARE(inFolder({u"prefs"_s, u"set"_s, u"AutoDetectExtended"_s, u"maybe"_s}).code, 1);
     }
 
     void detectAsJson()
@@ -221,9 +242,14 @@ private slots:
                                                    {u"title"_s, u"show"_s},
                                                    {u"season"_s, 1},
                                                    {u"episode"_s, 5},
+                                                   {u"episodes"_s, QJsonArray{5}},
                                                    {u"sorttext"_s, u"0000000001 0000000005"_s}}));
         QCOMPARE(array[1].toObject().value(u"ok"_s), QJsonValue(false));
         QVERIFY(array[1].toObject().value(u"season"_s).isNull());
+        const Result multi = inFolder({u"detect"_s, u"--json"_s, u"Kaamelott - 5x44x45x46.avi"_s});
+        const QJsonObject kaamelott = QJsonDocument::fromJson(multi.out.toUtf8()).array()[0].toObject();
+        QCOMPARE(kaamelott.value(u"episode"_s), QJsonValue(44));
+        QCOMPARE(kaamelott.value(u"episodes"_s), QJsonValue(QJsonArray{44, 45, 46}));
     }
 
     void formatBuildsNames_data()

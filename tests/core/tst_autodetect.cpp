@@ -225,6 +225,63 @@ private slots:
                     .contains(u"DUPLICATE - This episode (Season 1, Episode 5) is already in your list"_s));
     }
 
+    // A file of several episodes gets one entry that carries the others merged into it, named
+    // after all of them; switched off, the same name pairs its first episode only.
+    void multiEpisodeFilesGetOneMergedEntry()
+    {
+        cacheSiliconValley();
+        QVERIFY(import({u"Silicon.Valley.S01E01E02.720p.mkv"_s, u"Silicon Valley 1x03-04.avi"_s}).imported);
+        QCOMPARE(outcome(),
+                 (QStringList{u"Silicon.Valley.S01E01E02.720p => Silicon Valley (2014) - 01x01x02 - "
+                              u"Minimum Viable Product"_s,
+                              u"Silicon Valley 1x03-04 => Silicon Valley (2014) - 01x03x04 - "
+                              u"Articles of Incorporation"_s}));
+        QCOMPARE(column(db(), u"SELECT episodeid || '>' || linked_episodeid FROM rename_linked ORDER BY 1"_s),
+                 column(db(),
+                        u"SELECT a.episodeid || '>' || b.episodeid FROM episodes a, episodes b"
+                        u" WHERE a.airseason = 1 AND b.airseason = 1 AND ((a.airepisode = 1 AND"
+                        u" b.airepisode = 2) OR (a.airepisode = 3 AND b.airepisode = 4)) ORDER BY 1"_s));
+        QCOMPARE(column(db(), u"SELECT count(*) || ' ' || sum(linked_episode_count) FROM rename_episodes"_s),
+                 QStringList{u"2 2"_s});
+        QVERIFY(note(u"Silicon.Valley.S01E01E02.720p"_s).contains(u"    Episodes : 1, 2"_s));
+        // A merged episode counts as in the list.
+        QVERIFY(import({u"Silicon.Valley.S01E02.Again.mkv"_s}).imported);
+        QVERIFY(
+            note(u"Silicon.Valley.S01E02.Again"_s)
+                .contains(u"DUPLICATE - This episode (Season 1, Episode 2) is already in your list (merged "
+                          u"to another episode)"_s));
+
+        QVERIFY(m_list->clearAll().ok());
+        prefs().AutoDetectExtended = false;
+        QVERIFY(import({u"Silicon.Valley.S01E01E02.720p.mkv"_s}).imported);
+        QCOMPARE(outcome(), QStringList{u"Silicon.Valley.S01E01E02.720p => Silicon Valley (2014) - 01x01 - "
+                                        u"Minimum Viable Product"_s});
+        QCOMPARE(column(db(), u"SELECT count(*) FROM rename_linked"_s), QStringList{u"0"_s});
+    }
+
+    // A file named by the day it aired pairs with the episode first aired that day; a day
+    // without an episode, or an episode missing from a multi-episode file, leaves it unpaired.
+    void dateNamesPairWithTheEpisodeAiredThatDay()
+    {
+        cacheSiliconValley();
+        QVERIFY(import({u"Silicon.Valley.2014.04.13.HDTV.mkv"_s, u"Silicon Valley 20.04.2014.avi"_s,
+                        u"Silicon.Valley.2014.04.14.HDTV.mkv"_s, u"Silicon.Valley.S01E08E09.mkv"_s})
+                    .imported);
+        const QStringList pairs = outcome();
+        QCOMPARE(
+            pairs.mid(0, 2),
+            (QStringList{u"Silicon.Valley.2014.04.13.HDTV => Silicon Valley (2014) - 01x02 - The Cap Table"_s,
+                         u"Silicon Valley 20.04.2014 => Silicon Valley (2014) - 01x03 - Articles of "
+                         u"Incorporation"_s}));
+        QVERIFY(pairs.contains(u"Silicon.Valley.2014.04.14.HDTV => -"_s));
+        QVERIFY(pairs.contains(u"Silicon.Valley.S01E08E09 => -"_s));
+        QVERIFY(note(u"Silicon.Valley.2014.04.13.HDTV"_s).contains(u"    Aired : 2014-04-13"_s));
+        QVERIFY(note(u"Silicon.Valley.2014.04.14.HDTV"_s)
+                    .contains(u"EPISODE MISSING - Found show, but we could not find this particular episode "
+                              u"(Aired 2014-04-14)"_s));
+        QVERIFY(note(u"Silicon.Valley.S01E08E09"_s).contains(u"EPISODE MISSING"_s));
+    }
+
     void currentShowOnlyNeedsNoTitle()
     {
         cacheSiliconValley();

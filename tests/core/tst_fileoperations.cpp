@@ -46,6 +46,18 @@ private slots:
             << QStringList{u"a/x.mkv=<missing>"_s, u"a/KLVO/x.mkv=old"_s, u"b/y.mkv=old"_s};
         QTest::newRow("4 copy, original to the Trash")
             << 4 << false << false << QString() << QStringList{u"a/x.mkv=<missing>"_s, u"b/y.mkv=old"_s};
+        QTest::newRow("5 hard link") << 5 << false << false << QString()
+                                     << QStringList{u"a/x.mkv=old"_s, u"b/y.mkv=old"_s};
+        QTest::newRow("5 hard link onto an existing file")
+            << 5 << false << true << u"Error: Destination File already exists"_s
+            << QStringList{u"a/x.mkv=old"_s, u"b/y.mkv=there"_s};
+        QTest::newRow("5 hard link replacing")
+            << 5 << true << true << QString() << QStringList{u"a/x.mkv=old"_s, u"b/y.mkv=old"_s};
+        QTest::newRow("6 clone") << 6 << false << false << QString()
+                                 << QStringList{u"a/x.mkv=old"_s, u"b/y.mkv=old"_s};
+        QTest::newRow("6 clone onto an existing file")
+            << 6 << false << true << u"Error: Destination File already exists"_s
+            << QStringList{u"a/x.mkv=old"_s, u"b/y.mkv=there"_s};
         QTest::newRow("unknown action") << 7 << false << false << u"File move action invalid or undefined"_s
                                         << QStringList{u"a/x.mkv=old"_s, u"b/y.mkv=<missing>"_s};
     }
@@ -72,7 +84,7 @@ private slots:
     void missingSourceNeverCostsTheDestination_data()
     {
         QTest::addColumn<int>("action");
-        for (int action = 0; action <= 4; ++action)
+        for (int action = 0; action <= 6; ++action)
             QTest::newRow(qPrintable(u"action "_s + QString::number(action))) << action;
     }
     void missingSourceNeverCostsTheDestination()
@@ -102,6 +114,53 @@ private slots:
         QCOMPARE(contents(target), QByteArray("video"));
         QCOMPARE(rename::moveOrCopyFile(target, folder.file(u"back.mkv"_s), false, false), QString());
         QVERIFY(!QFile::exists(target));
+    }
+
+    // A link is the original under a second name; a clone is a file of its own with the
+    // original's content and time (a plain copy where the file system cannot share blocks).
+    // Neither touches the original, and a link never crosses file systems.
+    void hardLinkAndCloneKeepTheOriginal()
+    {
+        test::TempDataFolder folder;
+        const QString original = folder.file(u"a/x.mkv"_s);
+        test::writeFile(original, "video");
+        QVERIFY(rename::setEntryModified(original, 1'300'000'000'000));
+        QDir().mkpath(folder.file(u"b"_s));
+        QString kept;
+        QCOMPARE(rename::executeFileAction(original, folder.file(u"b/link.mkv"_s),
+                                           rename::FileAction{5, false, {}, {}}, &kept),
+                 QString());
+        QCOMPARE(kept, original);
+        const auto source = rename::fileIdentity(original);
+        const auto link = rename::fileIdentity(folder.file(u"b/link.mkv"_s));
+        QVERIFY(source && link);
+        QCOMPARE(link->inode, source->inode);
+
+        QCOMPARE(rename::executeFileAction(original, folder.file(u"b/clone.mkv"_s),
+                                           rename::FileAction{6, false, {}, {}}),
+                 QString());
+        const auto clone = rename::fileIdentity(folder.file(u"b/clone.mkv"_s));
+        QVERIFY(clone);
+        QVERIFY(clone->inode != source->inode);
+        QCOMPARE(clone->modified, qint64(1'300'000'000'000));
+        QCOMPARE(contents(folder.file(u"b/clone.mkv"_s)), QByteArray("video"));
+        QCOMPARE(contents(original), QByteArray("video"));
+
+        const QString shm = u"/dev/shm"_s;
+        if (!QFileInfo(shm).isWritable() ||
+            QStorageInfo(shm).device() == QStorageInfo(folder.path()).device())
+            QSKIP("needs /dev/shm on a file system of its own");
+        QTemporaryDir other(shm + u"/kelvo-test-XXXXXX"_s);
+        QCOMPARE(rename::executeFileAction(original, other.filePath(u"y.mkv"_s),
+                                           rename::FileAction{5, false, {}, {}}),
+                 u"Error: A hard link cannot lead to another file system; the new location is on a different "
+                 u"one than the original (OS Error - 18)"_s);
+        QCOMPARE(QDir(other.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(rename::executeFileAction(original, other.filePath(u"y.mkv"_s),
+                                           rename::FileAction{6, false, {}, {}}),
+                 QString());
+        QCOMPARE(contents(other.filePath(u"y.mkv"_s)), QByteArray("video"));
+        QCOMPARE(contents(original), QByteArray("video"));
     }
 
     void trashOfAnotherFileSystemIsItsOwn()

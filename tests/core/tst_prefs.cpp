@@ -36,6 +36,39 @@ private slots:
         QCOMPARE(f.db().scalar(u"SELECT count(*) FROM preferences"_s).toInt(), 1);
     }
 
+    // AutoDetectExtended lives in a table of its own: a file without that table (as every
+    // older file is) reads the default, and saving creates it beside an untouched
+    // preferences table.
+    void ownSettingsLiveBesideThePreferencesTable()
+    {
+        test::SessionFixture f;
+        const QString tableCount = u"SELECT count(*) FROM sqlite_master WHERE name = 'kelvo_settings'"_s;
+        QCOMPARE(f.db().scalar(tableCount).toInt(), 0);
+        db::Prefs loaded;
+        loaded.AutoDetectExtended = false;
+        QVERIFY(db::loadPreferences(f.db(), loaded).ok());
+        QVERIFY(!loaded.AutoDetectExtended); // nothing stored: the record keeps what it had
+        QVERIFY(db::Prefs().AutoDetectExtended);
+
+        const QString columnsBefore =
+            f.db().scalar(u"SELECT sql FROM sqlite_master WHERE name = 'preferences'"_s).toString();
+        db::Prefs changed = f.session->prefs();
+        changed.AutoDetectExtended = false;
+        QVERIFY(db::savePreferences(f.db(), changed).ok());
+        QCOMPARE(f.db().scalar(tableCount).toInt(), 1);
+        QCOMPARE(f.db().scalar(u"SELECT sql FROM sqlite_master WHERE name = 'preferences'"_s).toString(),
+                 columnsBefore);
+        loaded = db::Prefs();
+        QVERIFY(db::loadPreferences(f.db(), loaded).ok());
+        QVERIFY(!loaded.AutoDetectExtended);
+
+        changed.AutoDetectExtended = true;
+        QVERIFY(db::savePreferences(f.db(), changed).ok());
+        QVERIFY(db::loadPreferences(f.db(), loaded).ok());
+        QVERIFY(loaded.AutoDetectExtended);
+        QCOMPARE(f.db().scalar(u"SELECT count(*) FROM kelvo_settings"_s).toInt(), 1);
+    }
+
     void nullsReadAsEmptyAndZero()
     {
         test::SessionFixture f;
@@ -126,7 +159,8 @@ private slots:
         QTest::newRow("expiry too low") << u"DateExpirationDays"_s << u"-2"_s << false << u""_s;
         QTest::newRow("expiry not a number") << u"DateExpirationDays"_s << u"7d"_s << false << u""_s;
         QTest::newRow("file action 4") << u"AfterFileMove"_s << u"4"_s << true << u"4"_s;
-        QTest::newRow("file action 5") << u"AfterFileMove"_s << u"5"_s << false << u""_s;
+        QTest::newRow("file action 6 (clone)") << u"AfterFileMove"_s << u"6"_s << true << u"6"_s;
+        QTest::newRow("file action 7") << u"AfterFileMove"_s << u"7"_s << false << u""_s;
         QTest::newRow("capitals 5") << u"SetCapsTitles"_s << u"5"_s << false << u""_s;
         QTest::newRow("catalogues 32") << u"DataProviders"_s << u"32"_s << false << u""_s;
         QTest::newRow("window left negative") << u"WindowLeft"_s << u"-100"_s << true << u"-100"_s;

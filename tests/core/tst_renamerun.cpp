@@ -499,7 +499,7 @@ private slots:
     void undoTakesBackCopiesAndTimes_data()
     {
         QTest::addColumn<int>("action");
-        for (int action = 0; action <= 4; ++action)
+        for (int action = 0; action <= 6; ++action) // 5 a hard link, 6 a clone
             QTest::newRow(qPrintable(u"action "_s + QString::number(action))) << action;
     }
     void undoTakesBackCopiesAndTimes()
@@ -526,6 +526,22 @@ private slots:
         QCOMPARE(QFileInfo(in(u"ep1.mkv"_s)).lastModified(), modified);
         QVERIFY(!QDir(tv(u"Show (2001)"_s)).exists());
         QVERIFY(!QDir(in(u"KLVO"_s)).exists() || QDir(in(u"KLVO"_s)).isEmpty());
+    }
+
+    // The link is the only name left of the file once its original is gone: undo keeps it.
+    void undoKeepsALinkWhoseOriginalIsGone()
+    {
+        prefs().AfterFileMove = 5;
+        pair({u"ep1.mkv"_s}, {1});
+        for (const rename::RenamedFile& file : m_run->run())
+            QVERIFY2(!file.failed, qPrintable(file.message));
+        const QString link = tv(u"Show (2001)/Season 01/Show (2001) - 01x01 - Pilot.mkv"_s);
+        QCOMPARE(rename::fileIdentity(link)->inode, rename::fileIdentity(in(u"ep1.mkv"_s))->inode);
+        QVERIFY(QFile::remove(in(u"ep1.mkv"_s)));
+        const QList<rename::UndoneFile> undone = m_run->undoLastRun(false);
+        QCOMPARE(undone.size(), 1);
+        QVERIFY(!undone.first().problem.isEmpty());
+        QCOMPARE(contents(link), QByteArray("ep1.mkv"));
     }
 
     void missingVideoTakesItsSideFilesAlong()

@@ -1,5 +1,6 @@
 #include "AutoDetect.h"
 
+#include "ExtendedAnalysis.h"
 #include "FilenameAnalysis.h"
 #include "app/Feedback.h"
 #include "app/Text.h"
@@ -301,7 +302,8 @@ void AutoDetect::autoDetectFile(const QString& path, qint64 fileId)
     if (path.isEmpty())
         return;
     const bool currentShowOnly = m_prefs.AutoDetectCurrentShowOnly;
-    std::optional<Detection> detected = detectShowSeasonEpisode(path, currentShowOnly);
+    std::optional<EpisodeDetection> detected =
+        detectEpisodes(path, currentShowOnly, m_prefs.AutoDetectExtended);
     std::optional<ShowMatch> fixed;
     const QString language = m_list.context().language;
     if (detected && currentShowOnly) {
@@ -333,12 +335,25 @@ void AutoDetect::autoDetectFile(const QString& path, qint64 fileId)
         note(fileId, u"ERROR - AutoDetect could not determine Show, Season, or Episode"_s);
         return;
     }
-    log(u"DETECTION : Possible TV Show, Season and Episode Detected\n  Show    : "_s + detected->title +
-        u"\n  Season  : "_s + QString::number(detected->season) + u"\n  Episode : "_s +
-        QString::number(detected->episode));
-    note(fileId, u"DETECTION:\n    Show : '"_s + detected->title + u"'\n    Season : "_s +
-                     QString::number(detected->season) + u"\n    Episode : "_s +
-                     QString::number(detected->episode));
+    const bool byDate = detected->episodes.isEmpty();
+    QStringList episodeList;
+    for (int episode : detected->episodes)
+        episodeList << QString::number(episode);
+    if (byDate) {
+        const QString aired = detected->airDate.toString(Qt::ISODate);
+        log(u"DETECTION : Possible TV Show and Air Date Detected\n  Show    : "_s + detected->title +
+            u"\n  Aired   : "_s + aired);
+        note(fileId, u"DETECTION:\n    Show : '"_s + detected->title + u"'\n    Aired : "_s + aired);
+    } else {
+        log(u"DETECTION : Possible TV Show, Season and Episode Detected\n  Show    : "_s + detected->title +
+            u"\n  Season  : "_s + QString::number(detected->season) + u"\n  Episode : "_s +
+            episodeList.first() +
+            (episodeList.size() > 1 ? u"\n  Episodes: "_s + episodeList.join(u", "_s) : QString()));
+        note(fileId,
+             u"DETECTION:\n    Show : '"_s + detected->title + u"'\n    Season : "_s +
+                 QString::number(detected->season) + u"\n    Episode : "_s + episodeList.first() +
+                 (episodeList.size() > 1 ? u"\n    Episodes : "_s + episodeList.join(u", "_s) : QString()));
+    }
     db::Statement& storeTitle =
         statement(u"UPDATE rename_files SET detectedtitle = :title WHERE fileid = :id"_s);
     if (db::Status s = storeTitle.bind(":title", detected->title).bind(":id", fileId).run(); !s) {
@@ -370,42 +385,76 @@ void AutoDetect::autoDetectFile(const QString& path, qint64 fileId)
         fetch(show, providers::FetchPart::ShowAndEpisodes);
     }
 
-    const auto lookup = [&]() -> std::optional<qint64> {
+    // The episodes of the file, by aired numbers, or the first one aired on its date (a regular
+    // episode before a special of the same day). Empty while one of them is not cached.
+    const auto lookup = [&]() -> QList<qint64> {
+        QList<qint64> ids;
+        if (byDate) {
+            db::Statement& aired = statement(
+                u"SELECT episodeid, airseason, airepisode FROM episodes WHERE provider = :provider AND "
+                u"providerid = :id AND language = :language AND firstaired = :date"
+                u" ORDER BY airseason = 0, airseason, airepisode LIMIT 1"_s);
+            aired.bind(":provider", show.provider)
+                .bind(":id", show.providerId)
+                .bind(":language", language)
+                .bind(":date", detected->airDate.toString(Qt::ISODate));
+            if (aired.next()) {
+                ids << aired.int64(0);
+                detected->season = aired.integer(1);
+                detected->episodes = {aired.integer(2)};
+            }
+            aired.reset();
+            return ids;
+        }
         db::Statement& episode = statement(u"SELECT episodeid FROM episodes WHERE provider = :provider AND "
                                            u"providerid = :id AND language = :language"
                                            u" AND airseason = :season AND airepisode = :episode LIMIT 1"_s);
-        episode.bind(":provider", show.provider)
-            .bind(":id", show.providerId)
-            .bind(":language", language)
-            .bind(":season", detected->season)
-            .bind(":episode", detected->episode);
-        const std::optional<qint64> found =
-            episode.next() ? std::optional<qint64>(episode.int64(0)) : std::nullopt;
-        episode.reset();
-        return found;
+        for (int number : detected->episodes) {
+            episode.bind(":provider", show.provider)
+                .bind(":id", show.providerId)
+                .bind(":language", language)
+                .bind(":season", detected->season)
+                .bind(":episode", number);
+            const bool found = episode.next();
+            if (found)
+                ids << episode.int64(0);
+            episode.reset();
+            if (!found)
+                return {};
+        }
+        return ids;
     };
-    std::optional<qint64> episodeId = lookup();
-    if (!episodeId) {
+    QList<qint64> episodeIds = lookup();
+    if (episodeIds.isEmpty()) {
         log(u"OHOH - Unable to find particular Season/Episode for this Show - Trying to update local info"_s);
         fetch(show,
               showCached(show) ? providers::FetchPart::Episodes : providers::FetchPart::ShowAndEpisodes);
-        episodeId = lookup();
+        episodeIds = lookup();
     }
-    const QString numbers = u"(Season "_s + QString::number(detected->season) + u", Episode "_s +
-                            QString::number(detected->episode) + u')';
-    if (!episodeId) {
+    const auto numbersOf = [&](int episode) -> QString {
+        return u"(Season "_s + QString::number(detected->season) + u", Episode "_s +
+               QString::number(episode) + u')';
+    };
+    const QString numbers = byDate && episodeIds.isEmpty()
+                                ? QString(u"(Aired "_s + detected->airDate.toString(Qt::ISODate) + u')')
+                                : numbersOf(detected->episodes.first());
+    if (episodeIds.isEmpty()) {
         log(u"FAIL - After update, still unable to find particular Season/Episode for this Show"_s);
         note(fileId,
              u"EPISODE MISSING - Found show, but we could not find this particular episode "_s + numbers);
         return;
     }
-    const renamelist::DuplicateCount count = m_list.countEpisodeInList(*episodeId);
-    if (count.direct > 0 || count.linked > 0) {
-        const QString merged = count.linked > 0 ? u" (merged to another episode)"_s : QString();
-        log(u"FAIL - DUPLICATE EPISODE - This episode is already in the \"Selected Episodes\" list"_s +
-            merged);
-        note(fileId, u"DUPLICATE - This episode "_s + numbers + u" is already in your list"_s + merged);
-        return;
+    const std::optional<qint64> episodeId = episodeIds.first();
+    for (qsizetype i = 0; i < episodeIds.size(); ++i) {
+        const renamelist::DuplicateCount count = m_list.countEpisodeInList(episodeIds[i]);
+        if (count.direct > 0 || count.linked > 0) {
+            const QString merged = count.linked > 0 ? u" (merged to another episode)"_s : QString();
+            log(u"FAIL - DUPLICATE EPISODE - This episode is already in the \"Selected Episodes\" list"_s +
+                merged);
+            note(fileId, u"DUPLICATE - This episode "_s + numbersOf(detected->episodes[i]) +
+                             u" is already in your list"_s + merged);
+            return;
+        }
     }
     const naming::EpisodeOrder order = m_list.context().order;
     const QString name =
@@ -422,6 +471,8 @@ void AutoDetect::autoDetectFile(const QString& path, qint64 fileId)
     db::Status added = m_list.addEpisodeToList(*episodeId, order, {}, name);
     if (added)
         added = pair.bind(":file", fileId).bind(":id", *episodeId).run();
+    if (added && episodeIds.size() > 1)
+        added = mergeInto(*episodeId, episodeIds.mid(1), order);
     if (!added) {
         log(u">> FAIL -- "_s + added.message());
         note(fileId, u"ERROR - The episode could not be added to the list: "_s + added.message());
@@ -443,6 +494,35 @@ void AutoDetect::autoDetectFile(const QString& path, qint64 fileId)
     }
     details.reset();
     log(u">> SUCCESS -- Episode added and linked to file"_s);
+}
+
+db::Status AutoDetect::mergeInto(qint64 mainId, const QList<qint64>& others,
+                                 const naming::EpisodeOrder& order)
+{
+    // The entry of a multi-episode file carries its further episodes as links, as a merge by
+    // hand would, and is named after all of them. Only this entry changes: the other pairs of
+    // the batch stay as they are.
+    db::Transaction transaction(m_db);
+    db::Statement& link =
+        statement(u"INSERT OR IGNORE INTO rename_linked (episodeid, linked_episodeid) VALUES (:main, :id)"_s);
+    for (qint64 id : others) {
+        link.bind(":main", mainId).bind(":id", id);
+        const db::Status status = link.run();
+        link.reset();
+        if (!status)
+            return status;
+    }
+    const QString name =
+        m_list.names().buildNewName(m_prefs.FileNameFormatString, mainId, true, order, false, false);
+    if (name == QString::fromLatin1(naming::nameBuildingFailed))
+        return db::Status::failure(u"The name of the merged episodes could not be built."_s);
+    if (db::Status s = m_db.exec(u"UPDATE rename_episodes SET cleanfilename = :name, linked_episode_count ="
+                                 u" (SELECT count(*) FROM rename_linked WHERE episodeid = :main)"
+                                 u" WHERE episodeid = :main"_s,
+                                 {{":name", name}, {":main", mainId}});
+        !s)
+        return s;
+    return transaction.commit();
 }
 
 db::Status AutoDetect::reorder()

@@ -66,6 +66,8 @@ private:
     void fetch(const ShowMatch& show, providers::FetchPart part);
     bool providerEnabled(const QString& provider) const;
     bool showCached(const ShowMatch& show);
+    // Links `others` into the new entry of `mainId` and names it after all of them.
+    db::Status mergeInto(qint64 mainId, const QList<qint64>& others, const naming::EpisodeOrder& order);
     // A statement prepared once for the life of this object; `sql` is one of its own texts.
     db::Statement& statement(const QString& sql);
     QString countText(qsizetype count, int limit) const;

@@ -80,6 +80,45 @@ QString removeNoiseTokens(const QString& text)
 
 } // namespace
 
+std::optional<SeasonEpisodeMarker> findSeasonEpisodeMarker(const QString& lowerName)
+{
+    static const QRegularExpression marker = regex(
+        u"(season[\\._ ]?|[s])?[0-9][0-9]?[0-9]?[0-9]?([\\._ ]?episode[\\._ ]?|[ex])[0-9][0-9]?[0-9]?[0-9]?"_s);
+    const QRegularExpressionMatch match = marker.match(lowerName);
+    if (!match.hasMatch())
+        return std::nullopt;
+
+    QString seasonDigits;
+    QString episodeDigits;
+    bool inEpisode = false;
+    for (QChar c : match.capturedView(0)) {
+        if (isAsciiDigit(c))
+            (inEpisode ? episodeDigits : seasonDigits) += c;
+        else if (!seasonDigits.isEmpty())
+            inEpisode = true;
+    }
+    if (seasonDigits.isEmpty() || episodeDigits.isEmpty())
+        return std::nullopt;
+    return SeasonEpisodeMarker{match.capturedStart(), match.capturedEnd(), seasonDigits.toInt(),
+                               episodeDigits.toInt()};
+}
+
+QString titleFromPrefix(const QString& prefix)
+{
+    QString title = prefix;
+    for (QChar separator : {u'.', u'-', u':', u'_'})
+        title.replace(separator, u' ');
+    title = trimControl(title);
+
+    if (title.size() > 6 && isYearText(QStringView(title).right(4), 1900, 2100)) {
+        const QString year = title.right(4);
+        const qsizetype at = title.indexOf(u' ' + year);
+        if (at >= 0)
+            title.replace(at, 5, u" ("_s + year + u')');
+    }
+    return title;
+}
+
 std::optional<Detection> detectShowSeasonEpisode(const QString& fileName, bool currentShowOnly)
 {
     QString name = fileName;
@@ -89,37 +128,13 @@ std::optional<Detection> detectShowSeasonEpisode(const QString& fileName, bool c
     if (name.isEmpty())
         return std::nullopt;
 
-    static const QRegularExpression marker = regex(
-        u"(season[\\._ ]?|[s])?[0-9][0-9]?[0-9]?[0-9]?([\\._ ]?episode[\\._ ]?|[ex])[0-9][0-9]?[0-9]?[0-9]?"_s);
-    const QRegularExpressionMatch match = marker.match(name);
-    if (!match.hasMatch())
+    const std::optional<SeasonEpisodeMarker> marker = findSeasonEpisodeMarker(name);
+    if (!marker)
         return std::nullopt;
-
-    QString title = name.left(match.capturedStart());
-    for (QChar separator : {u'.', u'-', u':', u'_'})
-        title.replace(separator, u' ');
-    title = trimControl(title);
-
-    QString seasonDigits;
-    QString episodeDigits;
-    bool inEpisode = false;
-    for (QChar c : match.captured(0)) {
-        if (isAsciiDigit(c))
-            (inEpisode ? episodeDigits : seasonDigits) += c;
-        else if (!seasonDigits.isEmpty())
-            inEpisode = true;
-    }
-
-    if (title.size() > 6 && isYearText(QStringView(title).right(4), 1900, 2100)) {
-        const QString year = title.right(4);
-        const qsizetype at = title.indexOf(u' ' + year);
-        if (at >= 0)
-            title.replace(at, 5, u" ("_s + year + u')');
-    }
-
-    if ((title.isEmpty() && !currentShowOnly) || seasonDigits.isEmpty() || episodeDigits.isEmpty())
+    const QString title = titleFromPrefix(name.left(marker->start));
+    if (title.isEmpty() && !currentShowOnly)
         return std::nullopt;
-    return Detection{title, seasonDigits.toInt(), episodeDigits.toInt()};
+    return Detection{title, marker->season, marker->episode};
 }
 
 TitlePatternSwitches levelSwitches(int level)

@@ -21,6 +21,20 @@ struct Detection
 // within the selected show) is on.
 std::optional<Detection> detectShowSeasonEpisode(const QString& fileName, bool currentShowOnly);
 
+// The season-and-episode marker that detection reads ("s01e02", "1x05", "season 3 episode
+// 12"), first match in an already lower-cased name: where it starts and ends, and its numbers.
+struct SeasonEpisodeMarker
+{
+    qsizetype start = 0;
+    qsizetype end = 0;
+    int season = 0;
+    int episode = 0;
+};
+std::optional<SeasonEpisodeMarker> findSeasonEpisodeMarker(const QString& lowerName);
+// The title detection makes of the text before a marker: separators become spaces, a year
+// at the end goes into parentheses.
+QString titleFromPrefix(const QString& prefix);
+
 // The six switches of one widening level of the title search.
 struct TitlePatternSwitches
 {

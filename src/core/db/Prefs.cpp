@@ -73,10 +73,14 @@ const std::array<PrefColumn, 58> columns = {{
     {"MoveToFolder_ShortPathEfficient", "Boolean", true, "1", &P::MoveToFolder_ShortPathEfficient},
     {"CompactDBOnClose", "Boolean", true, "0", &P::CompactDBOnClose},
     {"DataProviders", "Integer", true, "31", &P::DataProviders, 0, 31},
-    {"AfterFileMove", "Integer", true, "0", &P::AfterFileMove, 0, 4},
+    {"AfterFileMove", "Integer", true, "0", &P::AfterFileMove, 0, 6},
     {"SaveExtra_ShowBannerAndNFO", "Boolean", true, "0", &P::SaveExtra_ShowBannerAndNFO},
     {"GrabMissingFromTVDB", "Boolean", true, "1", &P::GrabMissingFromTVDB},
     {"SaveExtra_EpsiodeNFO", "Boolean", true, "0", &P::SaveExtra_EpsiodeNFO},
+}};
+
+const std::array<PrefColumn, 1> settings{{
+    {"AutoDetectExtended", "Boolean", true, "1", &P::AutoDetectExtended},
 }};
 
 QString name(const PrefColumn& column)
@@ -141,6 +145,20 @@ const PrefColumn* findPrefColumn(const QString& wanted)
     for (const PrefColumn& column : columns) {
         if (name(column) == wanted)
             return &column;
+    }
+    return nullptr;
+}
+
+std::span<const PrefColumn> ownSettings()
+{
+    return settings;
+}
+
+const PrefColumn* findOwnSetting(const QString& wanted)
+{
+    for (const PrefColumn& setting : settings) {
+        if (name(setting) == wanted)
+            return &setting;
     }
     return nullptr;
 }
@@ -241,6 +259,23 @@ Status loadPreferences(const Database& db, Prefs& prefs)
                        select.isNull(i) ? (isText ? QVariant(QString()) : QVariant(0)) : select.value(i));
     }
     prefs.setDataProviders(prefs.DataProviders);
+
+    Status status;
+    const bool stored = db.scalar(u"SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = "
+                                  u"'kelvo_settings'"_s,
+                                  {}, &status)
+                            .toInt() > 0;
+    if (!status || !stored)
+        return status;
+    Statement value = db.prepare(u"SELECT value FROM kelvo_settings WHERE name = :name"_s);
+    for (const PrefColumn& setting : settings) {
+        value.reset();
+        value.bind(":name", name(setting));
+        if (value.next())
+            setFromVariant(prefs, setting, value.value(0));
+        else if (!value.status())
+            return value.status();
+    }
     return {};
 }
 
@@ -255,6 +290,18 @@ Status savePreferences(const Database& db, const Prefs& prefs)
     Transaction transaction(db);
     if (Status status = update.run(); !status)
         return status;
+    if (Status status = db.exec(u"CREATE TABLE IF NOT EXISTS kelvo_settings (name TEXT PRIMARY KEY NOT NULL, "
+                                u"value)"_s);
+        !status)
+        return status;
+    Statement store =
+        db.prepare(u"INSERT OR REPLACE INTO kelvo_settings (name, value) VALUES (:name, :value)"_s);
+    for (const PrefColumn& setting : settings) {
+        store.reset();
+        store.bind(":name", name(setting)).bind(":value", setting.get(prefs));
+        if (Status status = store.run(); !status)
+            return status;
+    }
     return transaction.commit();
 }
 

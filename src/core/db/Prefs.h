@@ -88,6 +88,9 @@ struct Prefs
     bool CheckForUpdates = false;
     bool GrabMissingFromTVDB = true;
 
+    // Settings of this program's own, kept in `kelvo_settings` (see ownSettings()).
+    bool AutoDetectExtended = true;
+
     // Keeps DataProviders, EnabledProviders and EnabledProviderCount consistent.
     void setDataProviders(int value);
 };
@@ -119,6 +122,13 @@ struct PrefColumn
 std::span<const PrefColumn> prefColumns();
 const PrefColumn* findPrefColumn(const QString& name);
 
+// Settings the `preferences` table has no column for. They live in a table of their own,
+// `kelvo_settings` (name, value), created when first written, so that a database file keeps
+// the preferences table every other reader of it knows. Same shape as the columns, so that
+// they are read, shown and set the same way.
+std::span<const PrefColumn> ownSettings();
+const PrefColumn* findOwnSetting(const QString& name);
+
 // The CREATE TABLE statement of `preferences`.
 QString preferencesTableSql();
 
@@ -130,9 +140,10 @@ QString prefToText(const Prefs& prefs, const PrefColumn& column);
 
 // Replaces the row by the default row; the window fields take `window`.
 Status insertDefaultPreferences(const Database& db, const QRect& window);
-// Reads the single row; NULL texts read as empty, NULL integers as 0.
+// Reads the single row; NULL texts read as empty, NULL integers as 0. Own settings that
+// were never written keep their defaults.
 Status loadPreferences(const Database& db, Prefs& prefs);
-// One UPDATE of all 58 columns.
+// One UPDATE of all 58 columns, and the own settings, in one transaction.
 Status savePreferences(const Database& db, const Prefs& prefs);
 // Stores the main window's position and size; failures are of no consequence to the caller.
 void saveWindowGeometry(const Database& db, const QRect& window);

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,7 +129,10 @@ bool copyContent(int in, int out)
 // Copies into a temporary beside the destination and renames it into place, keeping the
 // source's permissions and times; errno tells why it failed. A symbolic link arrives as a link
 // to the same file when `keepLink`, otherwise as a copy of what it points to.
-bool copyInPlace(const QString& source, const QString& destination, bool replace, bool keepLink);
+// `clone` shares the source's blocks where the file system can (copy-on-write) and copies
+// them otherwise.
+bool copyInPlace(const QString& source, const QString& destination, bool replace, bool keepLink,
+                 bool clone = false);
 
 // The target a link at `linkPath` needs to reach what `target` reached from `oldFolder`.
 QByteArray retargeted(const QByteArray& target, const QString& oldFolder, const QString& linkPath)
@@ -171,7 +176,7 @@ bool relink(const QString& source, const QString& destination, bool replace)
     return true;
 }
 
-bool copyInPlace(const QString& source, const QString& destination, bool replace, bool keepLink)
+bool copyInPlace(const QString& source, const QString& destination, bool replace, bool keepLink, bool clone)
 {
     if (keepLink) {
         if (const std::optional<FileIdentity> id = fileIdentity(source); id && id->link)
@@ -196,7 +201,7 @@ bool copyInPlace(const QString& source, const QString& destination, bool replace
     }
     const QByteArray temp = encoded(temporary);
     const int out = ::open(temp.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    bool ok = out >= 0 && copyContent(in, out);
+    bool ok = out >= 0 && ((clone && ::ioctl(out, FICLONE, in) == 0) || copyContent(in, out));
     int error = ok ? 0 : errno;
     if (ok) {
         const struct timespec times[2] = {info.st_atim, info.st_mtim};
@@ -287,8 +292,9 @@ QString move(const QString& source, const QString& destination, bool overwrite,
     return {};
 }
 
-QString copy(const QString& source, const QString& destination, bool overwrite,
-             const ReplaceCheck& mayReplace)
+// Why a new file may not be made at `destination`; empty when it may.
+QString destinationRefusal(const QString& source, const QString& destination, bool overwrite,
+                           const ReplaceCheck& mayReplace)
 {
     if (!isFile(source))
         return u"Error: Source File does not exist"_s;
@@ -305,10 +311,50 @@ QString copy(const QString& source, const QString& destination, bool overwrite,
         if (QString refused = replaceRefusal(source, destination, mayReplace); !refused.isEmpty())
             return refused;
     }
-    if (!copyInPlace(source, destination, overwrite, false)) {
+    return {};
+}
+
+QString copy(const QString& source, const QString& destination, bool overwrite,
+             const ReplaceCheck& mayReplace, bool clone = false)
+{
+    if (QString refused = destinationRefusal(source, destination, overwrite, mayReplace); !refused.isEmpty())
+        return refused;
+    if (!copyInPlace(source, destination, overwrite, false, clone)) {
         if (errno == EEXIST)
             return u"Error: Destination File already exists"_s;
         return osError(u"Error: Could not copy file, OS Error - "_s, errno);
+    }
+    return {};
+}
+
+// A second name for the file of `source` (what a symbolic link points to), made under a
+// temporary name and put in place like a copy.
+QString hardLink(const QString& source, const QString& destination, bool overwrite,
+                 const ReplaceCheck& mayReplace)
+{
+    if (QString refused = destinationRefusal(source, destination, overwrite, mayReplace); !refused.isEmpty())
+        return refused;
+    const QString linkError = u"Error: Could not create hard link, OS Error - "_s;
+    const QString temporary = createTemporary(folderOf(destination));
+    if (temporary.isEmpty())
+        return osError(linkError, errno);
+    const QByteArray temp = encoded(temporary);
+    ::unlink(temp.constData());
+    if (::linkat(AT_FDCWD, encoded(source).constData(), AT_FDCWD, temp.constData(), AT_SYMLINK_FOLLOW) != 0) {
+        const int error = errno;
+        // The temporary was already removed; a file at its name now is somebody else's.
+        if (error == EXDEV)
+            return u"Error: A hard link cannot lead to another file system; the new location is on a "
+                   u"different one than the original (OS Error - "_s +
+                   QString::number(error) + u')';
+        return osError(linkError, error);
+    }
+    if (!place(temp, encoded(destination), overwrite)) {
+        const int error = errno;
+        ::unlink(temp.constData());
+        if (error == EEXIST)
+            return u"Error: Destination File already exists"_s;
+        return osError(linkError, error);
     }
     return {};
 }
@@ -425,6 +471,8 @@ QString keptOriginalPath(const QString& oldPath, int action)
     switch (action) {
     case 1:
     case 4: // until the Trash takes it
+    case 5:
+    case 6:
         return oldPath;
     case 2:
         return folder + u"Already moved - "_s + fileNameOf(oldPath);
@@ -438,13 +486,17 @@ QString keptOriginalPath(const QString& oldPath, int action)
 QString executeFileAction(const QString& oldPath, const QString& newPath, const FileAction& action,
                           QString* keptAt)
 {
-    if (action.action < 0 || action.action > 4)
+    if (action.action < 0 || action.action > 6)
         return u"File move action invalid or undefined"_s;
     if (action.content.isEmpty()) {
         if (action.action == 0)
             return move(oldPath, newPath, action.overwrite, action.mayReplace, action.source);
-        if (QString copied = copy(oldPath, newPath, action.overwrite, action.mayReplace); !copied.isEmpty())
-            return copied;
+        const QString made =
+            action.action == 5
+                ? hardLink(oldPath, newPath, action.overwrite, action.mayReplace)
+                : copy(oldPath, newPath, action.overwrite, action.mayReplace, action.action == 6);
+        if (!made.isEmpty())
+            return made;
     } else {
         // The new file is the prepared content; the old file is what the action treats.
         if (!isFile(oldPath))

@@ -45,7 +45,9 @@ QString moveOrCopyFile(const QString& source, const QString& destination, bool c
 
 // What becomes of the old file (the preference AfterFileMove): 0 move, 1 copy, 2 copy and
 // rename the original "Already moved - …", 3 copy and move the original into "KLVO/",
-// 4 copy and move the original to the Trash.
+// 4 copy and move the original to the Trash, 5 a hard link at the new place (the original
+// stays; only within one file system), 6 a clone (copy-on-write where the file system
+// offers it, a plain copy elsewhere; the original stays).
 struct FileAction
 {
     int action = 0;
@@ -64,7 +66,7 @@ QString executeFileAction(const QString& oldPath, const QString& newPath, const 
 QString executeFileAction(const QString& oldPath, const QString& newPath, int action, bool overwrite);
 
 // Where an action leaves the original, as far as a plan can tell: empty for a move, the old
-// path for a copy and for the Trash (which picks its own name when it takes the file).
+// path for a copy, a link, a clone and for the Trash (which picks its own name when it takes the file).
 QString keptOriginalPath(const QString& oldPath, int action);
 
 // Access and modification time of an existing file or folder; nothing happens otherwise.
