@@ -133,6 +133,10 @@ private slots:
         QTest::newRow("one number") << u"Show 203 720p"_s << QString() << u"0000000000 0000000203"_s;
         QTest::newRow("year among three numbers")
             << u"Show 2 7 2014"_s << QString() << u"0000000002 0000000007"_s;
+        QTest::newRow("year before season and episode")
+            << u"Show 2014 2 7"_s << QString() << u"0000000002 0000000007"_s;
+        QTest::newRow("year between season and episode")
+            << u"Show 2 1999 7"_s << QString() << u"0000000002 0000000007"_s;
         QTest::newRow("three numbers, no year") << u"Show 2 7 9"_s << QString() << u"0000000002 0000000007"_s;
         QTest::newRow("no number") << u"Pilot"_s << QString() << u"0000000000 0000000000"_s;
         QTest::newRow("empty name") << QString() << QString() << QString();

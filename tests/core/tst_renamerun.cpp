@@ -134,6 +134,30 @@ private slots:
         QCOMPARE(summary.kind, app::Feedback::Kind::Information);
     }
 
+    // Switched off, side files stay where they are; clearing the lists after the run empties
+    // them only when asked.
+    void optionsAroundTheRun_data()
+    {
+        QTest::addColumn<bool>("similarNamed");
+        QTest::addColumn<bool>("clearAfter");
+        QTest::newRow("side files stay, lists kept") << false << false;
+        QTest::newRow("side files go, lists cleared") << true << true;
+    }
+    void optionsAroundTheRun()
+    {
+        QFETCH(bool, similarNamed);
+        QFETCH(bool, clearAfter);
+        prefs().RenameSimilarNamedFiles = similarNamed;
+        prefs().ClearListsAfterRename = clearAfter;
+        test::writeFile(in(u"ep1.srt"_s), "subtitles");
+        pair({u"ep1.mkv"_s}, {1});
+        QCOMPARE(m_run->run().size(), similarNamed ? 2 : 1);
+        QCOMPARE(QFile::exists(in(u"ep1.srt"_s)), !similarNamed);
+        QCOMPARE(QFile::exists(tv(u"Show (2001)/Season 01/Show (2001) - 01x01 - Pilot.srt"_s)), similarNamed);
+        QCOMPARE(db().scalar(u"SELECT count(*) FROM rename_files"_s).toInt(), clearAfter ? 0 : 1);
+        QCOMPARE(db().scalar(u"SELECT count(*) FROM rename_episodes"_s).toInt(), clearAfter ? 0 : 1);
+    }
+
     void destinationFolders_data()
     {
         QTest::addColumn<QString>("format");
