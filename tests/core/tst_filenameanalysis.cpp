@@ -111,6 +111,8 @@ private slots:
         QTest::addColumn<int>("year"); // 0: none
         QTest::newRow("year in parentheses") << u"the flash (2014)"_s << 2014;
         QTest::newRow("upper bound 2200") << u"show (2199)"_s << 2199;
+        QTest::newRow("2200 is too late") << u"show (2200)"_s << 0;
+        QTest::newRow("1901 is the first") << u"show (1901)"_s << 1901;
         QTest::newRow("1900 is too early") << u"show (1900)"_s << 0;
         QTest::newRow("first parentheses only") << u"show (us) (2014)"_s << 0;
         QTest::newRow("not four digits") << u"show (20x4)"_s << 0;
