@@ -572,6 +572,16 @@ private slots:
         QCOMPARE(column(db(), u"SELECT title FROM searchresults"_s), QStringList{u"Stargate SG-1"_s});
         prefs().setDataProviders(4);
         QCOMPARE(m_f->catalogues->searchResultEntries().first().text, u"Stargate SG-1 (1997)"_s);
+        // With its first episode cached, a hit takes that episode's year when asked to.
+        QVERIFY(
+            db().exec(
+                    u"INSERT INTO episodes (providerepisodeid, providerid, language, provider, airseason,"
+                    u" airepisode, firstaired, title) VALUES (9, 1, 'en', 'TVDB', 1, 1, '1998-07-27', 'x')"_s)
+                .ok());
+        prefs().TVShowYearFirstSeasonFirstEpisode = false;
+        QCOMPARE(m_f->catalogues->searchResultEntries().first().text, u"Stargate SG-1 (1997)"_s);
+        prefs().TVShowYearFirstSeasonFirstEpisode = true;
+        QCOMPARE(m_f->catalogues->searchResultEntries().first().text, u"Stargate SG-1 (1998)"_s);
     }
 
     void renumberingCountsRegularEpisodes()

@@ -621,25 +621,33 @@ private slots:
     {
         QTest::addColumn<int>("action");
         QTest::addColumn<bool>("metadata");
-        QTest::addColumn<QString>("leftBehind"); // what stays at the old place, relative to in/
+        QTest::addColumn<QString>("leftBehind");  // what stays at the old place, relative to in/
+        QTest::addColumn<QString>("titleFormat"); // empty: the new file name is the title
         for (const bool metadata : {false, true}) {
             const QString suffix = metadata ? u", with metadata"_s : QString();
-            QTest::newRow(qPrintable(u"move"_s + suffix)) << 0 << metadata << QString();
-            QTest::newRow(qPrintable(u"copy"_s + suffix)) << 1 << metadata << u"ep1.mkv"_s;
+            QTest::newRow(qPrintable(u"move"_s + suffix)) << 0 << metadata << QString() << QString();
+            QTest::newRow(qPrintable(u"copy"_s + suffix)) << 1 << metadata << u"ep1.mkv"_s << QString();
             QTest::newRow(qPrintable(u"copy, prefix"_s + suffix))
-                << 2 << metadata << u"Already moved - ep1.mkv"_s;
-            QTest::newRow(qPrintable(u"copy, KLVO"_s + suffix)) << 3 << metadata << u"KLVO/ep1.mkv"_s;
-            QTest::newRow(qPrintable(u"copy, Trash"_s + suffix)) << 4 << metadata << QString();
+                << 2 << metadata << u"Already moved - ep1.mkv"_s << QString();
+            QTest::newRow(qPrintable(u"copy, KLVO"_s + suffix))
+                << 3 << metadata << u"KLVO/ep1.mkv"_s << QString();
+            QTest::newRow(qPrintable(u"copy, Trash"_s + suffix)) << 4 << metadata << QString() << QString();
         }
+        QTest::newRow("move, with metadata, title from its own format")
+            << 0 << true << QString() << u"%T (%SZx%EZ)"_s;
     }
     void actionsWithAndWithoutMetadata()
     {
         QFETCH(int, action);
         QFETCH(bool, metadata);
         QFETCH(QString, leftBehind);
+        QFETCH(QString, titleFormat);
         prefs().MoveToFolder = false;
         prefs().AfterFileMove = action;
         prefs().AddMetaData = metadata;
+        prefs().MetaDataTitleIsFilename = titleFormat.isEmpty();
+        if (!titleFormat.isEmpty())
+            prefs().MetaDataTitleFormatString = titleFormat;
         QProcess ffmpeg;
         QDir().mkpath(in(QString()));
         ffmpeg.start(u"ffmpeg"_s,
@@ -653,6 +661,11 @@ private slots:
         const QString renamed = in(u"Show (2001) - 01x01 - Pilot.mkv"_s);
         QVERIFY(QFile::exists(renamed));
         QCOMPARE(contents(renamed) == original, !metadata);
+        if (metadata) {
+            const QByteArray title = titleFormat.isEmpty() ? "Show (2001) - 01x01 - Pilot" : "Pilot (01x01)";
+            const QByteArray report = test::formatReport(renamed);
+            QVERIFY2(report.contains(QByteArray("\ntitle=" + title + "\n")), report.constData());
+        }
         QStringList remaining = QDir(in(QString())).entryList(QDir::Files | QDir::NoDotAndDotDot);
         remaining.sort();
         QStringList expected{QFileInfo(renamed).fileName()};
