@@ -155,6 +155,20 @@ private slots:
         QVERIFY(paired.contains(u"UPDATE - Updating TV Show and Episodes information"_s));
     }
 
+    // Switched off, AutoDetect's pairs become neither history nor hard links.
+    void pairsStayOutOfHistoryAndLinksWhenAsked()
+    {
+        cacheSiliconValley();
+        prefs().AutodetectAddToHistory = false;
+        prefs().AutodetectAddToHardLinks = false;
+        QVERIFY(import({u"Silicon.Valley.S01E02.720p.mkv"_s}).imported);
+        QCOMPARE(outcome().size(), 1);
+        QVERIFY(!outcome().first().endsWith(u" => -"_s));
+        QCOMPARE(db().scalar(u"SELECT count(*) FROM history"_s).toInt(), 0);
+        QCOMPARE(db().scalar(u"SELECT count(*) FROM autodetect_links"_s).toInt(), 0);
+        QVERIFY(!m_f->session.feedback.notifications.join(u'\n').contains(u"AutoDetect"_s));
+    }
+
     void hardLinkSkipsTheSearch()
     {
         cacheSiliconValley();
@@ -211,6 +225,53 @@ private slots:
         QCOMPARE(outcome(), QStringList{u"Show A S01E01 => Show A (2001) - 01x01 - Pilot"_s});
         QVERIFY(m_list->autoDetectLog().join(u'\n').contains(
             u"  SEARCH: Narrowing criteria (Eliminate multiple results from same data provider) - Found: 1 TV Show"_s));
+    }
+
+    // Candidates of several catalogues rank TheTVDB, TMDB, TVmaze; a title is widened level
+    // by level up to the last before the search gives up.
+    void localMatchPicksByCatalogueAndWidens_data()
+    {
+        QTest::addColumn<int>("providers");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("logLine");
+        QTest::newRow("same show in TheTVDB and TVmaze: TheTVDB")
+            << (4 | 16) << u"Show A S01E01.mkv"_s << u"Show A S01E01 => Show A (2001) - 01x01 - Pilot TVDB"_s
+            << u"FOUND - TVSHOW : Data from TVDB, ID = 1"_s;
+        QTest::newRow("same show in TMDB and TVmaze: TMDB")
+            << (8 | 16) << u"Show A S01E01.mkv"_s << u"Show A S01E01 => Show A (2001) - 01x01 - Pilot TMDB"_s
+            << u"FOUND - TVSHOW : Data from TMDB, ID = 2"_s;
+        QTest::newRow("all three: TheTVDB")
+            << 31 << u"Show A S01E01.mkv"_s << u"Show A S01E01 => Show A (2001) - 01x01 - Pilot TVDB"_s
+            << u"FOUND - TVSHOW : Data from TVDB, ID = 1"_s;
+        QTest::newRow("title only the last level matches")
+            << 16 << u"Shwa.S01E01.mkv"_s << u"Shwa.S01E01 => Show A (2001) - 01x01 - Pilot TVMAZE"_s
+            << u"  SEARCH: Widening criteria (Going nuts) - Found: 1 TV Show"_s;
+    }
+    void localMatchPicksByCatalogueAndWidens()
+    {
+        QFETCH(int, providers);
+        QFETCH(QString, file);
+        QFETCH(QString, expected);
+        QFETCH(QString, logLine);
+        prefs().setDataProviders(providers);
+        QVERIFY(db().execScript(uR"sql(
+INSERT INTO tvshows (providerid, provider, language, name, nameyear, firstairedyear, lastupdated_local,
+                     lastupdated_episodes)
+VALUES (3, 'TVMAZE', 'en', 'Show A', 'Show A (2001)', '2001', date('now'), date('now')),
+       (2, 'TMDB', 'en', 'Show A', 'Show A (2001)', '2001', date('now'), date('now')),
+       (1, 'TVDB', 'en', 'Show A', 'Show A (2001)', '2001', date('now'), date('now'));
+INSERT INTO episodes (providerepisodeid, providerid, language, provider, airseason, airepisode, title)
+VALUES (9, 3, 'en', 'TVMAZE', 1, 1, 'Pilot TVMAZE'),
+       (8, 2, 'en', 'TMDB', 1, 1, 'Pilot TMDB'),
+       (7, 1, 'en', 'TVDB', 1, 1, 'Pilot TVDB');
+)sql"_s)
+                    .ok());
+        QVERIFY(import({file}).imported);
+        QCOMPARE(outcome(), QStringList{expected});
+        const QString log = m_list->autoDetectLog().join(u'\n');
+        QVERIFY2(log.contains(logLine), qPrintable(log));
+        QVERIFY(m_f->mock.requests().isEmpty());
     }
 
     void missingEpisodeIsFetchedAndDuplicatesAreRefused()

@@ -572,6 +572,16 @@ private slots:
         QCOMPARE(column(db(), u"SELECT title FROM searchresults"_s), QStringList{u"Stargate SG-1"_s});
         prefs().setDataProviders(4);
         QCOMPARE(m_f->catalogues->searchResultEntries().first().text, u"Stargate SG-1 (1997)"_s);
+        // With its first episode cached, a hit takes that episode's year when asked to.
+        QVERIFY(
+            db().exec(
+                    u"INSERT INTO episodes (providerepisodeid, providerid, language, provider, airseason,"
+                    u" airepisode, firstaired, title) VALUES (9, 1, 'en', 'TVDB', 1, 1, '1998-07-27', 'x')"_s)
+                .ok());
+        prefs().TVShowYearFirstSeasonFirstEpisode = false;
+        QCOMPARE(m_f->catalogues->searchResultEntries().first().text, u"Stargate SG-1 (1997)"_s);
+        prefs().TVShowYearFirstSeasonFirstEpisode = true;
+        QCOMPARE(m_f->catalogues->searchResultEntries().first().text, u"Stargate SG-1 (1998)"_s);
     }
 
     void renumberingCountsRegularEpisodes()
@@ -585,8 +595,9 @@ private slots:
             u"airepisode_float,"
             u" dvdseason, dvdepisode_float, title) VALUES (:pe, 1, 'en', 'TVDB', :s, :e, :s, :dvd, 't')"_s);
         int pe = 0;
+        // Each season is inserted last episode first, so row ids run against the numbers.
         for (const auto& [season, count] : {std::pair{0, 2}, std::pair{1, 10}, std::pair{2, 12}}) {
-            for (int e = 1; e <= count; ++e) {
+            for (int e = count; e >= 1; --e) {
                 insert.reset();
                 QVERIFY(insert.bind(":pe", ++pe)
                             .bind(":s", season)
@@ -605,6 +616,9 @@ VALUES (1000, 1, 'de', 'TVDB', 2, 3.5, 77, 2, 4, 78, 't')
                     .ok());
         catalogue::ShowCache cache(db(), prefs(), *m_f->catalogues);
         cache.renumberEpisodes(1, u"TVDB"_s, u"en"_s);
+        QCOMPARE(column(db(), u"SELECT airepisode_cont FROM episodes WHERE language = 'en' AND airseason = 2"
+                              u" ORDER BY airepisode LIMIT 2"_s),
+                 (QStringList{u"11"_s, u"12"_s}));
         QCOMPARE(
             db().scalar(u"SELECT airepisode_cont FROM episodes WHERE airseason = 2 AND airepisode = 12"_s)
                 .toInt(),
@@ -625,6 +639,21 @@ VALUES (1000, 1, 'de', 'TVDB', 2, 3.5, 77, 2, 4, 78, 't')
             column(db(),
                    u"SELECT maxlen_airepisode_cont || maxlen_airepisode || maxlen_airseason FROM tvshows"_s),
             QStringList{u"221"_s});
+
+        // A long season of specials widens the numbers only when season 0 counts.
+        QVERIFY(db().exec(u"UPDATE episodes SET airepisode_float = 100, dvdepisode_float = 100"
+                          u" WHERE language = 'en' AND airseason = 0 AND airepisode = 2"_s)
+                    .ok());
+        for (const bool ignored : {true, false}) {
+            prefs().IgnoreSeason0ForEpisodes = ignored;
+            cache.renumberEpisodes(1, u"TVDB"_s, u"en"_s);
+            QCOMPARE(db().scalar(u"SELECT maxlen_airepisode || maxlen_dvdepisode || maxlen_airseason"
+                                 u" FROM tvshows"_s)
+                         .toString(),
+                     ignored ? u"221"_s : u"331"_s);
+        }
+        prefs().IgnoreSeason0ForEpisodes = true;
+        cache.renumberEpisodes(1, u"TVDB"_s, u"en"_s);
 
         const QList<catalogue::EpisodeListEntry> list =
             cache.episodeList(providers::makeLongShowId(1, Provider::TheTVDB), u"en"_s, false, false);

@@ -111,6 +111,8 @@ private slots:
         QTest::addColumn<int>("year"); // 0: none
         QTest::newRow("year in parentheses") << u"the flash (2014)"_s << 2014;
         QTest::newRow("upper bound 2200") << u"show (2199)"_s << 2199;
+        QTest::newRow("2200 is too late") << u"show (2200)"_s << 0;
+        QTest::newRow("1901 is the first") << u"show (1901)"_s << 1901;
         QTest::newRow("1900 is too early") << u"show (1900)"_s << 0;
         QTest::newRow("first parentheses only") << u"show (us) (2014)"_s << 0;
         QTest::newRow("not four digits") << u"show (20x4)"_s << 0;
@@ -133,6 +135,10 @@ private slots:
         QTest::newRow("one number") << u"Show 203 720p"_s << QString() << u"0000000000 0000000203"_s;
         QTest::newRow("year among three numbers")
             << u"Show 2 7 2014"_s << QString() << u"0000000002 0000000007"_s;
+        QTest::newRow("year before season and episode")
+            << u"Show 2014 2 7"_s << QString() << u"0000000002 0000000007"_s;
+        QTest::newRow("year between season and episode")
+            << u"Show 2 1999 7"_s << QString() << u"0000000002 0000000007"_s;
         QTest::newRow("three numbers, no year") << u"Show 2 7 9"_s << QString() << u"0000000002 0000000007"_s;
         QTest::newRow("no number") << u"Pilot"_s << QString() << u"0000000000 0000000000"_s;
         QTest::newRow("empty name") << QString() << QString() << QString();

@@ -13,9 +13,9 @@ using naming::NameBuilder;
 
 namespace {
 
-// One show in English (and German), episodes of seasons 0, 2 and 3, one file with probed
-// codecs, and rename-list rows: episode 1 alone, 21 with two merged episodes, 24 merged
-// across seasons.
+// One show in English (and German), episodes of seasons 0, 2 and 3, a second show named
+// with its year by default, one file with probed codecs, and rename-list rows: episode 1 alone, 21 with two
+// merged episodes, 24 merged across seasons.
 const QString catalogue =
     u"INSERT INTO tvshows (providerid, provider, language, name, nameyear, firstairedyear, tvdbid, "
     u"NameYearDefault,"
@@ -25,8 +25,8 @@ const QString catalogue =
     u"INSERT INTO tvshows (providerid, provider, language, name, nameyear, firstairedyear, tvdbid)"
     u" VALUES (72449, 'TVDB', 'de', 'Stargate Kommando SG-1', 'Stargate Kommando SG-1 (1997)', '1997', "
     u"72449);"
-    u"INSERT INTO tvshows (providerid, provider, language, name, nameyear, firstairedyear, tvdbid)"
-    u" VALUES (5, 'TVMAZE', 'en', '../../etc', '../../etc (2001)', '2001', -1);"
+    u"INSERT INTO tvshows (providerid, provider, language, name, nameyear, firstairedyear, tvdbid, "
+    u"NameYearDefault) VALUES (5, 'TVMAZE', 'en', '../../etc', '../../etc (2001)', '2001', -1, 1);"
     u"INSERT INTO episodes (episodeid, providerepisodeid, providerid, language, provider, firstaired, "
     u"airseason,"
     u" airepisode, airepisode_cont, dvdseason, dvdepisode, dvdepisode_cont, title) VALUES"
@@ -208,6 +208,11 @@ private slots:
         QTest::newRow("show in the episode's language")
             << u"%N - %T"_s << qint64(10) << true << false << false << u"DefaultLanguage=de"_s
             << u"Stargate Kommando SG-1 - Botschaft"_s;
+        QTest::newRow("%NY: show without the year by default")
+            << u"%NY"_s << qint64(1) << false << false << false << QString() << u"Stargate SG-1"_s;
+        QTest::newRow("%NY: show with the year by default")
+            << u"%NY + %N"_s << qint64(20) << false << false << false << QString()
+            << u".._.._etc (2001) + .._.._etc"_s;
         QTest::newRow("no TheTVDB id")
             << u"[%TVDBID]%N"_s << qint64(20) << false << false << false << QString() << u".._.._etc"_s;
         QTest::newRow("slash never in a file name")
@@ -255,6 +260,10 @@ private slots:
             << u"%V"_s << QString() << u"h265"_s << u"ReplaceH264=1"_s << u"x265"_s;
         QTest::newRow("codec kept without the option")
             << u"%V"_s << QString() << u"H264"_s << QString() << u"H264"_s;
+        QTest::newRow("no zeros for season 0 keeps the zeros of episode 0")
+            << u"%SZx%EZ"_s << QString() << QString() << u"NoZerosForSeason0=1"_s << u"0x00"_s;
+        QTest::newRow("season 0 padded without the option")
+            << u"%SZx%EZ"_s << QString() << QString() << QString() << u"00x00"_s;
         QTest::newRow("empty codec takes its period")
             << u"a%.Vb"_s << QString() << QString() << QString() << u"ab"_s;
     }

@@ -134,6 +134,30 @@ private slots:
         QCOMPARE(summary.kind, app::Feedback::Kind::Information);
     }
 
+    // Switched off, side files stay where they are; clearing the lists after the run empties
+    // them only when asked.
+    void optionsAroundTheRun_data()
+    {
+        QTest::addColumn<bool>("similarNamed");
+        QTest::addColumn<bool>("clearAfter");
+        QTest::newRow("side files stay, lists kept") << false << false;
+        QTest::newRow("side files go, lists cleared") << true << true;
+    }
+    void optionsAroundTheRun()
+    {
+        QFETCH(bool, similarNamed);
+        QFETCH(bool, clearAfter);
+        prefs().RenameSimilarNamedFiles = similarNamed;
+        prefs().ClearListsAfterRename = clearAfter;
+        test::writeFile(in(u"ep1.srt"_s), "subtitles");
+        pair({u"ep1.mkv"_s}, {1});
+        QCOMPARE(m_run->run().size(), similarNamed ? 2 : 1);
+        QCOMPARE(QFile::exists(in(u"ep1.srt"_s)), !similarNamed);
+        QCOMPARE(QFile::exists(tv(u"Show (2001)/Season 01/Show (2001) - 01x01 - Pilot.srt"_s)), similarNamed);
+        QCOMPARE(db().scalar(u"SELECT count(*) FROM rename_files"_s).toInt(), clearAfter ? 0 : 1);
+        QCOMPARE(db().scalar(u"SELECT count(*) FROM rename_episodes"_s).toInt(), clearAfter ? 0 : 1);
+    }
+
     void destinationFolders_data()
     {
         QTest::addColumn<QString>("format");
@@ -638,25 +662,33 @@ private slots:
     {
         QTest::addColumn<int>("action");
         QTest::addColumn<bool>("metadata");
-        QTest::addColumn<QString>("leftBehind"); // what stays at the old place, relative to in/
+        QTest::addColumn<QString>("leftBehind");  // what stays at the old place, relative to in/
+        QTest::addColumn<QString>("titleFormat"); // empty: the new file name is the title
         for (const bool metadata : {false, true}) {
             const QString suffix = metadata ? u", with metadata"_s : QString();
-            QTest::newRow(qPrintable(u"move"_s + suffix)) << 0 << metadata << QString();
-            QTest::newRow(qPrintable(u"copy"_s + suffix)) << 1 << metadata << u"ep1.mkv"_s;
+            QTest::newRow(qPrintable(u"move"_s + suffix)) << 0 << metadata << QString() << QString();
+            QTest::newRow(qPrintable(u"copy"_s + suffix)) << 1 << metadata << u"ep1.mkv"_s << QString();
             QTest::newRow(qPrintable(u"copy, prefix"_s + suffix))
-                << 2 << metadata << u"Already moved - ep1.mkv"_s;
-            QTest::newRow(qPrintable(u"copy, KLVO"_s + suffix)) << 3 << metadata << u"KLVO/ep1.mkv"_s;
-            QTest::newRow(qPrintable(u"copy, Trash"_s + suffix)) << 4 << metadata << QString();
+                << 2 << metadata << u"Already moved - ep1.mkv"_s << QString();
+            QTest::newRow(qPrintable(u"copy, KLVO"_s + suffix))
+                << 3 << metadata << u"KLVO/ep1.mkv"_s << QString();
+            QTest::newRow(qPrintable(u"copy, Trash"_s + suffix)) << 4 << metadata << QString() << QString();
         }
+        QTest::newRow("move, with metadata, title from its own format")
+            << 0 << true << QString() << u"%T (%SZx%EZ)"_s;
     }
     void actionsWithAndWithoutMetadata()
     {
         QFETCH(int, action);
         QFETCH(bool, metadata);
         QFETCH(QString, leftBehind);
+        QFETCH(QString, titleFormat);
         prefs().MoveToFolder = false;
         prefs().AfterFileMove = action;
         prefs().AddMetaData = metadata;
+        prefs().MetaDataTitleIsFilename = titleFormat.isEmpty();
+        if (!titleFormat.isEmpty())
+            prefs().MetaDataTitleFormatString = titleFormat;
         QProcess ffmpeg;
         QDir().mkpath(in(QString()));
         ffmpeg.start(u"ffmpeg"_s,
@@ -670,6 +702,11 @@ private slots:
         const QString renamed = in(u"Show (2001) - 01x01 - Pilot.mkv"_s);
         QVERIFY(QFile::exists(renamed));
         QCOMPARE(contents(renamed) == original, !metadata);
+        if (metadata) {
+            const QByteArray title = titleFormat.isEmpty() ? "Show (2001) - 01x01 - Pilot" : "Pilot (01x01)";
+            const QByteArray report = test::formatReport(renamed);
+            QVERIFY2(report.contains(QByteArray("\ntitle=" + title + "\n")), report.constData());
+        }
         QStringList remaining = QDir(in(QString())).entryList(QDir::Files | QDir::NoDotAndDotDot);
         remaining.sort();
         QStringList expected{QFileInfo(renamed).fileName()};

@@ -45,14 +45,6 @@ QString today(QString text)
     return text.replace(QDate::currentDate().toString(u"yyyy-MM-dd"_s), u"{{TODAY}}"_s);
 }
 
-QByteArray tagsOf(const QString& file)
-{
-    QProcess ffprobe;
-    ffprobe.start(u"ffprobe"_s, {u"-v"_s, u"quiet"_s, u"-show_format"_s, u"-print_format"_s, u"ini"_s, file});
-    ffprobe.waitForFinished(30000);
-    return ffprobe.readAllStandardOutput();
-}
-
 } // namespace
 
 class SideFilesTest : public QObject
@@ -134,7 +126,7 @@ private slots:
         QVERIFY(QDir().mkpath(out));
         const QString copy = rename::embedMetadata(rename::FFmpeg(), file, out, metadata);
         QVERIFY2(copy.startsWith(out + u"/.kelvo-"_s) && copy.endsWith(u".mkv"_s), qPrintable(copy));
-        const QByteArray tags = tagsOf(copy);
+        const QByteArray tags = test::formatReport(copy);
         // The values arrive as they are: no backslash before the apostrophe or the quotes.
         QVERIFY2(tags.contains("\ntitle=Don't Panic\n"), tags.constData());
         QVERIFY(tags.contains("\nSHOW=The \"Show\"\n"));

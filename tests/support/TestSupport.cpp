@@ -135,6 +135,14 @@ bool makeVideo(const QString& path, bool rich)
     return true;
 }
 
+QByteArray formatReport(const QString& path)
+{
+    QProcess ffprobe;
+    ffprobe.start(u"ffprobe"_s, {u"-v"_s, u"quiet"_s, u"-show_format"_s, u"-print_format"_s, u"ini"_s, path});
+    ffprobe.waitForFinished(30000);
+    return ffprobe.readAllStandardOutput();
+}
+
 QString streamKinds(const QString& path)
 {
     QProcess ffprobe;

@@ -59,6 +59,8 @@ void writeFile(const QString& path, const QByteArray& bytes);
 bool makeVideo(const QString& path, bool rich = false);
 // What ffprobe lists of a file: "video,audio,…" and "chapters=N".
 QString streamKinds(const QString& path);
+// ffprobe's INI report of a file's container, with its tags ("\ntitle=…\n").
+QByteArray formatReport(const QString& path);
 
 // A file's bytes, or "<missing>" when there is none.
 QByteArray contents(const QString& path);

@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace kelvo::media {
@@ -75,8 +77,11 @@ ProbeResult parseReport(const QByteArray& report)
         return result;
     }
     const Ini ini = readIni(report);
-    const int streams = integer(ini.value(u"format"_s), u"nb_streams"_s, 1);
-    for (int i = 0; i < streams; ++i) {
+    // A damaged file can claim millions of streams; only the sections the report holds can
+    // describe one, and each stream has a section of its own.
+    const qsizetype streams =
+        std::min<qsizetype>(integer(ini.value(u"format"_s), u"nb_streams"_s, 1), ini.size());
+    for (qsizetype i = 0; i < streams; ++i) {
         const QString name = u"streams.stream."_s + QString::number(i);
         const auto stream = ini.value(name);
         const QString type = stream.value(u"codec_type"_s, u"n/a"_s);
