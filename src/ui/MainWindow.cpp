@@ -7,6 +7,7 @@
 #include "models/RowsModel.h"
 #include "models/StatusTexts.h"
 #include "providers/Artwork.h"
+#include "widgets/ListDelegate.h"
 
 #include <QAction>
 #include <QApplication>
@@ -267,6 +268,24 @@ void MainWindow::buildLeftSide(QWidget* side)
     orderRow->addWidget(matching);
     episodesLayout->addLayout(orderRow);
     connect(clearFind, &QPushButton::clicked, find, &QLineEdit::clear);
+    auto* delegate = new ListDelegate(m_episodesFound);
+    m_episodesFound->setItemDelegate(delegate);
+    m_seriesFound->setItemDelegate(new ListDelegate(m_seriesFound));
+    connect(find, &QLineEdit::textChanged, this, [this, delegate, matching](const QString& text) {
+        delegate->setFindText(text);
+        m_episodesFound->viewport()->update();
+        if (text.isEmpty()) {
+            matching->clear();
+            return;
+        }
+        int matches = 0;
+        for (const ListRow& row : m_episodesModel->rows()) {
+            const qsizetype tab = row.text.indexOf(u'\t');
+            if (tab >= 0 && row.text.mid(tab + 1).contains(text, Qt::CaseInsensitive))
+                ++matches;
+        }
+        matching->setText(QString::number(matches) + (matches == 1 ? u" match"_s : u" matches"_s));
+    });
 
     auto* bottom = new QHBoxLayout;
     auto* quit = button(u"btnQuit"_s, u"Quit"_s, side);

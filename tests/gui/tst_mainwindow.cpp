@@ -237,6 +237,11 @@ private slots:
         auto* episodes = f.get<QListView>(u"lbEpisodesFound"_s);
         episodes->selectAll();
         QCOMPARE(f.text(u"LabelSelectedEpisodes"_s), u"38 Episodes Selected"_s);
+        // The find text counts the titles it occurs in.
+        f.get<QLineEdit>(u"edFind"_s)->setText(u"viable"_s);
+        QCOMPARE(f.text(u"LabelMatchingEpisodes"_s), u"1 match"_s);
+        f.get<QPushButton>(u"btnClearFind"_s)->click();
+        QCOMPARE(f.text(u"LabelMatchingEpisodes"_s), QString());
         // The DVD order lists the episodes again.
         f.get<QAbstractButton>(u"rbDVDSortOrder"_s)->click();
         QCOMPARE(f.text(u"HeaderEpisodes"_s), u"Sorting Episodes"_s);
@@ -269,6 +274,10 @@ private slots:
         QCOMPARE(rename->text(), u"Rename Files"_s);
         QVERIFY(rename->isEnabled());
         QCOMPARE(f.get<QAction>(u"CommonMenu_RenameFiles"_s)->text(), u"Rename Files"_s);
+
+        // A picture of the window to look at (under a real X server as well as offscreen).
+        episodes->selectionModel()->select(three, QItemSelectionModel::ClearAndSelect);
+        QVERIFY(f.window->grab().save(QCoreApplication::applicationDirPath() + u"/mainwindow.png"_s));
 
         // F9 renames; the run's warning and summary are asked by the window and answered back.
         QTest::keyClick(f.window.get(), Qt::Key_F9);
@@ -373,6 +382,33 @@ private slots:
         f.window->close();
         QVERIFY(timer.elapsed() < 5000);
         QCOMPARE(answer, -1); // nothing is delivered to a closed window
+    }
+
+    void cancelStopsAnImportBetweenTwoFiles()
+    {
+        Fixture f(m_folder->path(), [](db::Prefs& prefs) { prefs.AutoDetectShow = true; });
+        // The first file waits for the catalogue; the cancel comes while it does.
+        m_mock->setDelay(1000);
+        const QString media = m_folder->path() + u"Silicon Valley"_s;
+        makeFiles(media, {u"Silicon.Valley.S01E01.mkv"_s, u"Silicon.Valley.S01E02.mkv"_s,
+                          u"Silicon.Valley.S01E03.mkv"_s});
+        f.window->addPaths({media});
+        QTRY_COMPARE(f.text(u"HeaderSelectedFiles"_s), u"Importing File 1 of 3"_s);
+        auto* cancel = f.get<QPushButton>(u"btnCancelJob"_s);
+        QVERIFY(cancel->isVisible());
+        QVERIFY(!f.get<QPushButton>(u"btnAddFile"_s)->isEnabled());
+        cancel->click();
+        QVERIFY(f.waitIdle());
+        QVERIFY(!cancel->isVisible());
+        QCOMPARE(f.text(u"HeaderSelectedFiles"_s), u"Selected Files"_s);
+        QCOMPARE(f.text(u"LabelSelectedItems"_s), u"1 Episode, 1 File"_s);
+        QVERIFY(f.get<QPushButton>(u"btnAddFile"_s)->isEnabled());
+
+        // The next job runs in full.
+        m_mock->setDelay(0);
+        f.window->addPaths({media});
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.text(u"LabelSelectedItems"_s), u"3 Episodes, 3 Files"_s);
     }
 
     void theWindowIsNeverBlockedByAJob()

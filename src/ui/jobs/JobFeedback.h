@@ -24,6 +24,12 @@ public:
     void progress(const QString& caption) override;
     void log(const QString& line) override;
     bool copyToClipboard(const QString& text) override;
+    bool cancelled() const override { return m_running <= m_cancelledUpTo; }
+
+    // Jobs are numbered as they are posted. The worker says which one runs; a cancel stops
+    // every job up to the given number at its next item.
+    void setRunning(int job) { m_running = job; }
+    void cancelUpTo(int job) { m_cancelledUpTo = job; }
 
     // Window thread: the answer to the question now asked.
     void answer(int button);
@@ -43,6 +49,8 @@ private:
     QWaitCondition m_answered;
     std::optional<int> m_answer;
     bool m_shutDown = false;
+    std::atomic<int> m_running = 0;
+    std::atomic<int> m_cancelledUpTo = -1;
 };
 
 } // namespace kelvo::ui

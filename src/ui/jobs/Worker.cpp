@@ -45,8 +45,10 @@ void Worker::enqueue(const QString& caption, Job job)
         m_home,
         [this, generation, job = std::move(job)] {
             std::function<void()> done;
-            if (generation == m_generation)
+            if (generation == m_generation) {
+                m_feedback.setRunning(generation);
                 done = job(core());
+            }
             QMetaObject::invokeMethod(
                 this,
                 [this, done] {
@@ -65,7 +67,7 @@ void Worker::enqueue(const QString& caption, Job job)
 
 void Worker::cancel()
 {
-    ++m_generation;
+    m_feedback.cancelUpTo(m_generation++);
 }
 
 void Worker::shutDown(const std::function<void(app::Session&)>& last)
@@ -73,7 +75,7 @@ void Worker::shutDown(const std::function<void(app::Session&)>& last)
     if (m_stopped)
         return;
     m_stopped = true;
-    ++m_generation;
+    m_feedback.cancelUpTo(m_generation++);
     m_feedback.shutDown();
     QMetaObject::invokeMethod(
         m_home,
