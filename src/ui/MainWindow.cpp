@@ -152,6 +152,7 @@ void MainWindow::buildLeftSide(QWidget* side)
     layout->setContentsMargins(4, 4, 4, 4);
     auto* pair = named(new QSplitter(Qt::Vertical, side), u"SplitterShowsEpisodes"_s);
     layout->addWidget(pair, 1);
+    pair->setChildrenCollapsible(false);
 
     // Shows and their details.
     auto* shows = new QWidget(pair);
@@ -232,7 +233,8 @@ void MainWindow::buildLeftSide(QWidget* side)
     showsLayout->addLayout(details);
     m_overview = named(new QPlainTextEdit(shows), u"memoOverview"_s, u"Overview"_s);
     m_overview->setReadOnly(true);
-    m_overview->setMaximumHeight(90);
+    m_overview->setMaximumHeight(70);
+    m_seriesFound->setMinimumHeight(60);
     showsLayout->addWidget(m_overview);
 
     // Episodes.
@@ -267,6 +269,7 @@ void MainWindow::buildLeftSide(QWidget* side)
     orderRow->addWidget(clearFind);
     orderRow->addWidget(matching);
     episodesLayout->addLayout(orderRow);
+    clearFind->setFixedWidth(32);
     connect(clearFind, &QPushButton::clicked, find, &QLineEdit::clear);
     auto* delegate = new ListDelegate(m_episodesFound);
     m_episodesFound->setItemDelegate(delegate);
@@ -350,6 +353,8 @@ void MainWindow::buildLeftSide(QWidget* side)
         showNotification(u"Copied the ID of \""_s + m_seriesTitle->text() + u"\" to your clipboard"_s,
                          u'(' + m_providerIdText + u')');
     });
+    pair->setStretchFactor(0, 2);
+    pair->setStretchFactor(1, 3);
     m_jobControls << searchButton << getEpisodesButton << forceRefresh << m_aired << m_dvd << m_continuous;
 }
 
@@ -377,6 +382,7 @@ void MainWindow::buildRightSide(QWidget* side)
         auto* clear = button(episodes ? u"btnClearFindEpisode"_s : u"btnClearFindFile"_s, u"X"_s, pane);
         clear->setAccessibleName(episodes ? u"Clear find in selected episodes"_s
                                           : u"Clear find in selected files"_s);
+        clear->setFixedWidth(32);
         connect(clear, &QPushButton::clicked, find, &QLineEdit::clear);
         findRow->addWidget(find, 1);
         findRow->addWidget(clear);
@@ -442,11 +448,15 @@ void MainWindow::buildRightSide(QWidget* side)
     for (QPushButton* b : {addEpisodes, addDir, addFile, sortFiles, sortEpisodes})
         commands->addWidget(b);
     commands->addStretch(1);
-    commands->addWidget(m_cancel);
-    commands->addWidget(resetSize);
-    commands->addWidget(clearAll);
-    commands->addWidget(m_rename);
     layout->addLayout(commands);
+    auto* finish = new QHBoxLayout;
+    finish->addWidget(m_cancel);
+    finish->addStretch(1);
+    finish->addWidget(resetSize);
+    finish->addWidget(clearAll);
+    finish->addWidget(m_rename);
+    m_rename->setMinimumWidth(140);
+    layout->addLayout(finish);
 
     auto* status = new QHBoxLayout;
     m_selectedItemsWarning = named(new QLabel(side), u"LabelSelectedItemsWarning"_s);
@@ -1006,7 +1016,7 @@ void MainWindow::showProgress(const QString& caption)
 
 void MainWindow::showNotification(const QString& title, const QString& message)
 {
-    statusBar()->showMessage(title + u": "_s + message, 10000);
+    statusBar()->showMessage(message.isEmpty() ? title : title + u": "_s + message, 10000);
 }
 
 void MainWindow::askQuestion(const QString& title, const QString& text, int kind, const QStringList& buttons)

@@ -280,6 +280,8 @@ private slots:
         QVERIFY(f.window->grab().save(QCoreApplication::applicationDirPath() + u"/mainwindow.png"_s));
 
         // F9 renames; the run's warning and summary are asked by the window and answered back.
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
         QTest::keyClick(f.window.get(), Qt::Key_F9);
         QMessageBox* warning = f.box(u"dlgJobQuestion"_s);
         QVERIFY(warning);
