@@ -1,7 +1,9 @@
 #include "GuiFeedback.h"
 #include "MainWindow.h"
+#include "SecretStore.h"
 #include "app/DataFolder.h"
 #include "app/Session.h"
+#include "jobs/Worker.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -31,8 +33,17 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    kelvo::ui::MainWindow mainWindow(*session, feedback);
+    // From here on only the worker thread uses the session; the window gets a copy of the
+    // preferences it started with.
+    const kelvo::db::Prefs prefs = session->prefs();
+    const auto config =
+        kelvo::providers::CatalogueConfig::withEnvironment(kelvo::secrets::SecretStore::catalogueConfig());
+    kelvo::ui::Worker worker(std::move(session), config);
+    kelvo::ui::MainWindow mainWindow(worker, prefs, feedback.takePending());
     mainWindow.placeWindow();
     mainWindow.show();
+    // `kelvo PATH...`: the files and folders are added as if dropped onto the window.
+    QStringList paths = QApplication::arguments().mid(1);
+    mainWindow.addPaths(paths);
     return application.exec();
 }

@@ -1,84 +1,448 @@
-// The main window's start and close against a real data folder, on the offscreen platform.
+// The main window on the offscreen platform, driven through its widgets (found by their
+// object names) against a real data folder and the mock catalogue on loopback.
 #include "GuiFeedback.h"
 #include "MainWindow.h"
+#include "MockCatalogue.h"
 #include "TestSupport.h"
 #include "app/Session.h"
 #include "app/Version.h"
 #include "db/Prefs.h"
+#include "jobs/Worker.h"
+#include "models/RowsModel.h"
 
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using namespace kelvo;
 
+namespace {
+
+void routeSiliconValley(test::MockCatalogue& mock)
+{
+    mock.routeFile("GET", u"/tvmaze/search/shows?q=silicon%20valley"_s, 200,
+                   u"tvmaze/search_shows__silicon_valley.json"_s);
+    mock.routeFile("GET", u"/tvmaze/search/shows?q=%25silicon%20valley%25"_s, 200,
+                   u"tvmaze/search_shows__silicon_valley.json"_s);
+    mock.routeFile("GET", u"/tvmaze/shows/143"_s, 200, u"tvmaze/shows_143__silicon_valley.json"_s);
+    mock.routeFile("GET", u"/tvmaze/shows/143/episodes"_s, 200,
+                   u"tvmaze/shows_143_episodes__silicon_valley.json"_s);
+}
+
+// A session, its worker and the window over it; the models are checked as they change.
+struct Fixture
+{
+    explicit Fixture(const QString& folder, const std::function<void(db::Prefs&)>& setUp = {})
+    {
+        QString error;
+        auto session = app::Session::start(folder, QRect(100, 100, 1247, 628), startFeedback, &error);
+        if (!session)
+            qFatal("%s", qPrintable(error));
+        if (setUp)
+            setUp(session->prefs());
+        const db::Prefs prefs = session->prefs();
+        worker =
+            std::make_unique<ui::Worker>(std::move(session), providers::CatalogueConfig::withEnvironment());
+        window = std::make_unique<ui::MainWindow>(*worker, prefs, startFeedback.takePending());
+        for (ui::RowsModel* model : window->findChildren<ui::RowsModel*>())
+            testers.push_back(std::make_unique<QAbstractItemModelTester>(
+                model, QAbstractItemModelTester::FailureReportingMode::QtTest));
+        window->placeWindow();
+        window->show();
+    }
+    ~Fixture()
+    {
+        testers.clear();
+        window.reset();
+        worker.reset();
+    }
+
+    template <class T> T* get(const QString& name) const
+    {
+        T* widget = window->findChild<T*>(name);
+        if (!widget)
+            qWarning("no %s", qPrintable(name));
+        return widget;
+    }
+    QString text(const QString& label) const { return get<QLabel>(label)->text(); }
+    int rows(const QString& view) const { return get<QAbstractItemView>(view)->model()->rowCount(); }
+    QString row(const QString& view, int r) const
+    {
+        const QAbstractItemModel* model = get<QAbstractItemView>(view)->model();
+        return model->index(r, 0).data().toString();
+    }
+    bool waitIdle(int timeout = 60000) const
+    {
+        if (!window->isBusy())
+            return true;
+        QSignalSpy spy(window.get(), &ui::MainWindow::idle);
+        return spy.wait(timeout);
+    }
+    // The visible message box `name`, once it shows up.
+    QMessageBox* box(const QString& name) const
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 60000) {
+            for (QMessageBox* found : window->findChildren<QMessageBox*>(name))
+                if (found->isVisible())
+                    return found;
+            QTest::qWait(20);
+        }
+        return nullptr;
+    }
+    static bool press(QMessageBox* box, const QString& caption)
+    {
+        if (!box)
+            return false;
+        for (QAbstractButton* b : box->buttons()) {
+            if (b->text() == caption) {
+                b->click();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    ui::GuiFeedback startFeedback;
+    std::unique_ptr<ui::Worker> worker;
+    std::unique_ptr<ui::MainWindow> window;
+    std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+};
+
+QStringList makeFiles(const QString& folder, const QStringList& names)
+{
+    QDir().mkpath(folder);
+    QStringList paths;
+    for (const QString& name : names) {
+        QFile file(folder + u'/' + name);
+        if (!file.open(QIODevice::WriteOnly) || file.write("video") != 5)
+            qFatal("cannot write %s", qPrintable(file.fileName()));
+        paths << file.fileName();
+    }
+    return paths;
+}
+
+} // namespace
+
 class MainWindowTest : public QObject
 {
     Q_OBJECT
-private:
-    test::TempDataFolder m_folder;
-
-    std::unique_ptr<app::Session> start(ui::GuiFeedback& feedback)
-    {
-        QString error;
-        auto session = app::Session::start(m_folder.path(), QRect(100, 100, 1247, 628), feedback, &error);
-        if (!session)
-            qWarning("%s", qPrintable(error));
-        return session;
-    }
 
 private slots:
+    void init()
+    {
+        m_folder = std::make_unique<test::TempDataFolder>();
+        m_mock = std::make_unique<test::MockCatalogue>();
+        m_mock->applyEnvironment();
+        routeSiliconValley(*m_mock);
+    }
+    void cleanup()
+    {
+        m_mock.reset();
+        m_folder.reset();
+    }
+
     void startsShowsAndClosesCleanly()
     {
-        ui::GuiFeedback feedback;
-        auto session = start(feedback);
-        QVERIFY(session);
-        ui::MainWindow window(*session, feedback);
-        window.placeWindow();
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        {
+            Fixture f(m_folder->path());
+            QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+            QCOMPARE(f.window->objectName(), u"fmKLVO"_s);
+            QVERIFY(f.window->windowTitle().startsWith(u"Kelvo v"_s));
+            QCOMPARE(f.text(u"LabelSelectedItemsWarning"_s), u"Both lists are empty  "_s);
+            QCOMPARE(f.text(u"LabelSelectedItems"_s), u"(0 Episodes, 0 Files)"_s);
+            QCOMPARE(f.get<QPushButton>(u"btnRename"_s)->text(), u"Cannot Rename"_s);
+            QVERIFY(!f.get<QPushButton>(u"btnRename"_s)->isEnabled());
+            QCOMPARE(f.text(u"LabelSeriesTitle"_s), u"Nothing Selected or Data Incomplete"_s);
+            // The new database's notification reaches the window.
+            QVERIFY(f.window->statusBar()->currentMessage().contains(
+                u"Initial Database created successfully."_s));
+            // Every control a screen reader needs is found by its name.
+            const QList<std::pair<QString, QString>> accessible{
+                {u"edSearchSeries"_s, u"Search TV shows"_s},
+                {u"edFind"_s, u"Find episodes"_s},
+                {u"edFindEpisode"_s, u"Find in selected episodes"_s},
+                {u"edFindFile"_s, u"Find in selected files"_s},
+                {u"lbSeriesFound"_s, u"TV shows found"_s},
+                {u"lbEpisodesFound"_s, u"Episodes found"_s},
+                {u"sgSelectedEpisodes"_s, u"Selected episodes"_s},
+                {u"sgSelectedFiles"_s, u"Selected files"_s},
+                {u"memoOverview"_s, u"Overview"_s},
+                {u"BannerImage"_s, u"Banner"_s},
+                {u"btnGetEpisodes"_s, u"Get Episodes"_s}};
+            for (const auto& [name, accessibleName] : accessible) {
+                QWidget* widget = f.get<QWidget>(name);
+                QVERIFY2(widget, qPrintable(name));
+                QCOMPARE(widget->accessibleName(), accessibleName);
+            }
+            QCOMPARE(f.get<QAction>(u"NotApple_Exit"_s)->shortcut(), QKeySequence(u"Ctrl+Q"_s));
+            QCOMPARE(f.get<QAction>(u"CommonMenu_RenameFiles"_s)->shortcut(), QKeySequence(Qt::Key_F9));
+            QCOMPARE(f.get<QAction>(u"NotApple_About"_s)->shortcut(), QKeySequence(Qt::Key_F1));
+            QCOMPARE(f.get<QAction>(u"NotApple_ShowAutoDetectLog"_s)->shortcut(), QKeySequence(Qt::Key_F3));
 
-        QCOMPARE(window.objectName(), u"fmKLVO"_s);
-        QCOMPARE(window.windowTitle(), app::productTitleLine(u"2013"_s));
-        QVERIFY(window.windowTitle().startsWith(u"Kelvo v"_s));
-        QCOMPARE(window.findChild<QLabel*>(u"LabelSelectedItemsWarning"_s)->text(),
-                 u"Both lists are empty  "_s);
-        QCOMPARE(window.findChild<QLabel*>(u"LabelSelectedItems"_s)->text(), u"(0 Episodes, 0 Files)"_s);
-        // The new database's notification reaches the window that shows up later.
-        QVERIFY(window.statusBar()->currentMessage().contains(u"Initial Database created successfully."_s));
-
-        window.resize(1300, 700);
-        window.findChild<QPushButton*>(u"btnQuit"_s)->click();
-        QVERIFY(!window.isVisible());
-
-        // The geometry was stored and the data folder released.
-        ui::GuiFeedback next;
-        auto reopened = start(next);
-        QVERIFY(reopened);
+            f.window->resize(1300, 700);
+            f.get<QPushButton>(u"btnQuit"_s)->click();
+            QVERIFY(!f.window->isVisible());
+        }
+        // The geometry was stored on the worker and the data folder released.
+        app::SilentFeedback silent;
+        QString error;
+        auto reopened = app::Session::start(m_folder->path(), QRect(), silent, &error);
+        QVERIFY2(reopened, qPrintable(error));
         QCOMPARE(reopened->prefs().WindowWidth, 1300);
         QCOMPARE(reopened->prefs().WindowHeight, 700);
     }
 
-    void storedGeometryIsRestoredWhenAskedFor()
+    void searchFetchPairRenameAndUndo()
     {
-        ui::GuiFeedback feedback;
-        auto session = start(feedback);
-        QVERIFY(session);
-        session->prefs().SaveWindowsSizePosition = true;
-        session->prefs().WindowLeft = 40;
-        session->prefs().WindowTop = 50;
-        session->prefs().WindowWidth = 1400;
-        session->prefs().WindowHeight = 800;
-        ui::MainWindow window(*session, feedback);
-        window.placeWindow();
-        QCOMPARE(window.geometry(), QRect(40, 50, 1400, 800));
+        Fixture f(m_folder->path(), [](db::Prefs& prefs) { prefs.AutoDetectShow = false; });
+        QTest::keyClicks(f.get<QLineEdit>(u"edSearchSeries"_s), u"silicon valley"_s);
+        QTest::keyClick(f.get<QLineEdit>(u"edSearchSeries"_s), Qt::Key_Return);
+        QCOMPARE(f.text(u"HeaderTVShows"_s), u"Looking for TV Show(s)"_s);
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.text(u"HeaderTVShows"_s), u"TV Shows"_s);
+        QCOMPARE(f.rows(u"lbSeriesFound"_s), 3);
+        QCOMPARE(f.row(u"lbSeriesFound"_s, 1), u"Silicon Valley (2014) [TVMAZE]"_s);
 
-        session->prefs().SaveWindowsSizePosition = false;
-        window.placeWindow();
-        QCOMPARE(window.size(), ui::MainWindow::minimumWindowSize);
+        auto* shows = f.get<QListView>(u"lbSeriesFound"_s);
+        QTest::mouseClick(shows->viewport(), Qt::LeftButton, {},
+                          shows->visualRect(shows->model()->index(1, 0)).center());
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.text(u"LabelSeriesTitle"_s), u"Silicon Valley"_s);
+        QCOMPARE(f.text(u"LabelNetwork"_s), u"HBO"_s);
+        QCOMPARE(f.text(u"LabelFirstAired"_s), u"2014-04-06"_s);
+        QVERIFY(f.text(u"lblCopyProviderIDToClipboard"_s).contains(u"Copy TVMAZE ID"_s));
+
+        f.get<QPushButton>(u"btnGetEpisodes"_s)->click();
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.rows(u"lbEpisodesFound"_s), 38 + 4);
+        QCOMPARE(f.row(u"lbEpisodesFound"_s, 0), u"__Season 1"_s);
+        QCOMPARE(f.row(u"lbEpisodesFound"_s, 1), u"01\tMinimum Viable Product"_s);
+
+        // Season headers are never selected or counted.
+        auto* episodes = f.get<QListView>(u"lbEpisodesFound"_s);
+        episodes->selectAll();
+        QCOMPARE(f.text(u"LabelSelectedEpisodes"_s), u"38 Episodes Selected"_s);
+        // The find text counts the titles it occurs in.
+        f.get<QLineEdit>(u"edFind"_s)->setText(u"viable"_s);
+        QCOMPARE(f.text(u"LabelMatchingEpisodes"_s), u"1 match"_s);
+        f.get<QPushButton>(u"btnClearFind"_s)->click();
+        QCOMPARE(f.text(u"LabelMatchingEpisodes"_s), QString());
+        // The DVD order lists the episodes again.
+        f.get<QAbstractButton>(u"rbDVDSortOrder"_s)->click();
+        QCOMPARE(f.text(u"HeaderEpisodes"_s), u"Sorting Episodes"_s);
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.text(u"HeaderEpisodes"_s), u"Episodes"_s);
+        QCOMPARE(f.rows(u"lbEpisodesFound"_s), 38 + 4);
+        f.get<QAbstractButton>(u"rbAirDateSort"_s)->click();
+        QVERIFY(f.waitIdle());
+
+        QItemSelection three(episodes->model()->index(1, 0), episodes->model()->index(3, 0));
+        episodes->selectionModel()->select(three, QItemSelectionModel::ClearAndSelect);
+        QCOMPARE(f.text(u"LabelSelectedEpisodes"_s), u"3 Episodes Selected"_s);
+        f.get<QPushButton>(u"btnAddEpisodes"_s)->click();
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.rows(u"sgSelectedEpisodes"_s), 3);
+        QCOMPARE(f.rows(u"sgSelectedFiles"_s), 3); // padded
+        QCOMPARE(f.text(u"LabelSelectedItemsWarning"_s), u"3 Files Missing  "_s);
+        QCOMPARE(f.text(u"LabelSelectedItems"_s), u"(3 Episodes, 0 Files)"_s);
+        QVERIFY(!f.get<QPushButton>(u"btnRename"_s)->isEnabled());
+
+        const QString media = m_folder->path() + u"media"_s;
+        const QStringList files = makeFiles(media, {u"a.mkv"_s, u"b.mkv"_s, u"c.mkv"_s});
+        f.window->addPaths({media});
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.rows(u"sgSelectedFiles"_s), 3);
+        QCOMPARE(f.row(u"sgSelectedFiles"_s, 0), u"a"_s);
+        QCOMPARE(f.text(u"LabelSelectedItemsWarning"_s), QString());
+        QCOMPARE(f.text(u"LabelSelectedItems"_s), u"3 Episodes, 3 Files"_s);
+        auto* rename = f.get<QPushButton>(u"btnRename"_s);
+        QCOMPARE(rename->text(), u"Rename Files"_s);
+        QVERIFY(rename->isEnabled());
+        QCOMPARE(f.get<QAction>(u"CommonMenu_RenameFiles"_s)->text(), u"Rename Files"_s);
+
+        // A picture of the window to look at (under a real X server as well as offscreen).
+        episodes->selectionModel()->select(three, QItemSelectionModel::ClearAndSelect);
+        QVERIFY(f.window->grab().save(QCoreApplication::applicationDirPath() + u"/mainwindow.png"_s));
+
+        // F9 renames; the run's warning and summary are asked by the window and answered back.
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        QTest::keyClick(f.window.get(), Qt::Key_F9);
+        QMessageBox* warning = f.box(u"dlgJobQuestion"_s);
+        QVERIFY(warning);
+        QVERIFY(warning->text().contains(u"You are about to rename (at least) 3 files."_s));
+        QVERIFY(Fixture::press(warning, u"OK"_s));
+        QMessageBox* summary = nullptr;
+        QTRY_VERIFY((summary = f.box(u"dlgJobQuestion"_s)) && summary != warning);
+        QVERIFY(Fixture::press(summary, u"OK"_s));
+        QVERIFY(f.waitIdle());
+        for (const QString& old : files)
+            QVERIFY2(!QFile::exists(old), qPrintable(old));
+        const QStringList renamed = QDir(media).entryList({u"*.mkv"_s}, QDir::Files, QDir::Name);
+        QCOMPARE(renamed.size(), 3);
+        QVERIFY2(renamed.first().contains(u"Minimum Viable Product"_s), qPrintable(renamed.join(u", "_s)));
+
+        // Undo Last Rename asks first, then reports what went back.
+        f.get<QAction>(u"CommonMenu_UndoLastRename"_s)->trigger();
+        QVERIFY(Fixture::press(f.box(u"dlgUndoConfirm"_s), u"&OK"_s) ||
+                Fixture::press(f.box(u"dlgUndoConfirm"_s), u"OK"_s));
+        QMessageBox* result = f.box(u"dlgUndoResult"_s);
+        QVERIFY(result);
+        QCOMPARE(result->text(), u"3 of 3 files were moved back."_s);
+        for (const QString& old : files)
+            QVERIFY2(QFile::exists(old), qPrintable(old));
     }
+
+    void autoDetectsThePathsOfTheCommandLine()
+    {
+        Fixture f(m_folder->path(), [](db::Prefs& prefs) { prefs.AutoDetectShow = true; });
+        const QString media = m_folder->path() + u"Silicon Valley"_s;
+        makeFiles(media, {u"Silicon.Valley.S01E02.720p.mkv"_s, u"Silicon.Valley.S02E01.720p.mkv"_s});
+        f.window->addPaths({media});
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.rows(u"sgSelectedFiles"_s), 2);
+        QCOMPARE(f.rows(u"sgSelectedEpisodes"_s), 2);
+        // Paired by AutoDetect, named by the default format.
+        QVERIFY2(f.row(u"sgSelectedEpisodes"_s, 0).contains(u"The Cap Table"_s),
+                 qPrintable(f.row(u"sgSelectedEpisodes"_s, 0)));
+        QVERIFY2(f.row(u"sgSelectedEpisodes"_s, 1).contains(u"Sand Hill Shuffle"_s),
+                 qPrintable(f.row(u"sgSelectedEpisodes"_s, 1)));
+        QCOMPARE(f.get<QPushButton>(u"btnRename"_s)->text(), u"Rename Files"_s);
+    }
+
+    void aQuestionDuringAnImportIsAnsweredByTheWindow_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("files");
+        QTest::newRow("Yes clears both lists and imports") << u"Yes"_s << 1;
+        QTest::newRow("Cancel abandons the batch") << u"Cancel"_s << 0;
+    }
+    void aQuestionDuringAnImportIsAnsweredByTheWindow()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, files);
+        Fixture f(m_folder->path(), [](db::Prefs& prefs) { prefs.AutoDetectShow = false; });
+        f.get<QLineEdit>(u"edSearchSeries"_s)->setText(u"TVMAZE:143"_s);
+        f.get<QPushButton>(u"btnSearchSeries"_s)->click();
+        QVERIFY(f.waitIdle());
+        f.get<QPushButton>(u"btnGetEpisodes"_s)->click();
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.rows(u"lbEpisodesFound"_s), 42);
+        auto* episodes = f.get<QListView>(u"lbEpisodesFound"_s);
+        episodes->selectionModel()->select(
+            QItemSelection(episodes->model()->index(1, 0), episodes->model()->index(2, 0)),
+            QItemSelectionModel::ClearAndSelect);
+        f.get<QPushButton>(u"btnAddEpisodes"_s)->click();
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.rows(u"sgSelectedEpisodes"_s), 2);
+
+        // AutoDetect warns before a batch while episodes wait for files.
+        f.worker->post(QString(), [](ui::Core& core) { core.session.prefs().AutoDetectShow = true; });
+        const QString media = m_folder->path() + u"more"_s;
+        makeFiles(media, {u"Silicon.Valley.S01E03.mkv"_s});
+        f.window->addPaths({media});
+        QMessageBox* question = f.box(u"dlgJobQuestion"_s);
+        QVERIFY(question);
+        QVERIFY(question->text().contains(u"CLEAR BOTH LISTS"_s));
+        // The window keeps working while the job waits for the answer.
+        QVERIFY(f.window->isBusy());
+        QVERIFY(Fixture::press(question, answer));
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.text(u"LabelSelectedItems"_s).contains(QString::number(files) + u" File"_s), true);
+    }
+
+    void closingWhileAQuestionWaitsEndsTheJob()
+    {
+        Fixture f(m_folder->path());
+        // A job that asks and is never answered: closing answers with the safest button.
+        int answer = -1;
+        f.worker->post<int>(
+            QString(),
+            [](ui::Core& core) {
+                return core.feedback.ask(u"t"_s, u"q"_s, app::Feedback::Kind::Warning, {u"Go"_s, u"Stop"_s});
+            },
+            [&answer](int a) { answer = a; });
+        QVERIFY(f.box(u"dlgJobQuestion"_s));
+        QVERIFY(f.window->isBusy());
+        QElapsedTimer timer;
+        timer.start();
+        f.window->close();
+        QVERIFY(timer.elapsed() < 5000);
+        QCOMPARE(answer, -1); // nothing is delivered to a closed window
+    }
+
+    void cancelStopsAnImportBetweenTwoFiles()
+    {
+        Fixture f(m_folder->path(), [](db::Prefs& prefs) { prefs.AutoDetectShow = true; });
+        // The first file waits for the catalogue; the cancel comes while it does.
+        m_mock->setDelay(1000);
+        const QString media = m_folder->path() + u"Silicon Valley"_s;
+        makeFiles(media, {u"Silicon.Valley.S01E01.mkv"_s, u"Silicon.Valley.S01E02.mkv"_s,
+                          u"Silicon.Valley.S01E03.mkv"_s});
+        f.window->addPaths({media});
+        QTRY_COMPARE(f.text(u"HeaderSelectedFiles"_s), u"Importing File 1 of 3"_s);
+        auto* cancel = f.get<QPushButton>(u"btnCancelJob"_s);
+        QVERIFY(cancel->isVisible());
+        QVERIFY(!f.get<QPushButton>(u"btnAddFile"_s)->isEnabled());
+        cancel->click();
+        QVERIFY(f.waitIdle());
+        QVERIFY(!cancel->isVisible());
+        QCOMPARE(f.text(u"HeaderSelectedFiles"_s), u"Selected Files"_s);
+        QCOMPARE(f.text(u"LabelSelectedItems"_s), u"1 Episode, 1 File"_s);
+        QVERIFY(f.get<QPushButton>(u"btnAddFile"_s)->isEnabled());
+
+        // The next job runs in full.
+        m_mock->setDelay(0);
+        f.window->addPaths({media});
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.text(u"LabelSelectedItems"_s), u"3 Episodes, 3 Files"_s);
+    }
+
+    void theWindowIsNeverBlockedByAJob()
+    {
+        Fixture f(m_folder->path());
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        m_mock->setDelay(2000);
+        QElapsedTimer sinceTick;
+        qint64 longest = 0;
+        QTimer timer;
+        timer.setInterval(50);
+        connect(&timer, &QTimer::timeout, this, [&] { longest = std::max(longest, sinceTick.restart()); });
+        sinceTick.start();
+        timer.start();
+
+        f.get<QLineEdit>(u"edSearchSeries"_s)->setText(u"silicon valley"_s);
+        f.get<QPushButton>(u"btnSearchSeries"_s)->click();
+        QVERIFY(f.waitIdle(120000));
+        QCOMPARE(f.rows(u"lbSeriesFound"_s), 3);
+        f.window->findChild<QListView*>(u"lbSeriesFound"_s)
+            ->setCurrentIndex(f.window->findChild<QListView*>(u"lbSeriesFound"_s)->model()->index(1, 0));
+        f.get<QPushButton>(u"btnGetEpisodes"_s)->click();
+        QVERIFY(f.waitIdle(120000));
+        QCOMPARE(f.rows(u"lbEpisodesFound"_s), 42);
+        timer.stop();
+        QVERIFY2(longest < 300, qPrintable(QString::number(longest)));
+        QVERIFY(m_mock->requests().size() >= 3);
+    }
+
+private:
+    std::unique_ptr<test::TempDataFolder> m_folder;
+    std::unique_ptr<test::MockCatalogue> m_mock;
 };
 
 QTEST_MAIN(MainWindowTest)

@@ -45,6 +45,10 @@ public:
         return {};
     }
 
+    // Whether the user asked to stop the work under way; long loops stop between two items
+    // and keep what they finished.
+    virtual bool cancelled() const { return false; }
+
     // The program's error dialog: "ERROR", two line breaks and the message, one OK button.
     void error(const QString& message);
 };

@@ -651,7 +651,8 @@ QList<RenamedFile> RenameRun::run()
     // paths are committed in batches: after a quarter of a second or 2,000 files, so a slow
     // copy is recorded at once and a fast run does not wait for the disk every few files.
     int batchFiles = 0;
-    for (qsizetype r = 0; r < plan.size(); ++r) {
+    // A stop between two rows leaves the rest planned but untouched: undo finds them in place.
+    for (qsizetype r = 0; r < plan.size() && !m_feedback.cancelled(); ++r) {
         if (!m_batch) {
             m_batch.emplace(m_db);
             m_batchAge.start();

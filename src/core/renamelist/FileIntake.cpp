@@ -157,7 +157,7 @@ ImportResult FileIntake::importFiles(const QStringList& paths)
             .toString();
     }();
     const qsizetype count = paths.size();
-    for (qsizetype i = 0; i < count; ++i) {
+    for (qsizetype i = 0; i < count && !m_feedback.cancelled(); ++i) {
         const QString& path = paths[i];
         m_feedback.progress(u"Importing File "_s + QString::number(i + 1) + u" of "_s +
                             QString::number(count));

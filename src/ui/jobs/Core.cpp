@@ -1,0 +1,23 @@
+#include "Core.h"
+
+#include "app/Session.h"
+
+namespace kelvo::ui {
+
+Core::Core(app::Session& s, const providers::CatalogueConfig& config, app::Feedback& fb)
+    : session(s), feedback(fb), http(config.extraCaFile),
+      catalogues(s.database(), s.prefs(), http, config, s.dataFolder(), fb),
+      cache(s.database(), s.prefs(), catalogues), browser(s.database(), s.prefs(), catalogues, cache),
+      list(s.database(), s.prefs(), fb), autoDetect(s.database(), s.prefs(), catalogues, cache, list, fb),
+      intake(s.database(), s.prefs(), list, ffprobe, &autoDetect, fb),
+      renameRun(s.database(), s.prefs(), list, fb, s.dataFolder())
+{
+    list.context().language = s.prefs().DefaultLanguage;
+}
+
+ListSnapshot Core::listSnapshot() const
+{
+    return {list.episodes(), list.files(), list.counts()};
+}
+
+} // namespace kelvo::ui

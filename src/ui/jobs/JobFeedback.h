@@ -1,0 +1,56 @@
+#pragma once
+
+#include "app/Feedback.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <optional>
+
+namespace kelvo::ui {
+
+// The feedback the core sees while it runs on the worker thread. Everything it says
+// becomes a signal for the window thread; a question blocks only the worker, which waits
+// until the window hands the answer back (or the window closes, which answers with the
+// last, safest button).
+class JobFeedback : public QObject, public app::Feedback
+{
+    Q_OBJECT
+public:
+    void notify(const QString& title, const QString& message) override;
+    int ask(const QString& title, const QString& text, Kind kind, const QStringList& buttons) override;
+    void progress(const QString& caption) override;
+    void log(const QString& line) override;
+    bool copyToClipboard(const QString& text) override;
+    bool cancelled() const override { return m_running <= m_cancelledUpTo; }
+
+    // Jobs are numbered as they are posted. The worker says which one runs; a cancel stops
+    // every job up to the given number at its next item.
+    void setRunning(int job) { m_running = job; }
+    void cancelUpTo(int job) { m_cancelledUpTo = job; }
+
+    // Window thread: the answer to the question now asked.
+    void answer(int button);
+    // Window thread: no more questions will be answered; the one waiting gets its last button.
+    void shutDown();
+
+signals:
+    // Emitted on the worker thread; connect with a queued (or automatic) connection.
+    void notified(const QString& title, const QString& message);
+    void asked(const QString& title, const QString& text, int kind, const QStringList& buttons);
+    void progressChanged(const QString& caption);
+    void logged(const QString& line);
+    void clipboardText(const QString& text);
+
+private:
+    QMutex m_mutex;
+    QWaitCondition m_answered;
+    std::optional<int> m_answer;
+    bool m_shutDown = false;
+    std::atomic<int> m_running = 0;
+    std::atomic<int> m_cancelledUpTo = -1;
+};
+
+} // namespace kelvo::ui

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "Core.h"
+#include "JobFeedback.h"
+
+#include <QObject>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace kelvo::ui {
+
+// The one thread that owns the session and its core objects. Jobs run one at a time, in
+// the order they were posted; each hands its result (a value) back to the window thread,
+// where `done` runs. The window thread itself never touches the database, the disk, the
+// network or a child process.
+class Worker : public QObject
+{
+    Q_OBJECT
+public:
+    Worker(std::unique_ptr<app::Session> session, providers::CatalogueConfig config,
+           QObject* parent = nullptr);
+    ~Worker() override;
+
+    JobFeedback& feedback() { return m_feedback; }
+    bool busy() const { return m_pending > 0; }
+
+    // Runs `work` on the worker thread, then `done` with its result on the window thread.
+    template <class Result>
+    void post(const QString& caption, std::function<Result(Core&)> work, std::function<void(Result)> done)
+    {
+        enqueue(caption, [this, work = std::move(work), done = std::move(done)](Core& core) {
+            auto result = std::make_shared<Result>(work(core));
+            return std::function<void()>([done, result] {
+                if (done)
+                    done(std::move(*result));
+            });
+        });
+    }
+    void post(const QString& caption, std::function<void(Core&)> work, std::function<void()> done = {});
+
+    // Drops the jobs that have not started; the running one ends at its next item.
+    void cancel();
+    // Cancels, answers a waiting question with its safest button, waits for the thread and
+    // closes the session there after `last`. Nothing runs afterwards.
+    void shutDown(const std::function<void(app::Session&)>& last = {});
+
+signals:
+    // A job started while none ran (with its caption), or the last one ended.
+    void busyChanged(bool busy, const QString& caption);
+
+private:
+    using Job = std::function<std::function<void()>(Core&)>;
+    void enqueue(const QString& caption, Job job);
+    Core& core();
+
+    JobFeedback m_feedback;
+    std::unique_ptr<app::Session> m_session;
+    providers::CatalogueConfig m_config;
+    std::unique_ptr<Core> m_core; // worker thread only
+    QThread m_thread;
+    QObject* m_home = nullptr; // lives on the worker thread; jobs are queued to it
+    std::atomic<int> m_generation = 0;
+    int m_pending = 0; // window thread only
+    bool m_stopped = false;
+};
+
+} // namespace kelvo::ui

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+namespace kelvo::ui {
+
+// Draws the rows of the found-shows and found-episodes lists: season headers centred on a
+// line, episode numbers and titles in two columns, and the first match of the find text.
+class ListDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void setFindText(const QString& text) { m_find = text; }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+
+private:
+    QString m_find;
+};
+
+} // namespace kelvo::ui
