@@ -128,7 +128,7 @@ private slots:
         QDir().mkpath(folder.file(u"b"_s));
         QString kept;
         QCOMPARE(rename::executeFileAction(original, folder.file(u"b/link.mkv"_s),
-                                           rename::FileAction{5, false, {}, {}}, &kept),
+                                           rename::FileAction{5, false, {}, {}, {}}, &kept),
                  QString());
         QCOMPARE(kept, original);
         const auto source = rename::fileIdentity(original);
@@ -137,7 +137,7 @@ private slots:
         QCOMPARE(link->inode, source->inode);
 
         QCOMPARE(rename::executeFileAction(original, folder.file(u"b/clone.mkv"_s),
-                                           rename::FileAction{6, false, {}, {}}),
+                                           rename::FileAction{6, false, {}, {}, {}}),
                  QString());
         const auto clone = rename::fileIdentity(folder.file(u"b/clone.mkv"_s));
         QVERIFY(clone);
@@ -152,12 +152,12 @@ private slots:
             QSKIP("needs /dev/shm on a file system of its own");
         QTemporaryDir other(shm + u"/kelvo-test-XXXXXX"_s);
         QCOMPARE(rename::executeFileAction(original, other.filePath(u"y.mkv"_s),
-                                           rename::FileAction{5, false, {}, {}}),
+                                           rename::FileAction{5, false, {}, {}, {}}),
                  u"Error: A hard link cannot lead to another file system; the new location is on a different "
                  u"one than the original (OS Error - 18)"_s);
         QCOMPARE(QDir(other.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
         QCOMPARE(rename::executeFileAction(original, other.filePath(u"y.mkv"_s),
-                                           rename::FileAction{6, false, {}, {}}),
+                                           rename::FileAction{6, false, {}, {}, {}}),
                  QString());
         QCOMPARE(contents(other.filePath(u"y.mkv"_s)), QByteArray("video"));
         QCOMPARE(contents(original), QByteArray("video"));
