@@ -12,7 +12,6 @@
 #include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QThread>
 
 #include <sys/mount.h>
 
@@ -122,7 +121,7 @@ INSERT INTO episodes (providerepisodeid, providerid, language, provider, airseas
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
+    process.setStandardErrorFile(qEnvironmentVariable("KELVO_SOAK_LOG", QProcess::nullDevice()));
     process.start(options.cli, {u"rename"_s, u"--yes"_s, in});
     if (!process.waitForStarted()) {
         result.problems << u"kelvo-cli did not start"_s;
@@ -131,7 +130,7 @@ INSERT INTO episodes (providerepisodeid, providerid, language, provider, airseas
     QElapsedTimer timer;
     timer.start();
     // The kill falls at a random moment after the first file has been renamed.
-    const qint64 killDelay = random.bounded(0, 400);
+    const qint64 killDelay = random.bounded(0, 15);
     qint64 startedAt = -1;
     const QString first = in + u'/' + episodeName(0) + u".mkv"_s;
     const auto renaming = [&] {
@@ -159,7 +158,8 @@ INSERT INTO episodes (providerepisodeid, providerid, language, provider, airseas
                     changed.insert(it.key(), added);
             }
         }
-        QThread::msleep(options.disturb ? 3 : 1);
+        // Also how the process learns that the child has ended.
+        process.waitForFinished(options.disturb ? 3 : 1);
     }
     process.waitForFinished(30000);
 
