@@ -266,6 +266,26 @@ private slots:
         QVERIFY(!QDir(tv(u"Show (2001)"_s)).exists()); // the temporary went, and so did the folders
     }
 
+    void undoFindsInTheTrashWhatAStoppedRunPutThere()
+    {
+        const QByteArray saved = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_fixture->folder.file(u"share"_s)));
+        prefs().AfterFileMove = 4;
+        pair({u"ep1.mkv"_s, u"ep2.mkv"_s}, {1, 2});
+        const QList<QByteArray> before = everyFile();
+        m_run->run();
+        // As if the run had been stopped before it wrote down where the Trash put them.
+        QVERIFY(db().execScript(u"UPDATE rename_journal SET state = 0, keptpath = oldpath;"
+                                u" UPDATE rename_runs SET finished = 0;"_s)
+                    .ok());
+        const QList<rename::UndoneFile> undone = m_run->undoLastRun(false);
+        qputenv("XDG_DATA_HOME", saved);
+        QCOMPARE(undone.size(), 2);
+        for (const rename::UndoneFile& file : undone)
+            QVERIFY2(file.problem.isEmpty(), qPrintable(file.problem));
+        QCOMPARE(everyFile(), before);
+    }
+
     void namesThatMeetLoseNothing_data()
     {
         QTest::addColumn<QStringList>("names");

@@ -651,6 +651,29 @@ bool moveFileToTrash(const QString& path)
     return trashFile(path).isEmpty();
 }
 
+QString findInTrash(const QString& path, qint64 device, qint64 inode)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QString top = mountTop(folderOf(absolute));
+    const QString base = top == u"/"_s ? QString() : top;
+    const QString uid = QString::number(::getuid());
+    const QString name = fileNameOf(absolute);
+    const QStringList trashes{homeTrash(), base + u"/.Trash/"_s + uid, base + u"/.Trash-"_s + uid};
+    for (const QString& trash : trashes) {
+        // The Trash takes the first free name: the file, then file.2, file.3 and so on.
+        for (int n = 1; n < 10000; ++n) {
+            const QString entry = n == 1 ? name : name + u'.' + QString::number(n);
+            const QString candidate = trash + u"/files/"_s + entry;
+            const std::optional<FileIdentity> found = fileIdentity(candidate);
+            if (found && found->device == device && found->inode == inode)
+                return candidate;
+            if (!found && !QFileInfo::exists(trash + u"/info/"_s + entry + u".trashinfo"_s))
+                break;
+        }
+    }
+    return {};
+}
+
 QString restoreFromTrash(const QString& trashedPath, const QString& path)
 {
     const QString message = move(trashedPath, path, false, {});

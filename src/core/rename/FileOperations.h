@@ -93,6 +93,9 @@ QString createTemporary(const QString& folder, const QString& suffix = {});
 // Trash of the file's own file system). Empty on success with *trashedAt set; otherwise why.
 QString trashFile(const QString& path, QString* trashedAt = nullptr);
 bool moveFileToTrash(const QString& path);
+// Where trashFile() put the file that was at `path` and has this device and inode; empty
+// when no Trash holds it.
+QString findInTrash(const QString& path, qint64 device, qint64 inode);
 // Takes a file that trashFile() put at `trashedPath` back to `path`; empty on success.
 QString restoreFromTrash(const QString& trashedPath, const QString& path);
 

@@ -879,7 +879,12 @@ FROM rename_journal WHERE run = :run AND state <> 2 ORDER BY seq DESC
                      now->inode == entry.inode));
         if (!entry.keptPath.isEmpty()) {
             // A copy: the original stays or comes back, and the copy goes when it is unchanged.
-            const std::optional<FileIdentity> kept = fileIdentity(entry.keptPath);
+            QString keptPath = entry.keptPath;
+            // A run stopped before it recorded where the Trash put the original: the Trash
+            // still knows it by its own identity.
+            if (trashed && !original && keptPath == entry.oldPath)
+                keptPath = findInTrash(entry.oldPath, entry.device, entry.inode);
+            const std::optional<FileIdentity> kept = fileIdentity(keptPath);
             const bool keptThere = kept && kept->device == entry.device && kept->inode == entry.inode;
             if (!now) {
                 if (planned && original)
@@ -895,8 +900,8 @@ FROM rename_journal WHERE run = :run AND state <> 2 ORDER BY seq DESC
                 QString message;
                 if (!original) {
                     QDir().mkpath(folderOf(entry.oldPath));
-                    message = trashed ? restoreFromTrash(entry.keptPath, entry.oldPath)
-                                      : moveOrCopyFile(entry.keptPath, entry.oldPath, false, false);
+                    message = trashed ? restoreFromTrash(keptPath, entry.oldPath)
+                                      : moveOrCopyFile(keptPath, entry.oldPath, false, false);
                 }
                 if (message.isEmpty() && !QFile::remove(entry.newPath))
                     message = u"the copy could not be removed"_s;
