@@ -266,6 +266,72 @@ private slots:
         QVERIFY(!QDir(tv(u"Show (2001)"_s)).exists()); // the temporary went, and so did the folders
     }
 
+    // The journal stops taking the plan (a full disk, say) at the start or part way through
+    // a long run: no file whose move is not planned on disk is touched, the user is told, and
+    // undo takes back what did move.
+    void aJournalThatFailsStopsTheRunWhereItFailed_data()
+    {
+        QTest::addColumn<int>("failingSeq");
+        QTest::newRow("at the first file") << 0;
+        QTest::newRow("part way through") << 600;
+    }
+    void aJournalThatFailsStopsTheRunWhereItFailed()
+    {
+        QFETCH(int, failingSeq);
+        constexpr int videos = 400; // each with a subtitle: 800 journal rows
+        QVERIFY(db().execScript(uR"sql(
+WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 499)
+INSERT INTO episodes (episodeid, providerepisodeid, providerid, language, provider, airseason, airepisode,
+ airepisode_cont, dvdseason, dvdepisode, title, firstaired)
+SELECT i, i, 7, 'en', 'TVMAZE', 3, i, i, 3, i, 'Episode ' || i, '2003-01-01' FROM n;
+)sql"_s)
+                    .ok());
+        QStringList names;
+        QList<qint64> episodes;
+        for (int i = 0; i < videos; ++i) {
+            names << u"v"_s + QString::number(i) + u".mkv"_s;
+            episodes << 100 + i;
+            test::writeFile(in(u"v"_s + QString::number(i) + u".srt"_s), "subtitle " + QByteArray::number(i));
+        }
+        pair(names, episodes);
+        // Created now: the run makes the journal tables when they are missing.
+        QVERIFY(rename::ensureJournal(db()).ok());
+        QVERIFY(
+            db().execScript(u"CREATE TRIGGER full_disk BEFORE INSERT ON rename_journal WHEN NEW.seq = "_s +
+                            QString::number(failingSeq) +
+                            u" BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;"_s)
+                .ok());
+        const QList<QByteArray> before = everyFile();
+        const QList<rename::RenamedFile> results = m_run->run();
+
+        QCOMPARE(everyFile(), before); // nothing lost, nothing doubled
+        int renamed = 0, refused = 0;
+        for (const rename::RenamedFile& file : results) {
+            if (!file.failed && file.message.isEmpty()) {
+                ++renamed;
+                QVERIFY(!QFile::exists(file.oldName) && QFile::exists(file.newName));
+            } else {
+                QCOMPARE(file.message, u"File not renamed - the rename journal could not be written."_s);
+                QVERIFY(QFile::exists(file.oldName));
+                ++refused;
+            }
+        }
+        QCOMPARE(renamed % 2, 0); // a video never moves without its subtitle
+        QVERIFY(renamed < failingSeq || (failingSeq == 0 && renamed == 0));
+        QVERIFY(refused > 0);
+        QCOMPARE(m_fixture->feedback.questions.size(), 1); // the error, once
+        QVERIFY2(m_fixture->feedback.questions[0].contains(u"database or disk is full"_s),
+                 qPrintable(m_fixture->feedback.questions[0]));
+
+        QVERIFY(db().execScript(u"DROP TRIGGER full_disk"_s).ok());
+        for (const rename::UndoneFile& file : m_run->undoLastRun(false))
+            QVERIFY2(file.problem.isEmpty(), qPrintable(file.problem));
+        for (int i = 0; i < videos; ++i)
+            QCOMPARE(contents(in(u"v"_s + QString::number(i) + u".srt"_s)),
+                     "subtitle " + QByteArray::number(i));
+        QCOMPARE(everyFile(), before);
+    }
+
     void undoFindsInTheTrashWhatAStoppedRunPutThere()
     {
         const QByteArray saved = qgetenv("XDG_DATA_HOME");

@@ -1,6 +1,7 @@
 #include "RenameRun.h"
 
 #include "FileOperations.h"
+#include "JournalWriter.h"
 #include "Nfo.h"
 #include "db/Database.h"
 #include "db/Prefs.h"
@@ -206,8 +207,7 @@ struct RenameRun::PlannedFile
 {
     RenamedFile result;
     FileIdentity source;
-    qint64 journalId = 0; // its journal row; 0 when the run leaves it alone
-    int seq = -1;
+    int seq = -1; // its journal row in the run; -1 when the run leaves it alone
     qint64 expectedModified = -1;
 };
 
@@ -219,6 +219,7 @@ struct RenameRun::PlannedRow
     qint64 moment = 0;
     PlannedFile video;
     QList<PlannedFile> sideFiles;
+    int journalEnd = 0; // the journal rows up to this row's last file
 };
 
 RenameRun::RenameRun(const db::Database& db, const db::Prefs& prefs, renamelist::RenameList& list,
@@ -285,7 +286,7 @@ QString RenameRun::plannedFolder(const Row& row)
 }
 
 // Makes the destination folder when missing; empty when it cannot be made.
-QString RenameRun::makeFolder(const QString& folder, qint64 runId)
+QString RenameRun::makeFolder(const QString& folder)
 {
     // A folder made or found once in this run is not looked for again.
     if (const auto known = m_folders.constFind(folder); known != m_folders.constEnd())
@@ -303,8 +304,7 @@ QString RenameRun::makeFolder(const QString& folder, qint64 runId)
     m_folderDevices.insert(folder, qint64(info.st_dev));
     for (const QString& path : std::as_const(created))
         if (QFileInfo(path).isDir())
-            (void)m_db.exec(u"INSERT INTO rename_journal_folders (run, path) VALUES (:run, :path)"_s,
-                            {{":run", runId}, {":path", path}}); // at worst undo leaves an empty folder
+            m_journal->post({JournalChange::Kind::Folder, -1, 0, 0, 0, path, {}});
     m_folders.insert(folder, folder);
     return folder;
 }
@@ -498,72 +498,27 @@ QList<PlannedRename> RenameRun::plan()
     return planned;
 }
 
-qint64 RenameRun::journalPlan(QList<PlannedRow>& plan)
+QList<JournalEntry> RenameRun::journalEntries(QList<PlannedRow>& plan)
 {
-    db::Transaction transaction(m_db);
-    db::Status status = transaction.begun();
-    if (status)
-        status = ensureJournal(m_db);
-    if (status)
-        status = m_db.exec(
-            u"INSERT INTO rename_runs (started, finished, action) VALUES (datetime('now'), 0, :action)"_s,
-            {{":action", m_prefs.AfterFileMove}});
-    const qint64 runId = m_db.lastInsertId();
-    db::Statement insert = m_db.prepare(uR"sql(
-INSERT INTO rename_journal (run, seq, oldpath, newpath, size, mtime, state, oldmtime, device, inode, keptpath)
-VALUES (:run, :seq, :old, :new, :size, :mtime, 0, :oldmtime, :device, :inode, :kept)
-)sql"_s);
-    int seq = 0;
+    QList<JournalEntry> entries;
+    entries.reserve(plan.size() * 2);
     const auto add = [&](PlannedFile& file, qint64 moment) {
         if (file.result.failed || file.result.newName.compare(file.result.oldName, Qt::CaseInsensitive) == 0)
             return;
         file.expectedModified = moment > 0 ? moment : file.source.modified;
-        insert.reset();
-        (void)insert.bind(":run", runId)
-            .bind(":seq", seq++)
-            .bind(":old", file.result.oldName)
-            .bind(":new", file.result.newName)
-            .bind(":size", file.source.size)
-            .bind(":mtime", file.expectedModified)
-            .bind(":oldmtime", file.source.modified)
-            .bind(":device", file.source.device)
-            .bind(":inode", file.source.inode)
-            .bind(":kept", keptOriginalPath(file.result.oldName, m_prefs.AfterFileMove))
-            .run(); // checked once below
-        file.journalId = m_db.lastInsertId();
-        file.seq = seq - 1;
+        file.seq = int(entries.size());
+        entries.append({file.result.oldName, file.result.newName,
+                        keptOriginalPath(file.result.oldName, m_prefs.AfterFileMove), file.source.size,
+                        file.expectedModified, file.source.modified, file.source.device, file.source.inode});
         m_waiting.insert(keyOf(file.source));
     };
     for (PlannedRow& row : plan) {
         add(row.video, row.moment);
         for (PlannedFile& side : row.sideFiles)
             add(side, row.moment);
+        row.journalEnd = int(entries.size());
     }
-    if (status)
-        status = insert.status();
-    if (status)
-        status = transaction.commit();
-    if (!status) {
-        m_feedback.error(u"Nothing was renamed: the rename journal could not be written.\n\n"_s +
-                         status.message());
-        return 0;
-    }
-    return runId;
-}
-
-void RenameRun::commitBatch()
-{
-    if (m_batch && m_doneFrom >= 0) {
-        // The files of the batch that arrived as planned, marked in one statement; the others
-        // were marked one by one and are no longer planned.
-        (void)m_db.exec(u"UPDATE rename_journal SET state = 1 WHERE run = :run AND seq BETWEEN :from AND :to"
-                        u" AND state = 0"_s,
-                        {{":run", m_runId}, {":from", m_doneFrom}, {":to", m_doneTo}}); // as below
-    }
-    m_doneFrom = m_doneTo = -1;
-    if (m_batch)
-        (void)m_batch->commit(); // a lost batch of marks reads as planned: undo checks the disk
-    m_batch.reset();
+    return entries;
 }
 
 void RenameRun::markDone(const PlannedFile& file, const QString& keptAt,
@@ -572,28 +527,18 @@ void RenameRun::markDone(const PlannedFile& file, const QString& keptAt,
     // Recorded as the file now stands, so that undo can tell it apart from a later change.
     const FileIdentity now = known ? *known : fileIdentity(file.result.newName).value_or(FileIdentity());
     m_made.insert(keyOf(now), file.result.oldName);
-    if (file.journalId == 0)
+    if (file.seq < 0)
         return;
-    if (keptAt.isEmpty() && now.size == file.source.size && now.modified == file.expectedModified) {
-        // The journal already says this: only its state changes, with the batch.
-        m_doneFrom = m_doneFrom < 0 ? file.seq : std::min(m_doneFrom, file.seq);
-        m_doneTo = std::max(m_doneTo, file.seq);
-        return;
-    }
-    m_markDone.reset();
-    (void)m_markDone.bind(":id", file.journalId)
-        .bind(":size", now.size)
-        .bind(":mtime", now.modified)
-        .bind(":kept", keptAt.isEmpty() ? QVariant() : QVariant(keptAt))
-        .run(); // a mark that is lost reads as planned, which undo checks on the disk
+    if (keptAt.isEmpty() && now.size == file.source.size && now.modified == file.expectedModified)
+        m_journal->post({JournalChange::Kind::DoneAsPlanned, file.seq, 0, 0, 0, {}, {}});
+    else
+        m_journal->post({JournalChange::Kind::Done, file.seq, now.size, now.modified, 0, keptAt, {}});
 }
 
 void RenameRun::markNotDone(const PlannedFile& file)
 {
-    if (file.journalId == 0)
-        return;
-    m_markNotDone.reset();
-    (void)m_markNotDone.bind(":id", file.journalId).run(); // as above: undo checks the disk
+    if (file.seq >= 0)
+        m_journal->post({JournalChange::Kind::NotDone, file.seq, 0, 0, 0, {}, {}});
 }
 
 QString RenameRun::replaceRefusal(const QString& destination, qint64 device, qint64 inode) const
@@ -627,49 +572,48 @@ QList<RenamedFile> RenameRun::run()
     resetCaches();
     const QHash<qint64, Row> rows = readRows();
     QList<PlannedRow> plan = buildPlan(rows, files);
-    const qint64 runId = journalPlan(plan);
-    m_runId = runId;
-    if (runId == 0) {
-        for (const PlannedRow& row : std::as_const(plan)) {
-            RenamedFile video = row.video.result;
+    // The metadata, NFO and artwork of a row read the database while files move; without
+    // them the journal gets a thread of its own.
+    const bool threaded =
+        !m_prefs.AddMetaData && !m_prefs.SaveExtra_EpsiodeNFO && !m_prefs.SaveExtra_ShowBannerAndNFO;
+    m_journal = std::make_unique<JournalWriter>(m_db, m_prefs.AfterFileMove);
+    const auto notJournalled = [&](qsizetype from) {
+        for (qsizetype r = from; r < plan.size(); ++r) {
+            RenamedFile video = plan[r].video.result;
             if (!video.failed) {
                 video.failed = true;
                 video.message = u"File not renamed - the rename journal could not be written."_s;
             }
             results.append(video);
         }
+    };
+    if (!m_journal->start(journalEntries(plan), threaded)) {
+        m_feedback.error(u"Nothing was renamed: the rename journal could not be written.\n\n"_s +
+                         m_journal->status().message());
+        notJournalled(0);
+        m_journal.reset();
         m_running = false;
         return results;
     }
-
-    m_markDone = m_db.prepare(
-        u"UPDATE rename_journal SET state = 1, size = :size, mtime = :mtime, keptpath = :kept WHERE rowid = :id"_s);
-    m_markNotDone = m_db.prepare(u"UPDATE rename_journal SET state = 2 WHERE rowid = :id"_s);
-    m_pathUpdate = m_db.prepare(
-        u"UPDATE rename_files SET fullfilename = :path, cleanfilename = :clean WHERE fileid = :id"_s);
-    // The plan is safe on disk; what follows only marks progress. The marks and the new
-    // paths are committed in batches: after a quarter of a second or 2,000 files, so a slow
-    // copy is recorded at once and a fast run does not wait for the disk every few files.
-    int batchFiles = 0;
     // A stop between two rows leaves the rest planned but untouched: undo finds them in place.
     for (qsizetype r = 0; r < plan.size() && !m_feedback.cancelled(); ++r) {
-        if (!m_batch) {
-            m_batch.emplace(m_db);
-            m_batchAge.start();
-            batchFiles = 0;
+        if (!m_journal->planned(plan[r].journalEnd)) {
+            m_feedback.error(u"The rename journal could not be written: the files from "_s +
+                             QString::number(r + 1) + u" on were not renamed.\n\n"_s +
+                             m_journal->status().message());
+            notJournalled(r);
+            break;
         }
         m_feedback.progress(u"Renaming file "_s + QString::number(r + 1) + u" of "_s +
                             QString::number(plan.size()));
-        handleRow(plan[r], runId, results);
-        if (++batchFiles >= 2000 || m_batchAge.elapsed() >= 250)
-            commitBatch();
+        handleRow(plan[r], results);
+        m_journal->commitIfDue();
     }
+    m_journal->finish(); // the connection is this thread's again
+    const qint64 runId = m_journal->run();
+    m_journal.reset();
     (void)m_db.exec(u"UPDATE rename_runs SET finished = 1 WHERE run = :run"_s,
                     {{":run", runId}}); // an unfinished run is undone the same way
-    commitBatch();
-    m_markDone = {};
-    m_markNotDone = {};
-    m_pathUpdate = {};
     m_listings.clear();
     m_feedback.progress({});
 
@@ -738,16 +682,13 @@ void RenameRun::handleFile(PlannedFile& file, const PlannedRow& planned, const Q
     }
     if (result.mediaFile) {
         // Part of the run's batch: the new path is known from here on.
-        m_pathUpdate.reset();
-        (void)m_pathUpdate.bind(":path", result.newName)
-            .bind(":clean", planned.newBase)
-            .bind(":id", planned.row->fileId)
-            .run(); // the list is a working copy; the journal holds the truth
+        m_journal->post(
+            {JournalChange::Kind::ListPath, -1, 0, 0, planned.row->fileId, result.newName, planned.newBase});
     }
     markDone(file, keptAt, now);
 }
 
-void RenameRun::handleRow(PlannedRow& planned, qint64 runId, QList<RenamedFile>& results)
+void RenameRun::handleRow(PlannedRow& planned, QList<RenamedFile>& results)
 {
     PlannedFile& videoFile = planned.video;
     RenamedFile& video = videoFile.result;
@@ -758,7 +699,7 @@ void RenameRun::handleRow(PlannedRow& planned, qint64 runId, QList<RenamedFile>&
     const Row& row = *planned.row;
     QString destination;
     if (!video.failed) {
-        destination = makeFolder(planned.destination, runId);
+        destination = makeFolder(planned.destination);
         if (destination.isEmpty()) {
             video.failed = true;
             video.message = u"Unable to find or create destination directory."_s;
@@ -776,18 +717,18 @@ void RenameRun::handleRow(PlannedRow& planned, qint64 runId, QList<RenamedFile>&
             QString content;
             if (m_prefs.AddMetaData) {
                 content = embed(row, planned.newBase, destination, video);
-                if (!content.isEmpty() && videoFile.journalId != 0) {
+                if (!content.isEmpty() && videoFile.seq >= 0) {
                     // The copy is what undo will find at the new path: it is recorded before
                     // it gets there.
                     const FileIdentity made = fileIdentity(content).value_or(FileIdentity());
-                    (void)m_db.exec(
-                        u"UPDATE rename_journal SET size = :size, mtime = :mtime WHERE rowid = :id"_s,
-                        {{":size", made.size},
-                         {":mtime", moment > 0 ? moment : made.modified},
-                         {":id", videoFile.journalId}});
-                    commitBatch();
-                    m_batch.emplace(m_db);
-                    m_batchAge.start();
+                    m_journal->post({JournalChange::Kind::NewSize,
+                                     videoFile.seq,
+                                     made.size,
+                                     moment > 0 ? moment : made.modified,
+                                     0,
+                                     {},
+                                     {}});
+                    m_journal->commitNow();
                 }
             }
             if (video.failed)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileOperations.h"
+#include "JournalWriter.h"
 #include "Metadata.h"
 #include "app/Feedback.h"
 #include "db/Database.h"
@@ -88,8 +89,8 @@ private:
     QHash<qint64, Row> readRows();
     QList<PlannedRow> buildPlan(const QHash<qint64, Row>& rows, const QList<renamelist::FileEntry>& files);
     QString plannedFolder(const Row& row);
-    QString makeFolder(const QString& folder, qint64 runId);
-    void handleRow(PlannedRow& planned, qint64 runId, QList<RenamedFile>& results);
+    QString makeFolder(const QString& folder);
+    void handleRow(PlannedRow& planned, QList<RenamedFile>& results);
     void handleFile(PlannedFile& file, const PlannedRow& planned, const QString& content, qint64 moment);
     // Embeds the metadata into a new file in the destination folder; its path, or empty with
     // `video` failed.
@@ -99,9 +100,8 @@ private:
     qint64 airedMoment(const QString& firstAired);
     // Forgets what an earlier run or plan learnt: the preferences or the disk may have changed.
     void resetCaches();
-    // Writes the plan of a run; its id, or 0 when the journal could not be written.
-    qint64 journalPlan(QList<PlannedRow>& plan);
-    void commitBatch();
+    // The plan's files as the journal records them, numbered in the order they will move.
+    QList<JournalEntry> journalEntries(QList<PlannedRow>& plan);
     void markDone(const PlannedFile& file, const QString& keptAt, const std::optional<FileIdentity>& known);
     void markNotDone(const PlannedFile& file);
     QString replaceRefusal(const QString& destination, qint64 device, qint64 inode) const;
@@ -120,13 +120,7 @@ private:
     QHash<QString, qint64> m_folderDevices; // and the file system each is on
     QHash<QString, QString> m_folderParts;  // show and season -> folder part, when the format allows
     bool m_folderPerSeason = false;
-    std::optional<db::Transaction> m_batch;
-    qint64 m_runId = 0;
-    int m_doneFrom = -1, m_doneTo = -1; // journal rows of the batch that arrived as planned
-    QElapsedTimer m_batchAge;
-    db::Statement m_markDone;
-    db::Statement m_markNotDone;
-    db::Statement m_pathUpdate;
+    std::unique_ptr<JournalWriter> m_journal;     // while a run is under way
     QHash<QString, QStringList> m_listings;       // source folder -> its names sorted, for one run
     QSet<QString> m_unreadableNames;              // listed paths whose names are not UTF-8
     QHash<QPair<qint64, qint64>, QString> m_made; // files this run made -> where they came from

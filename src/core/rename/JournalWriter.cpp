@@ -1,0 +1,276 @@
+#include "JournalWriter.h"
+
+#include "RenameRun.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace kelvo::rename {
+
+namespace {
+
+// The first part of the plan is small, so the first file moves at once; later parts are
+// larger, so the plan stays well ahead of the files.
+constexpr int firstPart = 256;
+constexpr int laterPart = 2048;
+constexpr int batchChanges = 2000;
+constexpr qint64 batchMilliseconds = 250;
+
+} // namespace
+
+JournalWriter::JournalWriter(const db::Database& db, int action) : m_db(db), m_action(action) {}
+
+JournalWriter::~JournalWriter()
+{
+    finish();
+}
+
+bool JournalWriter::start(QList<JournalEntry> entries, bool threaded)
+{
+    m_entries = std::move(entries);
+    openBatch();
+    db::Status status = m_batch->begun();
+    if (status)
+        status = ensureJournal(m_db);
+    if (status)
+        status = m_db.exec(
+            u"INSERT INTO rename_runs (started, finished, action) VALUES (datetime('now'), 0, :action)"_s,
+            {{":action", m_action}});
+    m_run = status ? m_db.lastInsertId() : 0;
+    m_insert = m_db.prepare(uR"sql(
+INSERT INTO rename_journal (run, seq, oldpath, newpath, size, mtime, state, oldmtime, device, inode, keptpath)
+VALUES (:run, :seq, :old, :new, :size, :mtime, 0, :oldmtime, :device, :inode, :kept)
+)sql"_s);
+    m_markDone = m_db.prepare(u"UPDATE rename_journal SET state = 1, size = :size, mtime = :mtime,"
+                              u" keptpath = :kept WHERE run = :run AND seq = :seq"_s);
+    m_markNotDone = m_db.prepare(u"UPDATE rename_journal SET state = 2 WHERE run = :run AND seq = :seq"_s);
+    m_newSize = m_db.prepare(
+        u"UPDATE rename_journal SET size = :size, mtime = :mtime WHERE run = :run AND seq = :seq"_s);
+    m_listPath = m_db.prepare(
+        u"UPDATE rename_files SET fullfilename = :path, cleanfilename = :clean WHERE fileid = :id"_s);
+    m_folder = m_db.prepare(u"INSERT INTO rename_journal_folders (run, path) VALUES (:run, :path)"_s);
+    // A connection shared between threads needs a library built for it.
+    threaded = threaded && sqlite3_threadsafe() != 0;
+    const int first = threaded ? std::min<int>(firstPart, int(m_entries.size())) : int(m_entries.size());
+    if (status && !writePlan(first))
+        status = m_insert.status();
+    if (status) {
+        commitBatch();
+        status = m_status;
+    }
+    if (!status) {
+        m_status = status;
+        m_batch.reset();
+        m_run = 0;
+        return false;
+    }
+    m_plannedUpTo = first;
+    if (threaded && first < m_entries.size())
+        m_thread = std::thread(&JournalWriter::writerLoop, this);
+    return true;
+}
+
+db::Status JournalWriter::status() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_status;
+}
+
+bool JournalWriter::writePlan(int end)
+{
+    for (; m_written < end; ++m_written) {
+        const JournalEntry& entry = m_entries[m_written];
+        m_insert.reset();
+        (void)m_insert.bind(":run", m_run)
+            .bind(":seq", m_written)
+            .bind(":old", entry.oldPath)
+            .bind(":new", entry.newPath)
+            .bind(":size", entry.size)
+            .bind(":mtime", entry.mtime)
+            .bind(":oldmtime", entry.oldMtime)
+            .bind(":device", entry.device)
+            .bind(":inode", entry.inode)
+            .bind(":kept", entry.keptPath)
+            .run(); // checked once below
+    }
+    return m_insert.status().ok();
+}
+
+bool JournalWriter::planned(int end)
+{
+    std::unique_lock lock(m_mutex);
+    m_progress.wait(lock, [&] { return m_plannedUpTo >= end || m_failed || !m_thread.joinable(); });
+    return m_plannedUpTo >= end;
+}
+
+void JournalWriter::post(JournalChange change)
+{
+    if (!m_thread.joinable()) {
+        openBatch();
+        apply(change);
+        return;
+    }
+    // The writer looks for changes every few milliseconds: waking it for each file would
+    // cost more than the change itself.
+    std::lock_guard lock(m_mutex);
+    m_queue.append(std::move(change));
+}
+
+void JournalWriter::commitIfDue()
+{
+    if (!m_thread.joinable() && m_batch &&
+        (m_batchChanges >= batchChanges || m_batchAge.elapsed() >= batchMilliseconds))
+        commitBatch();
+}
+
+void JournalWriter::commitNow()
+{
+    if (!m_thread.joinable())
+        commitBatch();
+}
+
+void JournalWriter::finish()
+{
+    if (m_thread.joinable()) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finishing = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+    commitBatch();
+    for (db::Statement* statement :
+         {&m_insert, &m_markDone, &m_markNotDone, &m_newSize, &m_listPath, &m_folder})
+        *statement = {};
+}
+
+void JournalWriter::openBatch()
+{
+    if (m_batch)
+        return;
+    m_batch.emplace(m_db);
+    m_batchAge.start();
+    m_batchChanges = 0;
+}
+
+void JournalWriter::commitBatch()
+{
+    if (!m_batch)
+        return;
+    if (m_doneFrom >= 0) {
+        // The files that arrived as planned, marked in one statement; the others were marked
+        // one by one and are no longer planned.
+        (void)m_db.exec(u"UPDATE rename_journal SET state = 1 WHERE run = :run AND seq BETWEEN :from AND :to"
+                        u" AND state = 0"_s,
+                        {{":run", m_run}, {":from", m_doneFrom}, {":to", m_doneTo}}); // checked by the commit
+    }
+    m_doneFrom = m_doneTo = -1;
+    const db::Status status = m_batch->commit();
+    m_batch.reset();
+    if (!status) {
+        std::lock_guard lock(m_mutex);
+        if (m_status)
+            m_status = status;
+    }
+}
+
+void JournalWriter::apply(const JournalChange& change)
+{
+    ++m_batchChanges;
+    switch (change.kind) {
+    case JournalChange::Kind::DoneAsPlanned:
+        m_doneFrom = m_doneFrom < 0 ? change.seq : std::min(m_doneFrom, change.seq);
+        m_doneTo = std::max(m_doneTo, change.seq);
+        return;
+    case JournalChange::Kind::Done:
+        m_markDone.reset();
+        (void)m_markDone.bind(":run", m_run)
+            .bind(":seq", change.seq)
+            .bind(":size", change.size)
+            .bind(":mtime", change.mtime)
+            .bind(":kept", change.text.isEmpty() ? QVariant() : QVariant(change.text))
+            .run(); // a mark that is lost reads as planned, which undo checks on the disk
+        return;
+    case JournalChange::Kind::NotDone:
+        m_markNotDone.reset();
+        (void)m_markNotDone.bind(":run", m_run).bind(":seq", change.seq).run(); // as above
+        return;
+    case JournalChange::Kind::NewSize:
+        m_newSize.reset();
+        (void)m_newSize.bind(":run", m_run)
+            .bind(":seq", change.seq)
+            .bind(":size", change.size)
+            .bind(":mtime", change.mtime)
+            .run(); // as above
+        return;
+    case JournalChange::Kind::ListPath:
+        m_listPath.reset();
+        (void)m_listPath.bind(":path", change.text)
+            .bind(":clean", change.text2)
+            .bind(":id", change.fileId)
+            .run(); // the list is a working copy; the journal holds the truth
+        return;
+    case JournalChange::Kind::Folder:
+        m_folder.reset();
+        (void)m_folder.bind(":run", m_run).bind(":path", change.text).run(); // at worst an empty folder stays
+        return;
+    }
+}
+
+void JournalWriter::writerLoop()
+{
+    for (;;) {
+        QList<JournalChange> changes;
+        bool finishing = false;
+        bool planLeft = false;
+        {
+            std::unique_lock lock(m_mutex);
+            // The plan goes on at once; changes are gathered for a while.
+            if (m_written >= m_entries.size() || m_failed)
+                m_wake.wait_for(lock, 10ms, [&] { return m_finishing; });
+            changes.swap(m_queue);
+            finishing = m_finishing;
+            planLeft = m_written < m_entries.size() && !m_failed && !finishing;
+        }
+        if (!changes.isEmpty() || planLeft)
+            openBatch();
+        for (const JournalChange& change : std::as_const(changes))
+            apply(change);
+        if (planLeft) {
+            // The next part of the plan, committed with the marks that came in meanwhile.
+            const int end = std::min<int>(m_written + laterPart, int(m_entries.size()));
+            const bool written = writePlan(end);
+            if (written)
+                commitBatch();
+            else
+                m_batch.reset(); // rolled back
+            std::lock_guard lock(m_mutex);
+            if (written && m_status) {
+                m_plannedUpTo = end;
+            } else {
+                m_failed = true;
+                if (m_status)
+                    m_status = m_insert.status();
+            }
+            m_progress.notify_all();
+            continue;
+        }
+        if (m_batch &&
+            (finishing || m_batchChanges >= batchChanges || m_batchAge.elapsed() >= batchMilliseconds))
+            commitBatch();
+        if (finishing) {
+            std::lock_guard lock(m_mutex);
+            if (m_queue.isEmpty()) {
+                m_progress.notify_all();
+                return;
+            }
+        }
+    }
+}
+
+} // namespace kelvo::rename
