@@ -4,7 +4,9 @@
 // - a TVmaze show of 5,000 episodes in one answer: `kelvo-cli episodes` of it in a new data
 //   folder against the same command once it is cached (whole processes, as a user meets
 //   them); the same work in this process with the disk syncs SQLite asked for; and the
-//   fetch AutoDetect makes for a show it has not cached (show and episodes in one go).
+//   fetch AutoDetect makes for a show it has not cached (show and episodes in one go);
+// - `kelvo-cli autodetect` of 5,000 release-named files of that show, in a new data folder
+//   (search, show and episodes fetched) and again with the show cached.
 // Times are the median of three passes. Not a test.
 #include "MockCatalogue.h"
 #include "app/Feedback.h"
@@ -221,7 +223,7 @@ qint64 median(QList<qint64> values)
 }
 
 // Wall time of one kelvo-cli run; -1 when it failed.
-qint64 runCli(const QStringList& arguments, int* lines = nullptr)
+qint64 runCli(const QStringList& arguments, int* lines = nullptr, QByteArray* output = nullptr)
 {
     QProcess cli;
     QElapsedTimer timer;
@@ -230,8 +232,11 @@ qint64 runCli(const QStringList& arguments, int* lines = nullptr)
     if (!cli.waitForFinished(120000) || cli.exitStatus() != QProcess::NormalExit || cli.exitCode() != 0)
         return -1;
     const qint64 ms = timer.elapsed();
+    const QByteArray text = cli.readAllStandardOutput();
     if (lines)
-        *lines = int(cli.readAllStandardOutput().count('\n'));
+        *lines = int(text.count('\n'));
+    if (output)
+        *output = text;
     return ms;
 }
 
@@ -262,6 +267,8 @@ int main(int argc, char* argv[])
     mock.route("GET", u"/tvmaze/shows/"_s + QString::number(longShowId), 200, tvmazeShow());
     mock.route("GET", u"/tvmaze/shows/"_s + QString::number(longShowId) + u"/episodes"_s, 200,
                tvmazeEpisodes());
+    mock.route("GET", u"/tvmaze/search/shows?q=%25long%20show%25"_s, 200,
+               "[{\"score\":0.9,\"show\":" + tvmazeShow() + "}]");
 
     app::SilentFeedback feedback;
     const auto config = providers::CatalogueConfig::withEnvironment();
@@ -363,5 +370,27 @@ int main(int argc, char* argv[])
     out << "in this process, the same show listed from the cache: " << cached << " ms" << Qt::endl;
     out << "the same show fetched as AutoDetect does (show and episodes): " << median(autoMs) << " ms, "
         << autoSyncs << " disk syncs" << Qt::endl;
+
+    // AutoDetect from the command line over a folder of release names, as a user meets it.
+    QTemporaryDir files;
+    for (int i = 0; i < longShowEpisodes; ++i)
+        QFile(files.path() + u"/Long.Show.S"_s + QString::number(1 + i / 100).rightJustified(2, u'0') + u'E' +
+              QString::number(1 + i % 100).rightJustified(2, u'0') + u".720p.HDTV.x264-GRP.mkv"_s)
+            .open(QIODevice::WriteOnly);
+    QList<qint64> detectFetchMs, detectCachedMs;
+    QByteArray detected;
+    for (int pass = 0; pass < 3; ++pass) {
+        QTemporaryDir folder;
+        const QStringList arguments{u"--data-dir"_s, folder.path(), u"autodetect"_s, files.path()};
+        detectFetchMs << runCli(arguments, nullptr, &detected);
+        detectCachedMs << runCli(arguments);
+    }
+    // A paired file's line ends with its new name; an unpaired one with the tab.
+    const qsizetype paired = detected.count("\tLong Show (2001) - ");
+    out << "kelvo-cli autodetect of " << longShowEpisodes
+        << " release-named files, show not cached: " << median(detectFetchMs) << " ms (" << paired
+        << " files paired)" << Qt::endl;
+    out << "kelvo-cli autodetect of the same files, show cached: " << median(detectCachedMs) << " ms"
+        << Qt::endl;
     return 0;
 }
