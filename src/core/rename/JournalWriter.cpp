@@ -26,7 +26,7 @@ JournalWriter::JournalWriter(const db::Database& db, int action) : m_db(db), m_a
 
 JournalWriter::~JournalWriter()
 {
-    finish();
+    stop();
 }
 
 bool JournalWriter::start(QList<JournalEntry> entries, bool threaded)
@@ -135,18 +135,35 @@ void JournalWriter::commitNow()
 
 void JournalWriter::finish()
 {
-    if (m_thread.joinable()) {
-        {
-            std::lock_guard lock(m_mutex);
-            m_finishing = true;
-        }
-        m_wake.notify_one();
-        m_thread.join();
+    joinThread();
+    if (m_run != 0) {
+        // A run stopped between two rows counts as finished too: what it left is still
+        // planned, and undo checks planned files on the disk either way.
+        openBatch();
+        (void)m_db.exec(u"UPDATE rename_runs SET finished = 1 WHERE run = :run"_s, {{":run", m_run}});
     }
+    stop();
+}
+
+void JournalWriter::stop()
+{
+    joinThread();
     commitBatch();
     for (db::Statement* statement :
          {&m_insert, &m_markDone, &m_markNotDone, &m_newSize, &m_listPath, &m_folder})
         *statement = {};
+}
+
+void JournalWriter::joinThread()
+{
+    if (!m_thread.joinable())
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_finishing = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
 }
 
 void JournalWriter::openBatch()

@@ -70,10 +70,13 @@ public:
     // Without a thread, the caller commits between files: when the batch is due, or at once.
     void commitIfDue();
     void commitNow();
-    // Commits what was posted and ends the thread; the connection is the caller's again.
+    // Commits what was posted, ends the thread and records the run as finished; the
+    // connection is the caller's again.
     void finish();
 
 private:
+    void stop();
+    void joinThread();
     struct Batch;
     bool writePlan(int end);
     void apply(const JournalChange& change);

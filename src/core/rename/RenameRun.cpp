@@ -610,10 +610,7 @@ QList<RenamedFile> RenameRun::run()
         m_journal->commitIfDue();
     }
     m_journal->finish(); // the connection is this thread's again
-    const qint64 runId = m_journal->run();
     m_journal.reset();
-    (void)m_db.exec(u"UPDATE rename_runs SET finished = 1 WHERE run = :run"_s,
-                    {{":run", runId}}); // an unfinished run is undone the same way
     m_listings.clear();
     m_feedback.progress({});
 
