@@ -295,6 +295,19 @@ private slots:
         details.showAt(QPoint(100, 900), 1000);
         QCOMPARE(details.pos(), QPoint(120, 1000 - 4 - details.height()));
         details.hide();
+
+        // The dark appearance arrives as a new palette: the window follows it at once.
+        const QPalette light = QApplication::palette();
+        QPalette dark = light;
+        dark.setColor(QPalette::Window, QColor(0x2D, 0x2D, 0x2D));
+        dark.setColor(QPalette::WindowText, Qt::white);
+        QApplication::setPalette(dark);
+        QTRY_COMPARE(details.palette().color(QPalette::Window), QColor(0x1E, 0x1E, 0x1E));
+        const QColor title = details.findChild<QLabel*>(u"lblTitle"_s)->palette().color(QPalette::WindowText);
+        QVERIFY(title.lightness() > light.color(QPalette::Highlight).lightness());
+        saveScreenshot(&details, u"episodedetails-dark"_s);
+        QApplication::setPalette(light);
+        QTRY_COMPARE(details.palette().color(QPalette::Window), light.color(QPalette::Window));
     }
 
     void theLogWindowFollowsARunningAutoDetect()
@@ -361,7 +374,8 @@ private slots:
             QVERIFY(w.waitIdle());
         }
         const QString path = m_folder->path() + u"export/Silicon Valley (2014).txt"_s;
-        test::writeFile(path, "an older export, longer than the new one will be ... ");
+        // An older export, longer than the new one: nothing of it may stay behind.
+        test::writeFile(path, QByteArray("older export\n").repeated(2000));
 
         QTest::mouseClick(w.get<QPushButton>(u"btnExportText"_s), Qt::LeftButton);
         QFileDialog* dialog = nullptr;

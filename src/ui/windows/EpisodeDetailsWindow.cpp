@@ -126,16 +126,16 @@ void EpisodeDetailsWindow::changeEvent(QEvent* event)
 void EpisodeDetailsWindow::applyLook()
 {
     const QPalette base = QApplication::palette(this);
-    QPalette window = base;
-    if (looksDark(base))
-        window.setColor(QPalette::Window, QColor(0x1E, 0x1E, 0x1E));
-    // Set on the window alone: its own change event must not come back here.
-    if (window != palette())
-        setPalette(window);
-    QPalette title = window;
+    // Only the background is the window's own: every other colour still follows the desktop,
+    // so a change of appearance reaches this window as a palette change.
+    QPalette own;
+    own.setColor(QPalette::Window, looksDark(base) ? QColor(0x1E, 0x1E, 0x1E) : base.color(QPalette::Window));
+    if (own.color(QPalette::Window) != palette().color(QPalette::Window))
+        setPalette(own);
+    QPalette title = base;
     title.setColor(QPalette::WindowText, accentColour(base));
     m_title->setPalette(title);
-    QPalette caption = window;
+    QPalette caption = base;
     caption.setColor(QPalette::WindowText, base.color(QPalette::Active, QPalette::Highlight));
     for (QLabel* label : std::as_const(m_captions))
         label->setPalette(caption);
