@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -81,6 +82,17 @@ struct Window
     {
         main->activateWindow();
         QTest::keySequence(main.get(), sequence);
+    }
+    // Chooses an item of the main menu with the mouse: the menu's title, then the item.
+    bool clickMenuItem(const QString& menuName, const QString& actionName) const
+    {
+        auto* menu = get<QMenu>(menuName);
+        QMenuBar* bar = main->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
+            return false;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(get<QAction>(actionName)).center());
+        return QTest::qWaitFor([menu] { return !menu->isVisible(); });
     }
     // The show TVMAZE:143 searched, selected and its episodes listed.
     bool listSiliconValley() const
@@ -189,7 +201,7 @@ private slots:
         QTRY_COMPARE(QApplication::activeWindow(), about);
         QTest::keyClick(about, Qt::Key_Escape);
         QVERIFY(!about->isVisible());
-        w.get<QAction>(u"NotApple_About"_s)->trigger();
+        QVERIFY(w.clickMenuItem(u"menuHelp"_s, u"NotApple_About"_s));
         QVERIFY(about->isVisible());
     }
 
@@ -216,7 +228,7 @@ private slots:
         // By mouse through the Help menu; the preferences window calls the same.
         auto* menu = w.get<QMenu>(u"menuHelp"_s);
         QVERIFY(menu->actions().contains(w.get<QAction>(u"NotApple_FormatHelp"_s)));
-        w.get<QAction>(u"NotApple_FormatHelp"_s)->trigger();
+        QVERIFY(w.clickMenuItem(u"menuHelp"_s, u"NotApple_FormatHelp"_s));
         QVERIFY(help->isVisible());
         // It does not take the focus from the format being edited; once the user is in it,
         // Escape closes it.
@@ -277,7 +289,7 @@ private slots:
         QTRY_VERIFY(!details->isVisible());
 
         // By mouse through the Episodes menu.
-        w.get<QAction>(u"CommonMenu_ShowEpisodeDetails"_s)->trigger();
+        QVERIFY(w.clickMenuItem(u"menuEpisodesMain"_s, u"CommonMenu_ShowEpisodeDetails"_s));
         QTRY_VERIFY(details->isVisible());
         QTest::keyClick(details, Qt::Key_Escape);
         QTRY_VERIFY(!details->isVisible());
@@ -342,7 +354,7 @@ private slots:
         // Closing keeps the text; Clear empties it and the next file starts at the top.
         QTest::mouseClick(log->findChild<QPushButton*>(u"btnClose"_s), Qt::LeftButton);
         QVERIFY(!log->isVisible());
-        w.get<QAction>(u"NotApple_ShowAutoDetectLog"_s)->trigger();
+        QVERIFY(w.clickMenuItem(u"menuHelp"_s, u"NotApple_ShowAutoDetectLog"_s));
         QVERIFY(log->isVisible());
         QCOMPARE(memo->toPlainText(), text);
         QTest::mouseClick(log->findChild<QPushButton*>(u"btnClear"_s), Qt::LeftButton);
