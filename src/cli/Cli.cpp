@@ -173,9 +173,7 @@ int info(Context& context)
 {
     if (!context.arguments.isEmpty())
         return usageError(context.err, u"info takes no arguments."_s);
-    context.out << u"Kelvo: "_s << app::versionText(true) << u'\n' << u"SQLite library: "_s
-                << app::sqliteVersionText() << u'\n' << u"OS: "_s << app::systemInfo(false) << u'\n'
-                << u"Data path: "_s << context.dataFolder << Qt::endl;
+    context.out << app::applicationInfo(context.dataFolder) << Qt::endl;
     return Success;
 }
 

@@ -129,6 +129,7 @@ MainWindow::MainWindow(Worker& worker, const db::Prefs& prefs, const QStringList
     splitter->setStretchFactor(1, 1);
     setCentralWidget(splitter);
     buildMenus();
+    buildSecondaryWindows();
 
     connect(&m_worker, &Worker::busyChanged, this, &MainWindow::setBusy);
     JobFeedback& feedback = m_worker.feedback();

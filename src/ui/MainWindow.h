@@ -22,6 +22,10 @@ class QToolButton;
 
 namespace kelvo::ui {
 
+class AboutWindow;
+class AutoDetectLogWindow;
+class EpisodeDetailsWindow;
+class FormatHelpWindow;
 class RowsModel;
 class Worker;
 
@@ -43,6 +47,9 @@ public:
     // Adds files and folders as if they were dropped onto the window.
     void addPaths(const QStringList& paths);
     bool isBusy() const;
+    // The format-code reference, centred on this window; the preferences window opens it
+    // beside the format being edited.
+    void showFormatHelp();
 
 signals:
     // The last job ended; the window shows its results.
@@ -64,6 +71,10 @@ private:
     void buildLeftSide(QWidget* side);
     void buildRightSide(QWidget* side);
     void buildMenus();
+    // The secondary windows and the commands that open them (MainWindowDialogs.cpp).
+    void buildSecondaryWindows();
+    void showEpisodeDetails();
+    void exportShow();
     QAction* action(const QString& name, const QString& caption, const QKeySequence& shortcut = {});
 
     // Runs `work` on the worker with `header` showing `busyCaption` until it is done.
@@ -141,6 +152,11 @@ private:
     QHash<QLabel*, QString> m_headerCaptions;
     QLabel* m_progressHeader = nullptr;
     bool m_closed = false;
+
+    AboutWindow* m_about = nullptr;
+    FormatHelpWindow* m_formatHelp = nullptr;
+    EpisodeDetailsWindow* m_episodeDetails = nullptr;
+    AutoDetectLogWindow* m_autoDetectLog = nullptr;
 };
 
 } // namespace kelvo::ui

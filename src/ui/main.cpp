@@ -3,7 +3,9 @@
 #include "SecretStore.h"
 #include "app/DataFolder.h"
 #include "app/Session.h"
+#include "app/Version.h"
 #include "jobs/Worker.h"
+#include "windows/AppIcon.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -15,7 +17,8 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(u"Kelvo"_s);
-    QApplication::setDesktopFileName(u"kelvo"_s);
+    QApplication::setDesktopFileName(kelvo::app::desktopId());
+    QApplication::setWindowIcon(kelvo::ui::appIcon());
 
     kelvo::ui::GuiFeedback feedback;
     // A new preferences row records the centred minimum window.

@@ -1,5 +1,6 @@
 // The rename run on real files: actions, side files, dates, the log, the summary, undo.
 #include "TestSupport.h"
+#include "catalogue/EpisodeDetails.h"
 #include "rename/Export.h"
 #include "rename/FileOperations.h"
 #include "rename/RenameRun.h"
@@ -832,6 +833,38 @@ SELECT i, i, 7, 'en', 'TVMAZE', 3, i, i, 3, i, 'Episode ' || i, '2003-01-01' FRO
         QCOMPARE(rename::exportShowText(db(), providers::makeLongShowId(8, providers::Provider::TVMaze),
                                         u"en"_s, false, false),
                  QString());
+    }
+
+    void exportFileNameLeavesOutWhatAFileNameCannotHold()
+    {
+        const auto id = providers::makeLongShowId(7, providers::Provider::TVMaze);
+        QVERIFY(db().exec(u"UPDATE tvshows SET nameyear = 'Star Trek: Picard/Next (2020)'"_s).ok());
+        // The name offered for the file loses what a file name cannot hold; the text keeps it.
+        QCOMPARE(rename::exportFileName(db(), prefs(), id, u"en"_s), u"Star Trek Picard_Next (2020).txt"_s);
+        QVERIFY(rename::exportShowText(db(), id, u"en"_s, false, false)
+                    .startsWith(u"TV Show: Star Trek: Picard/Next (2020)\n"_s));
+        QCOMPARE(rename::exportFileName(db(), prefs(), id, u"de"_s), QString());
+    }
+
+    void episodeDetailsNameSpecialsAndProjectASampleFile()
+    {
+        const auto special = catalogue::episodeDetails(db(), prefs(), 4, {});
+        QVERIFY(special);
+        QCOMPARE(special->title, u"Special"_s);
+        QCOMPARE(special->firstAired, u"2000-12-24"_s);
+        QCOMPARE(special->airedSeason, u"Specials"_s);
+        QCOMPARE(special->dvdSeason, u"Specials"_s);
+        QCOMPARE(special->airedEpisode, u"1"_s);
+        // The projected name is the episode's in the chosen order, for a file with the
+        // sample's media values: those show only while codec detection is on, as for real files.
+        prefs().FileNameFormatString = u"%N %SZx%EZ%.V"_s;
+        prefs().EnableFFprobe = true;
+        QCOMPARE(catalogue::episodeDetails(db(), prefs(), 5, {true, false})->projectedFileName,
+                 u"Show 03x01.H264.mp4"_s);
+        prefs().EnableFFprobe = false;
+        QCOMPARE(catalogue::episodeDetails(db(), prefs(), 5, {false, false})->projectedFileName,
+                 u"Show 02x02.mp4"_s);
+        QVERIFY(!catalogue::episodeDetails(db(), prefs(), 99, {}));
     }
 };
 

@@ -53,9 +53,25 @@ QString productTitleLine(const QString& firstYear, const std::optional<VersionIn
     return line;
 }
 
+QString homePage()
+{
+    return QStringLiteral(KELVO_HOMEPAGE);
+}
+
+QString desktopId()
+{
+    return QStringLiteral(KELVO_APP_ID);
+}
+
 QString sqliteVersionText()
 {
     return u"v."_s + db::sqliteLibraryVersion();
+}
+
+QString applicationInfo(const QString& dataFolder)
+{
+    return u"Kelvo: "_s + versionText(true) + u"\nSQLite library: "_s + sqliteVersionText() + u"\nOS: "_s +
+           systemInfo(false) + u"\nData path: "_s + dataFolder;
 }
 
 } // namespace kelvo::app

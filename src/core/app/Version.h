@@ -31,7 +31,16 @@ QString systemInfo(bool multiLine);
 QString productTitleLine(const QString& firstYear, const std::optional<VersionInfo>& info = programVersion(),
                          int currentYear = 0);
 
+// The program's web page.
+QString homePage();
+// The desktop's name for the program: its launcher file is this name + ".desktop".
+QString desktopId();
+
 // The text "v." + SQLite library version, as the About window and the CLI show it.
 QString sqliteVersionText();
+
+// The block a user pastes into a support request: program version, SQLite library, system
+// and data folder, one line each, without a line break at the end.
+QString applicationInfo(const QString& dataFolder);
 
 } // namespace kelvo::app

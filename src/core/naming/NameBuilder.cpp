@@ -267,6 +267,14 @@ QString NameBuilder::buildRenameRowName(const QString& format, qint64 episodeId,
     return name;
 }
 
+QString NameBuilder::buildSampleFileName(const QString& format, qint64 episodeId, EpisodeOrder order)
+{
+    m_sampleFile = true;
+    QString name = buildNewName(format, episodeId, false, order, true, false);
+    m_sampleFile = false;
+    return name;
+}
+
 QString NameBuilder::buildNewName(const QString& format, qint64 episodeId, bool fromRenameList,
                                   EpisodeOrder order, bool addExtension, bool keepSlashes)
 {
@@ -277,6 +285,16 @@ QString NameBuilder::buildNewName(const QString& format, qint64 episodeId, bool 
         if (rows.isEmpty())
             return QString::fromLatin1(nameBuildingFailed);
         first = rows.first();
+        if (m_sampleFile) {
+            const NameValues sample = previewSample();
+            first.audioCodec = sample.audioCodec;
+            first.audioChannels = sample.audioChannels;
+            first.audioLayout = sample.audioLayout;
+            first.videoCodec = sample.videoCodec;
+            first.videoResolution = sample.videoResolution;
+            first.videoFormat = sample.videoFormat;
+            first.extension = sample.extension;
+        }
         // Names of real files never show sample values: a media property is known only from
         // a probed file.
         if (!m_prefs.EnableFFprobe) {

@@ -66,6 +66,11 @@ public:
     // looking the row up by episode.
     QString buildRenameRowName(const QString& format, qint64 episodeId, qint64 rowId);
 
+    // The name with extension that the bare episode `episodeId` would give a file carrying the
+    // sample media values and extension of the previews: what a user sees projected before
+    // any file is paired.
+    QString buildSampleFileName(const QString& format, qint64 episodeId, EpisodeOrder order);
+
     // One format (or repeat block) rendered with one set of values; empty when it has no code.
     QString replaceFormatCodes(const QString& format, const NameValues& values, bool keepSlashes) const;
     // The replacement characters, in order; pairs with "/" are skipped for folder paths.
@@ -103,6 +108,7 @@ private:
     db::Statement m_renameRowQuery;
     db::Statement m_episodeQuery;
     qint64 m_rowHint = -1;
+    bool m_sampleFile = false;
 };
 
 } // namespace kelvo::naming

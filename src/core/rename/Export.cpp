@@ -1,6 +1,9 @@
 #include "Export.h"
 
 #include "db/Database.h"
+#include "naming/NameBuilder.h"
+
+#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -51,6 +54,39 @@ QString exportShowText(const db::Database& db, providers::LongShowId id, const Q
         text += QString::number(episodes.int64(1)).rightJustified(episodeWidth, u'0') + u'\t' + title + u'\n';
     }
     return text;
+}
+
+QString exportFileName(const db::Database& db, const db::Prefs& prefs, providers::LongShowId id,
+                       const QString& language)
+{
+    const auto split = providers::splitLongShowId(id);
+    if (!split)
+        return {};
+    db::Statement show = db.prepare(uR"sql(
+SELECT nameyear
+FROM tvshows
+WHERE provider = :provider AND providerid = :id AND language = :language
+)sql"_s);
+    show.bind(":provider", providers::providerToString(split->provider))
+        .bind(":id", split->providerId)
+        .bind(":language", language);
+    if (!show.next())
+        return {};
+    const QString nameYear = show.text(0);
+    show.reset();
+    return naming::NameBuilder(db, prefs, language).applyReplaceChars(nameYear, false) + u".txt"_s;
+}
+
+QString saveShowExport(const db::Database& db, providers::LongShowId id, const QString& language, bool dvd,
+                       bool continuous, const QString& path)
+{
+    const QString text = exportShowText(db, id, language, dvd, continuous);
+    if (text.isEmpty())
+        return u"The show is not in the local database."_s;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+        return u"Cannot write "_s + path + u": "_s + file.errorString();
+    return {};
 }
 
 } // namespace kelvo::rename

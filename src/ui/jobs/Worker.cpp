@@ -6,7 +6,8 @@
 namespace kelvo::ui {
 
 Worker::Worker(std::unique_ptr<app::Session> session, providers::CatalogueConfig config, QObject* parent)
-    : QObject(parent), m_session(std::move(session)), m_config(std::move(config))
+    : QObject(parent), m_session(std::move(session)), m_config(std::move(config)),
+      m_dataFolder(m_session ? m_session->dataFolder() : QString())
 {
     m_thread.setObjectName(QStringLiteral("kelvo-worker"));
     m_home = new QObject;

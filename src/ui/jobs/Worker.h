@@ -25,6 +25,8 @@ public:
     ~Worker() override;
 
     JobFeedback& feedback() { return m_feedback; }
+    // The session's data folder, fixed for the whole run (readable from the window thread).
+    const QString& dataFolder() const { return m_dataFolder; }
     bool busy() const { return m_pending > 0; }
 
     // Runs `work` on the worker thread, then `done` with its result on the window thread.
@@ -59,6 +61,7 @@ private:
     JobFeedback m_feedback;
     std::unique_ptr<app::Session> m_session;
     providers::CatalogueConfig m_config;
+    QString m_dataFolder;
     std::unique_ptr<Core> m_core; // worker thread only
     QThread m_thread;
     QObject* m_home = nullptr; // lives on the worker thread; jobs are queued to it

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+
+namespace kelvo::ui {
+
+// Names the program and its version, the SQLite library and the system, credits what the
+// program relies on, and copies the application info for support requests. Modeless; closing
+// hides it.
+class AboutWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    static constexpr QSize windowSize{1336, 440};
+
+    // `dataFolder` is the one the session opened; it ends the copied application info.
+    explicit AboutWindow(const QString& dataFolder, QWidget* parent = nullptr);
+
+    void copyApplicationInfo() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void applyLook();
+
+    QString m_dataFolder;
+    QLabel* m_sqliteVersion = nullptr;
+    QLabel* m_participation = nullptr;
+    struct Link
+    {
+        QLabel* label;
+        QString url;
+        QString text;
+    };
+    QList<Link> m_links;
+    QList<QLabel*> m_greyTexts;
+};
+
+} // namespace kelvo::ui

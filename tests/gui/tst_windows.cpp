@@ -1,0 +1,446 @@
+// The secondary windows (about, format help, episode details, AutoDetect log) and the export,
+// opened from the main window by mouse and keyboard, against a real data folder and the mock
+// catalogue on loopback.
+#include "GuiFeedback.h"
+#include "MainWindow.h"
+#include "MockCatalogue.h"
+#include "TestSupport.h"
+#include "app/Session.h"
+#include "app/Version.h"
+#include "db/Prefs.h"
+#include "jobs/Worker.h"
+#include "windows/EpisodeDetailsWindow.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace kelvo;
+
+namespace {
+
+// A session, its worker and the main window over it, shown and active.
+struct Window
+{
+    explicit Window(const QString& folder, const std::function<void(db::Prefs&)>& setUp = {})
+    {
+        QString error;
+        auto session = app::Session::start(folder, QRect(100, 100, 1247, 628), feedback, &error);
+        if (!session)
+            qFatal("%s", qPrintable(error));
+        if (setUp)
+            setUp(session->prefs());
+        const db::Prefs prefs = session->prefs();
+        worker =
+            std::make_unique<ui::Worker>(std::move(session), providers::CatalogueConfig::withEnvironment());
+        main = std::make_unique<ui::MainWindow>(*worker, prefs);
+        main->placeWindow();
+        main->show();
+        main->activateWindow();
+        if (!QTest::qWaitForWindowActive(main.get()))
+            qWarning("the main window did not become active");
+    }
+    ~Window()
+    {
+        main.reset();
+        worker.reset();
+    }
+
+    template <class T = QWidget> T* get(const QString& name) const
+    {
+        T* found = main->findChild<T*>(name);
+        if (!found)
+            qWarning("no %s", qPrintable(name));
+        return found;
+    }
+    bool waitIdle() const
+    {
+        if (!main->isBusy())
+            return true;
+        QSignalSpy spy(main.get(), &ui::MainWindow::idle);
+        return spy.wait(60000);
+    }
+    // A key pressed in the main window, as the user does it.
+    void key(QKeySequence sequence) const
+    {
+        main->activateWindow();
+        QTest::keySequence(main.get(), sequence);
+    }
+    // Chooses an item of the main menu with the mouse: the menu's title, then the item.
+    bool clickMenuItem(const QString& menuName, const QString& actionName) const
+    {
+        auto* menu = get<QMenu>(menuName);
+        QMenuBar* bar = main->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
+            return false;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(get<QAction>(actionName)).center());
+        return QTest::qWaitFor([menu] { return !menu->isVisible(); });
+    }
+    // The show TVMAZE:143 searched, selected and its episodes listed.
+    bool listSiliconValley() const
+    {
+        get<QLineEdit>(u"edSearchSeries"_s)->setText(u"TVMAZE:143"_s);
+        get<QPushButton>(u"btnSearchSeries"_s)->click();
+        if (!waitIdle())
+            return false;
+        get<QPushButton>(u"btnGetEpisodes"_s)->click();
+        return waitIdle() && get<QListView>(u"lbEpisodesFound"_s)->model()->rowCount() == 42;
+    }
+
+    ui::GuiFeedback feedback;
+    std::unique_ptr<ui::Worker> worker;
+    std::unique_ptr<ui::MainWindow> main;
+};
+
+// Every label, button and text field of `window` has a name a screen reader can say.
+QStringList unnamedControls(const QWidget* window)
+{
+    QStringList unnamed;
+    for (const QWidget* widget : window->findChildren<QWidget*>()) {
+        const bool control =
+            qobject_cast<const QLabel*>(widget) || qobject_cast<const QAbstractButton*>(widget) ||
+            qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QLineEdit*>(widget);
+        if (control && widget->accessibleName().isEmpty())
+            unnamed << QString::fromLatin1(widget->metaObject()->className()) + u" "_s + widget->objectName();
+    }
+    return unnamed;
+}
+
+void saveScreenshot(QWidget* window, const QString& name)
+{
+    const QString path = QCoreApplication::applicationDirPath() + u"/"_s + name + u".png"_s;
+    if (!window->grab().save(path))
+        qWarning("cannot save %s", qPrintable(path));
+}
+
+} // namespace
+
+class WindowsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<test::TempDataFolder>();
+        m_mock = std::make_unique<test::MockCatalogue>();
+        m_mock->applyEnvironment();
+        m_mock->routeFile("GET", u"/tvmaze/shows/143"_s, 200, u"tvmaze/shows_143__silicon_valley.json"_s);
+        m_mock->routeFile("GET", u"/tvmaze/shows/143/episodes"_s, 200,
+                          u"tvmaze/shows_143_episodes__silicon_valley.json"_s);
+        for (const QString& query : {u"silicon%20valley"_s, u"%25silicon%20valley%25"_s})
+            m_mock->routeFile("GET", u"/tvmaze/search/shows?q="_s + query, 200,
+                              u"tvmaze/search_shows__silicon_valley.json"_s);
+    }
+    void cleanup()
+    {
+        m_mock.reset();
+        m_folder.reset();
+    }
+
+    void aboutOpensShowsTheVersionsAndCopiesTheCliInfo()
+    {
+        Window w(m_folder->path());
+        QVERIFY(!w.main->windowIcon().isNull());
+        QVERIFY(w.main->windowIcon().availableSizes().contains(QSize(256, 256)));
+        auto* about = w.get<QDialog>(u"fmAbout"_s);
+        QVERIFY(!about->isVisible());
+        QTest::mouseClick(w.get<QPushButton>(u"btnAbout"_s), Qt::LeftButton);
+        QVERIFY(about->isVisible());
+        QCOMPARE(about->windowTitle(), u"Kelvo - About"_s);
+        QCOMPARE(about->size(), QSize(1336, 440));
+        QCOMPARE(about->findChild<QLabel*>(u"lblVersion"_s)->text(), app::versionText(true));
+        QCOMPARE(about->findChild<QLabel*>(u"lblSQLiteVersion"_s)->text(),
+                 app::sqliteVersionText() + u" (DB version 2.1.1)"_s);
+        QCOMPARE(about->findChild<QLabel*>(u"lblOSInfo"_s)->text(), app::systemInfo(true));
+        QCOMPARE(about->findChild<QLabel*>(u"lblCredit1"_s)->text(), u"Built with Qt"_s);
+        QCOMPARE(about->findChild<QLabel*>(u"lblCredit6"_s)->text(), u"Powered by The Movie DB"_s);
+        int links = 0;
+        for (const QLabel* label : about->findChildren<QLabel*>())
+            links += label->openExternalLinks() && label->text().contains(u"href=\"https://"_s) ? 1 : 0;
+        QCOMPARE(links, 9);
+        QCOMPARE(unnamedControls(about), QStringList());
+        saveScreenshot(about, u"about"_s);
+
+        // The four lines are those `kelvo-cli info` prints for this data folder.
+        QGuiApplication::clipboard()->clear();
+        QTest::mouseClick(about->findChild<QPushButton*>(u"btnCopyInfo"_s), Qt::LeftButton);
+        const QString copied = QGuiApplication::clipboard()->text();
+        const QStringList lines = copied.split(u'\n');
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines[0], u"Kelvo: "_s + app::versionText(true));
+        QCOMPARE(lines[2], u"OS: "_s + app::systemInfo(false));
+        QCOMPARE(lines[3], u"Data path: "_s + m_folder->path());
+        QProcess cli;
+        cli.start(qEnvironmentVariable("KELVO_CLI"), {u"--data-dir"_s, m_folder->path(), u"info"_s});
+        QVERIFY(cli.waitForFinished(30000));
+        QCOMPARE(QString::fromUtf8(cli.readAllStandardOutput()), copied + u'\n');
+
+        QTest::mouseClick(about->findChild<QPushButton*>(u"btnOK"_s), Qt::LeftButton);
+        QVERIFY(!about->isVisible());
+        w.key(QKeySequence(Qt::Key_F1));
+        QVERIFY(about->isVisible());
+        QTRY_COMPARE(QApplication::activeWindow(), about);
+        QTest::keyClick(about, Qt::Key_Escape);
+        QVERIFY(!about->isVisible());
+        QVERIFY(w.clickMenuItem(u"menuHelp"_s, u"NotApple_About"_s));
+        QVERIFY(about->isVisible());
+    }
+
+    void formatHelpListsEveryCode()
+    {
+        Window w(m_folder->path());
+        auto* help = w.get<QDialog>(u"fmFormatHelp"_s);
+        w.key(QKeySequence(Qt::SHIFT | Qt::Key_F1));
+        QVERIFY(help->isVisible());
+        QCOMPARE(help->windowTitle(), u"Kelvo - Filename Format Help"_s);
+        QCOMPARE(help->size(), QSize(1299, 602));
+        const auto cell = [help](const QString& name) { return help->findChild<QLabel*>(name)->text(); };
+        QCOMPARE(cell(u"lblCode1"_s), u"%N"_s);
+        QCOMPARE(cell(u"lblCode4Purpose"_s), u"TVDB ID number"_s);
+        QCOMPARE(cell(u"lblCode14"_s), u"%A,  %.A"_s);
+        QCOMPARE(cell(u"lblCode19Example"_s), u"E.g.: 1080p, .1080p"_s);
+        QVERIFY(!help->findChild<QLabel*>(u"lblCode20"_s));
+        QVERIFY(cell(u"lblAboutCodes"_s).contains(u"%SZx%EZ[x%EZ]"_s));
+        QCOMPARE(unnamedControls(help), QStringList());
+        saveScreenshot(help, u"formathelp"_s);
+        QTest::mouseClick(help->findChild<QPushButton*>(u"btnClose"_s), Qt::LeftButton);
+        QVERIFY(!help->isVisible());
+
+        // By mouse through the Help menu; the preferences window calls the same.
+        auto* menu = w.get<QMenu>(u"menuHelp"_s);
+        QVERIFY(menu->actions().contains(w.get<QAction>(u"NotApple_FormatHelp"_s)));
+        QVERIFY(w.clickMenuItem(u"menuHelp"_s, u"NotApple_FormatHelp"_s));
+        QVERIFY(help->isVisible());
+        // It does not take the focus from the format being edited; once the user is in it,
+        // Escape closes it.
+        help->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), help);
+        QTest::keyClick(help, Qt::Key_Escape);
+        QVERIFY(!help->isVisible());
+    }
+
+    void episodeDetailsShowTheSelectedEpisode_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("projected");
+        QTest::newRow("a short name keeps the least width") << u"%SZx%EZ"_s << u"01x01.mp4"_s;
+        QTest::newRow("a long name widens the window")
+            << u"%NFY - %SZx%EZ - %T - %T - %T - %D - %V"_s
+            << u"Silicon Valley (2014) - 01x01 - Minimum Viable Product - Minimum Viable Product - "
+               u"Minimum Viable Product - 2014-04-06 -.mp4"_s;
+    }
+    void episodeDetailsShowTheSelectedEpisode()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, projected);
+        Window w(m_folder->path(), [&](db::Prefs& prefs) { prefs.FileNameFormatString = format; });
+        QVERIFY(w.listSiliconValley());
+        auto* details = w.get<ui::EpisodeDetailsWindow>(u"fmEpisodeDetails"_s);
+        auto* episodes = w.get<QListView>(u"lbEpisodesFound"_s);
+
+        // A season header shows nothing.
+        episodes->setCurrentIndex(episodes->model()->index(0, 0));
+        w.key(QKeySequence(Qt::CTRL | Qt::Key_I));
+        QVERIFY(w.waitIdle());
+        QVERIFY(!details->isVisible());
+
+        episodes->setCurrentIndex(episodes->model()->index(1, 0));
+        w.key(QKeySequence(Qt::CTRL | Qt::Key_I));
+        QTRY_VERIFY(details->isVisible());
+        const auto label = [details](const QString& name) { return details->findChild<QLabel*>(name); };
+        QCOMPARE(label(u"lblTitle"_s)->text(), u"Minimum Viable Product"_s);
+        QCOMPARE(label(u"lblAired"_s)->text(), u"2014-04-06"_s);
+        QCOMPARE(label(u"lblAiredSeason"_s)->text(), u"1"_s);
+        QCOMPARE(label(u"lblAiredEpisode"_s)->text(), u"1"_s);
+        QVERIFY(label(u"lblPlot"_s)->text().contains(u"Richard"_s));
+        QCOMPARE(label(u"lblProjectedFilename"_s)->text(), projected);
+        QCOMPARE(unnamedControls(details), QStringList());
+        // At least 486 wide, else the projected name and a 16-pixel margin.
+        const QRect name = label(u"lblProjectedFilename"_s)->geometry();
+        const int right = name.left() + label(u"lblProjectedFilename"_s)->sizeHint().width();
+        QCOMPARE(details->width(), right < 471 ? 486 : right + 16);
+        QCOMPARE(details->height(), name.bottom() + 1 + 16);
+        saveScreenshot(details, u"episodedetails"_s + QString::number(details->width() > 486));
+        // Beside the row when opened from the keyboard.
+        const QRect row = episodes->visualRect(episodes->model()->index(1, 0));
+        QCOMPARE(details->pos().x(), episodes->viewport()->mapToGlobal(row.center()).x() + 20);
+
+        // A click elsewhere hides it, like a tooltip.
+        QTest::mouseClick(w.main->windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_VERIFY(!details->isVisible());
+
+        // By mouse through the Episodes menu.
+        QVERIFY(w.clickMenuItem(u"menuEpisodesMain"_s, u"CommonMenu_ShowEpisodeDetails"_s));
+        QTRY_VERIFY(details->isVisible());
+        QTest::keyClick(details, Qt::Key_Escape);
+        QTRY_VERIFY(!details->isVisible());
+    }
+
+    void episodeDetailsStayAboveTheMainWindowsBottom()
+    {
+        ui::EpisodeDetailsWindow details;
+        details.setDetails(
+            {u"Title"_s, u"2014-04-06"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"Plot"_s, u"name.mkv"_s});
+        QCOMPARE(details.width(), 486);
+        details.showAt(QPoint(100, 100), 1000);
+        QCOMPARE(details.pos(), QPoint(120, 100));
+        details.hide();
+        details.showAt(QPoint(100, 900), 1000);
+        QCOMPARE(details.pos(), QPoint(120, 1000 - 4 - details.height()));
+        details.hide();
+
+        // The dark appearance arrives as a new palette: the window follows it at once.
+        const QPalette light = QApplication::palette();
+        QPalette dark = light;
+        dark.setColor(QPalette::Window, QColor(0x2D, 0x2D, 0x2D));
+        dark.setColor(QPalette::WindowText, Qt::white);
+        QApplication::setPalette(dark);
+        QTRY_COMPARE(details.palette().color(QPalette::Window), QColor(0x1E, 0x1E, 0x1E));
+        const QColor title = details.findChild<QLabel*>(u"lblTitle"_s)->palette().color(QPalette::WindowText);
+        QVERIFY(title.lightness() > light.color(QPalette::Highlight).lightness());
+        saveScreenshot(&details, u"episodedetails-dark"_s);
+        QApplication::setPalette(light);
+        QTRY_COMPARE(details.palette().color(QPalette::Window), light.color(QPalette::Window));
+    }
+
+    void theLogWindowFollowsARunningAutoDetect()
+    {
+        Window w(m_folder->path(), [](db::Prefs& prefs) { prefs.AutoDetectShow = true; });
+        auto* log = w.get<QWidget>(u"fmAutoDetectLog"_s);
+        auto* memo = log->findChild<QPlainTextEdit*>(u"MemoLog"_s);
+        w.key(QKeySequence(Qt::Key_F3));
+        QVERIFY(log->isVisible());
+        QCOMPARE(log->windowTitle(), u"Kelvo - AutoDetect Log"_s);
+        QCOMPARE(unnamedControls(log), QStringList());
+        QCOMPARE(memo->toPlainText(), QString());
+
+        // Each answer of the catalogue is late: the first file's entries arrive while the
+        // others still wait.
+        m_mock->setDelay(300);
+        const QString media = m_folder->path() + u"Silicon Valley"_s;
+        for (const QString& name : {u"Silicon.Valley.S01E02.720p.mkv"_s, u"Silicon.Valley.S02E01.720p.mkv"_s,
+                                    u"Silicon.Valley.S02E02.720p.mkv"_s})
+            test::writeFile(media + u'/' + name, "video");
+        w.main->addPaths({media});
+        QTRY_VERIFY_WITH_TIMEOUT(
+            memo->toPlainText().contains(u">> SUCCESS -- Episode added and linked to file"_s), 60000);
+        QVERIFY(w.main->isBusy());
+        QVERIFY(w.waitIdle());
+        const QString text = memo->toPlainText();
+        QCOMPARE(text.count(u">> SUCCESS -- Episode added and linked to file"_s), 3);
+        QVERIFY(text.contains(u"FILE: Silicon.Valley.S01E02.720p.mkv\n"_s + QString(58, u'-')));
+        QVERIFY(text.contains(u"  Show    : silicon valley\n  Season  : 1\n  Episode : 2"_s));
+        saveScreenshot(log, u"autodetectlog"_s);
+
+        // Closing keeps the text; Clear empties it and the next file starts at the top.
+        QTest::mouseClick(log->findChild<QPushButton*>(u"btnClose"_s), Qt::LeftButton);
+        QVERIFY(!log->isVisible());
+        QVERIFY(w.clickMenuItem(u"menuHelp"_s, u"NotApple_ShowAutoDetectLog"_s));
+        QVERIFY(log->isVisible());
+        QCOMPARE(memo->toPlainText(), text);
+        QTest::mouseClick(log->findChild<QPushButton*>(u"btnClear"_s), Qt::LeftButton);
+        QCOMPARE(memo->toPlainText(), QString());
+        m_mock->setDelay(0);
+        test::writeFile(media + u"/Silicon.Valley.S03E01.mkv"_s, "video");
+        w.main->addPaths({media + u"/Silicon.Valley.S03E01.mkv"_s});
+        QVERIFY(w.waitIdle());
+        QVERIFY2(memo->toPlainText().startsWith(u'\n' + QString(58, u'-') +
+                                                u"\nFILE: Silicon.Valley.S03E01.mkv"_s),
+                 qPrintable(memo->toPlainText().left(200)));
+    }
+
+    void exportSavesTheListedShow_data()
+    {
+        QTest::addColumn<bool>("continuous");
+        QTest::addColumn<QString>("secondSeason");
+        QTest::newRow("numbers per season") << false << u"-- Season 2 --\n\n01\tSand Hill Shuffle\n"_s;
+        QTest::newRow("continuous numbers run on") << true << u"-- Season 2 --\n\n09\tSand Hill Shuffle\n"_s;
+    }
+    void exportSavesTheListedShow()
+    {
+        QFETCH(bool, continuous);
+        QFETCH(QString, secondSeason);
+        Window w(m_folder->path());
+        QVERIFY(w.listSiliconValley());
+        if (continuous) {
+            w.get<QAbstractButton>(u"cbContinuousNumbering"_s)->click();
+            QVERIFY(w.waitIdle());
+        }
+        const QString path = m_folder->path() + u"export/Silicon Valley (2014).txt"_s;
+        // An older export, longer than the new one: nothing of it may stay behind.
+        test::writeFile(path, QByteArray("older export\n").repeated(2000));
+
+        QTest::mouseClick(w.get<QPushButton>(u"btnExportText"_s), Qt::LeftButton);
+        QFileDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = w.main->findChild<QFileDialog*>(u"SaveTXTDialog"_s)) && dialog->isVisible());
+        QCOMPARE(dialog->windowTitle(), u"Save Text Export as ..."_s);
+        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+        QCOMPARE(QFileInfo(dialog->selectedFiles().value(0)).fileName(), u"Silicon Valley (2014).txt"_s);
+        QVERIFY(!w.main->isBusy());                           // the dialog waits without a job
+        dialog->setOption(QFileDialog::DontConfirmOverwrite); // the overwrite question is the dialog's own
+        dialog->setDirectory(QFileInfo(path).absolutePath()); // the suggested name stays
+        static_cast<QDialog*>(dialog)->accept();              // public there, as "Save" calls it
+        QVERIFY(w.waitIdle());
+        const QString text = QString::fromUtf8(test::contents(path));
+        QVERIFY2(text.startsWith(
+                     u"TV Show: Silicon Valley (2014)\n\n\n-- Season 1 --\n\n01\tMinimum Viable Product\n"_s),
+                 qPrintable(text.left(200)));
+        QVERIFY2(text.contains(u"\n\n\n"_s + secondSeason), qPrintable(text));
+        QVERIFY(text.endsWith(u'\n'));
+        QVERIFY(!text.contains(u"older export"_s));
+    }
+
+    void anExportThatCannotBeWrittenSaysSo()
+    {
+        Window w(m_folder->path());
+        QVERIFY(w.listSiliconValley());
+        const QString folderInTheWay = m_folder->path() + u"taken.txt"_s;
+        QVERIFY(QDir().mkpath(folderInTheWay));
+        w.get<QPushButton>(u"btnExportText"_s)->click();
+        QFileDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = w.main->findChild<QFileDialog*>(u"SaveTXTDialog"_s)) && dialog->isVisible());
+        // Chosen straight, as a desktop's own dialog may hand it back.
+        emit dialog->fileSelected(folderInTheWay);
+        dialog->reject();
+        QMessageBox* box = nullptr;
+        QTRY_VERIFY((box = w.main->findChild<QMessageBox*>(u"dlgExportError"_s)) && box->isVisible());
+        QVERIFY2(box->text().startsWith(u"ERROR\n\nCannot write "_s + folderInTheWay),
+                 qPrintable(box->text()));
+        box->accept();
+    }
+
+    void exportWithoutASelectedShowDoesNothing()
+    {
+        Window w(m_folder->path());
+        w.get<QPushButton>(u"btnExportText"_s)->click();
+        QVERIFY(w.waitIdle());
+        QTest::qWait(50);
+        QVERIFY(!w.main->findChild<QFileDialog*>(u"SaveTXTDialog"_s));
+    }
+
+private:
+    std::unique_ptr<test::TempDataFolder> m_folder;
+    std::unique_ptr<test::MockCatalogue> m_mock;
+};
+
+QTEST_MAIN(WindowsTest)
+#include "tst_windows.moc"

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and checks what the desktop finds there: both
+# programs, the launcher entry and the AppStream metadata (each passing its validator) and
+# the icon at every size.
+#   check_install.sh CMAKE BUILD_DIR APP_ID "SIZES"
+set -euo pipefail
+cmake=$1 build=$2 id=$3 sizes=${4//;/ }
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+"$cmake" --install "$build" --prefix "$prefix" >/dev/null
+
+for program in kelvo kelvo-cli; do
+  [[ -x $prefix/bin/$program ]] || fail "bin/$program is not installed"
+done
+info=$("$prefix/bin/kelvo-cli" info) || fail "the installed kelvo-cli does not run"
+[[ $info == "Kelvo: "* ]] || fail "kelvo-cli info printed: $info"
+
+desktop=$prefix/share/applications/$id.desktop
+if [[ -f $desktop ]]; then
+  complaints=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate failed"
+  [[ -z $complaints ]] || fail "desktop-file-validate: $complaints"
+  grep -qx 'Exec=kelvo %F' "$desktop" || fail "Exec is not 'kelvo %F'"
+  grep -qx 'Icon=kelvo' "$desktop" || fail "Icon is not 'kelvo'"
+  mime=$(grep '^MimeType=' "$desktop" || true)
+  for type in inode/directory video/mp4 video/x-matroska; do
+    [[ $mime == *"$type;"* ]] || fail "MimeType lacks $type"
+  done
+else
+  fail "share/applications/$id.desktop is not installed"
+fi
+
+metainfo=$prefix/share/metainfo/$id.metainfo.xml
+if [[ -f $metainfo ]]; then
+  appstreamcli validate --no-net "$metainfo" >/dev/null 2>&1 ||
+    fail "appstreamcli validate: $(appstreamcli validate --no-net "$metainfo" 2>&1)"
+  grep -q '<screenshot' "$metainfo" || fail "the metadata has no screenshot"
+  grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
+    fail "the metadata does not launch $id.desktop"
+else
+  fail "share/metainfo/$id.metainfo.xml is not installed"
+fi
+
+icons=$prefix/share/icons/hicolor
+grep -q '<svg' "$icons/scalable/apps/kelvo.svg" 2>/dev/null || fail "no scalable icon"
+for size in $sizes; do
+  png=$icons/${size}x${size}/apps/kelvo.png
+  if [[ ! -f $png ]]; then
+    fail "no ${size}x${size} icon"
+    continue
+  fi
+  # The PNG header holds width and height as big-endian numbers from byte 16.
+  read -r -a bytes < <(od -An -tu1 -j16 -N8 "$png")
+  width=$(((bytes[0] << 24) | (bytes[1] << 16) | (bytes[2] << 8) | bytes[3]))
+  height=$(((bytes[4] << 24) | (bytes[5] << 16) | (bytes[6] << 8) | bytes[7]))
+  [[ $width == "$size" && $height == "$size" ]] || fail "${size}x${size}/kelvo.png is ${width}x${height}"
+done
+
+[[ $failures -eq 0 ]] || exit 1
+echo "installed and valid: bin/kelvo, bin/kelvo-cli, $id.desktop, $id.metainfo.xml, icons $sizes"
