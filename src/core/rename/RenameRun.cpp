@@ -1,6 +1,7 @@
 #include "RenameRun.h"
 
 #include "FileOperations.h"
+#include "NameClashes.h"
 #include "Nfo.h"
 #include "db/Database.h"
 #include "db/Prefs.h"
@@ -627,6 +628,21 @@ QList<RenamedFile> RenameRun::run()
     resetCaches();
     const QHash<qint64, Row> rows = readRows();
     QList<PlannedRow> plan = buildPlan(rows, files);
+    // Names that meet would fail file by file halfway through: the run is refused whole.
+    QList<PlannedRename> moves;
+    for (const PlannedRow& row : std::as_const(plan)) {
+        if (!row.row || row.video.result.failed)
+            continue;
+        moves.append({row.video.result.oldName, row.video.result.newName});
+        for (const PlannedFile& side : row.sideFiles)
+            if (!side.result.failed)
+                moves.append({side.result.oldName, side.result.newName});
+    }
+    if (const QString clashes = nameClashes(moves); !clashes.isEmpty()) {
+        m_feedback.error(clashes);
+        m_running = false;
+        return results;
+    }
     const qint64 runId = journalPlan(plan);
     m_runId = runId;
     if (runId == 0) {
