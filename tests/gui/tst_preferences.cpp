@@ -286,6 +286,21 @@ private slots:
         QCOMPARE(again.get<ui::LinksGrid>(u"sgAutoDetectLinks"_s)->rowCount(), 1);
     }
 
+    void aNewFormatRenamesTheListAtOnce()
+    {
+        Fixture f(m_folder->path(), cachedShows);
+        f.worker->post(QString(), [](ui::Core& core) { core.list.addEpisodes({1}); });
+        QVERIFY(f.settle());
+        QVERIFY(f.open());
+        auto* format = f.get<QLineEdit>(u"edFilenameFormat"_s);
+        format->clear();
+        QTest::keyClicks(format, u"%N - %SZx%EZ[x%EZ] - %T"_s);
+        QVERIFY(f.closeWith(u"btnClose"_s));
+        auto* episodes = f.window->findChild<QAbstractItemView*>(u"sgSelectedEpisodes"_s);
+        QVERIFY(QTest::qWaitFor([&] { return episodes->model()->rowCount() == 1; }, 20000));
+        QCOMPARE(episodes->model()->index(0, 0).data().toString(), u"Show - 01x01 - Pilot"_s);
+    }
+
     void boxesThatExcludeEachOther()
     {
         Fixture f(m_folder->path());
@@ -493,8 +508,11 @@ private slots:
     void linksGrid()
     {
         {
-            // Without a cached show there is nothing to link to.
-            Fixture empty(m_folder->path());
+            // Without a cached show there is nothing to link to, and closing keeps the stored links.
+            Fixture empty(m_folder->path(), uR"sql(
+INSERT INTO autodetect_links (detectedshowtitle, linked_showtitle, linked_provider, linked_providerid)
+VALUES ('gone', 'Gone (1999) - TVMAZE:1', 'TVMAZE', 1);
+)sql"_s);
             QVERIFY(empty.open());
             auto* links = empty.get<ui::LinksGrid>(u"sgAutoDetectLinks"_s);
             QCOMPARE(links->rowCount(), 2);
@@ -502,6 +520,10 @@ private slots:
             QCOMPARE(links->item(1, 0)->text(), u"Download at least one Show First"_s);
             QVERIFY(!links->isEnabled());
             QVERIFY(!empty.get<QPushButton>(u"btnAddAutodetectRow"_s)->isEnabled());
+            QVERIFY(empty.closeWith(u"btnClose"_s));
+            auto database = test::openDatabase(m_folder->databasePath());
+            QCOMPARE(test::column(*database, u"SELECT detectedshowtitle FROM autodetect_links"_s),
+                     QStringList{u"gone"_s});
         }
         test::TempDataFolder folder;
         {
