@@ -7,6 +7,7 @@
 #include "db/History.h"
 #include "db/Prefs.h"
 #include "jobs/Worker.h"
+#include "media/FFprobe.h"
 #include "naming/FormatCheck.h"
 #include "widgets/PreferenceGrids.h"
 #include "widgets/ShortenPath.h"
@@ -299,6 +300,42 @@ private slots:
         auto* episodes = f.window->findChild<QAbstractItemView*>(u"sgSelectedEpisodes"_s);
         QVERIFY(QTest::qWaitFor([&] { return episodes->model()->rowCount() == 1; }, 20000));
         QCOMPARE(episodes->model()->index(0, 0).data().toString(), u"Show - 01x01 - Pilot"_s);
+    }
+
+    void theCodecScanRunsOnlyWhenFFprobeWasSwitched()
+    {
+        if (media::locateExecutable(u"ffprobe"_s).isEmpty())
+            QSKIP("ffprobe is not installed");
+        const QString video = m_folder->path() + u"not-a-video.mkv"_s;
+        test::writeFile(video, "text, not a video");
+        Fixture f(m_folder->path());
+        f.worker->post(QString(), [video](ui::Core& core) {
+            QVERIFY(
+                core.session.database()
+                    .exec(
+                        u"INSERT INTO rename_files (cleanfilename, fullfilename, row) VALUES ('x', :path, 0)"_s,
+                        {{":path", video}})
+                    .ok());
+        });
+        QVERIFY(f.settle());
+        const auto note = [&] {
+            auto database = test::openDatabase(m_folder->databasePath());
+            return test::column(*database, u"SELECT ifnull(error, '') FROM rename_files"_s).value(0);
+        };
+        // Switched on and off again: nothing to scan.
+        QVERIFY(f.open());
+        auto* ffprobe = f.get<QCheckBox>(u"cbEnableffProbe"_s);
+        QVERIFY(ffprobe->isEnabled());
+        ffprobe->setChecked(true);
+        ffprobe->setChecked(false);
+        QVERIFY(f.closeWith(u"btnClose"_s));
+        QVERIFY(note().isEmpty());
+        // Switched on: the listed file is probed when the window closes.
+        QVERIFY(f.open());
+        ffprobe->setChecked(true);
+        QVERIFY(f.closeWith(u"btnClose"_s));
+        QVERIFY2(!note().isEmpty(), "the file was not probed");
+        QCOMPARE(stored(m_folder->databasePath(), u"EnableFFprobe"_s), u"1"_s);
     }
 
     void boxesThatExcludeEachOther()
