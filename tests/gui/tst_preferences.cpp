@@ -720,17 +720,43 @@ VALUES ('gone', 'Gone (1999) - TVMAZE:1', 'TVMAZE', 1);
                  u"No key is stored: this catalogue is skipped."_s);
     }
 
+    void screenshotsOfEveryTab_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    // Pictures to look at (in the temporary folder): nothing clipped, nothing on top of another.
     void screenshotsOfEveryTab()
     {
-        Fixture f(m_folder->path(), cachedShows);
-        QVERIFY(f.open());
-        auto* tabs = f.get<QTabWidget>(u"pcPreferences"_s);
-        for (int i = 0; i < tabs->count(); ++i) {
-            tabs->setCurrentIndex(i);
-            QTest::qWait(50);
-            const QString file = QDir::tempPath() + u"/kelvo-preferences-"_s + QString::number(i) + u".png"_s;
-            QVERIFY(f.preferences()->grab().save(file));
+        QFETCH(bool, dark);
+        const QPalette original = QApplication::palette();
+        if (dark) {
+            QPalette palette;
+            palette.setColor(QPalette::Window, QColor(0x2d, 0x2d, 0x2d));
+            palette.setColor(QPalette::WindowText, QColor(0xe0, 0xe0, 0xe0));
+            palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+            palette.setColor(QPalette::AlternateBase, QColor(0x28, 0x28, 0x28));
+            palette.setColor(QPalette::Text, QColor(0xe0, 0xe0, 0xe0));
+            palette.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
+            palette.setColor(QPalette::ButtonText, QColor(0xe0, 0xe0, 0xe0));
+            palette.setColor(QPalette::Mid, QColor(0x50, 0x50, 0x50));
+            palette.setColor(QPalette::Highlight, QColor(0x3d, 0xae, 0xe9));
+            QApplication::setPalette(palette);
         }
+        {
+            Fixture f(m_folder->path(), cachedShows);
+            QVERIFY(f.open());
+            auto* tabs = f.get<QTabWidget>(u"pcPreferences"_s);
+            for (int i = 0; i < tabs->count(); ++i) {
+                tabs->setCurrentIndex(i);
+                QTest::qWait(50);
+                const QString file = QDir::tempPath() + u"/kelvo-preferences-"_s + QString::number(i) +
+                                     (dark ? u"-dark"_s : u""_s) + u".png"_s;
+                QVERIFY(f.preferences()->grab().save(file));
+            }
+        }
+        QApplication::setPalette(original);
     }
 
 private:
