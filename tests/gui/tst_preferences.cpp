@@ -29,6 +29,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 using namespace kelvo;
@@ -336,6 +337,29 @@ private slots:
         QVERIFY(f.closeWith(u"btnClose"_s));
         QVERIFY2(!note().isEmpty(), "the file was not probed");
         QCOMPARE(stored(m_folder->databasePath(), u"EnableFFprobe"_s), u"1"_s);
+    }
+
+    void endingTheProgramKeepsWhatThePreferencesShow()
+    {
+        {
+            // The window is still open when the program ends.
+            Fixture f(m_folder->path());
+            QVERIFY(f.open());
+            f.get<QCheckBox>(u"cbClearListsAfterRename"_s)->setChecked(true);
+            f.window->close();
+        }
+        QCOMPARE(stored(m_folder->databasePath(), u"ClearListsAfterRename"_s), u"1"_s);
+        {
+            // The window was closed, but its job waits behind a long one when the program ends.
+            Fixture f(m_folder->path());
+            QVERIFY(f.open());
+            f.get<QCheckBox>(u"cbRenameSimilarFiles"_s)->setChecked(false);
+            f.worker->post(QString(), [](ui::Core&) { QThread::msleep(300); });
+            f.get<QPushButton>(u"btnClose"_s)->click();
+            f.window->close();
+        }
+        QCOMPARE(stored(m_folder->databasePath(), u"RenameSimilarNamedFiles"_s), u"0"_s);
+        QCOMPARE(stored(m_folder->databasePath(), u"ClearListsAfterRename"_s), u"1"_s);
     }
 
     void boxesThatExcludeEachOther()

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAbstractButton;
 class QButtonGroup;
@@ -88,6 +89,15 @@ protected:
 
 private:
     struct Loaded;
+    // What closing stores: the record as the controls show it, the links, and the replacement
+    // characters when they were typed into and not stored yet.
+    struct Closing
+    {
+        db::Prefs edited;
+        bool writeLinks = false;
+        QList<db::LinkGridRow> links;
+        std::optional<QList<db::ReplaceCharRow>> replaceChars;
+    };
     struct CheckBinding
     {
         QCheckBox* box;
@@ -105,6 +115,8 @@ private:
     void connectImmediateEffects();
 
     void showRecord();
+    Closing closingState() const;
+    static db::Status store(app::Session& session, const Closing& closing);
     db::Prefs recordFromControls() const;
     void applyLoaded(const Loaded& loaded);
     void fillLanguages(const QList<providers::Language>& languages);
@@ -153,6 +165,7 @@ private:
     int m_storedCacheDays = 0;
     bool m_storedFFprobe = false;
     bool m_replaceCharsDirty = false;
+    std::optional<Closing> m_closing; // closed, and its job has not come back yet
 
     QTabWidget* m_tabs = nullptr;
     QCheckBox* m_autoSort = nullptr;
