@@ -146,8 +146,12 @@ MainWindow::MainWindow(Worker& worker, const db::Prefs& prefs, const QStringList
     };
     applyPreferences(m_prefs);
     connect(preferences, &PreferencesWindow::applied, this, applyPreferences);
-    connect(preferences, &PreferencesWindow::closed, this,
-            [this] { listJob(QString(), [](Core& core) { (void)core.list.regenerateEpisodeNames(); }); });
+    connect(preferences, &PreferencesWindow::closed, this, [this] {
+        listJob(QString(), [](Core& core) {
+            if (const db::Status status = core.list.regenerateEpisodeNames(); !status)
+                core.feedback.error(status.message());
+        });
+    });
 
     connect(&m_worker, &Worker::busyChanged, this, &MainWindow::setBusy);
     JobFeedback& feedback = m_worker.feedback();
