@@ -285,10 +285,10 @@ void PreferencesWindow::buildGenericTab(QWidget* tab)
     connect(removeLink, &QPushButton::clicked, this, [this] {
         const QString title = m_links->currentTitle();
         if (!title.isEmpty())
-            loadLinks([title](const db::Database& db) { (void)db::removeLink(db, title); });
+            loadLinks([title](const db::Database& db) { return db::removeLink(db, title); });
     });
     connect(clearLinks, &QPushButton::clicked, this,
-            [this] { loadLinks([](const db::Database& db) { (void)db::clearLinks(db); }); });
+            [this] { loadLinks([](const db::Database& db) { return db::clearLinks(db); }); });
     connect(m_links, &LinksGrid::duplicateTitle, this,
             [this](bool refused) { m_dupsWarning->setStyleSheet(refused ? u"color: red;"_s : QString()); });
 
@@ -411,13 +411,15 @@ void PreferencesWindow::buildDataTab(QWidget* tab)
             return;
         loadHistory([selected](const db::Database& db) {
             for (const auto& [provider, id] : selected)
-                (void)db::removeHistoryEntry(db, provider, id);
+                if (db::Status status = db::removeHistoryEntry(db, provider, id); !status)
+                    return status;
+            return db::Status();
         });
     };
     connect(removeHistory, &QPushButton::clicked, this, removeSelected);
     connect(m_history, &QListWidget::itemDoubleClicked, this, removeSelected);
     connect(clearHistory, &QPushButton::clicked, this,
-            [this] { loadHistory([](const db::Database& db) { (void)db::clearHistory(db); }); });
+            [this] { loadHistory([](const db::Database& db) { return db::clearHistory(db); }); });
     grid->setRowStretch(3, 1);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
@@ -663,7 +665,7 @@ void PreferencesWindow::buildRenamingTab(QWidget* tab)
             [this] { saveReplaceChars(m_replaceChars->rowsWithoutSelection()); });
     connect(clearChars, &QPushButton::clicked, this, [this] { saveReplaceChars({}); });
     connect(defaultChars, &QPushButton::clicked, this, [this] {
-        replaceCharsJob([](const db::Database& db) { (void)db::insertDefaultReplaceChars(db); });
+        replaceCharsJob([](const db::Database& db) { return db::insertDefaultReplaceChars(db); });
     });
     connect(m_replaceChars, &QTableWidget::itemChanged, this, [this] {
         if (!m_showing)

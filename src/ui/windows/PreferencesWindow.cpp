@@ -479,15 +479,15 @@ bool PreferencesWindow::eventFilter(QObject* watched, QEvent* event)
 void PreferencesWindow::saveReplaceChars(const QList<db::ReplaceCharRow>& rows)
 {
     m_replaceCharsDirty = false;
-    replaceCharsJob([rows](const db::Database& db) { (void)db::saveReplaceChars(db, rows); });
+    replaceCharsJob([rows](const db::Database& db) { return db::saveReplaceChars(db, rows); });
 }
 
-void PreferencesWindow::replaceCharsJob(std::function<void(const db::Database&)> change)
+void PreferencesWindow::replaceCharsJob(std::function<db::Status(const db::Database&)> change)
 {
     job<QList<db::ReplaceCharRow>>(
         [change](Core& core) {
             const db::Database& db = core.session.database();
-            change(db);
+            report(core, change(db));
             QList<db::ReplaceCharRow> rows;
             report(core, db::loadReplaceCharRows(db, rows));
             core.session.prefs().ReplaceChars = db::replaceCharsFromRows(rows);
@@ -503,13 +503,13 @@ void PreferencesWindow::replaceCharsJob(std::function<void(const db::Database&)>
         });
 }
 
-void PreferencesWindow::loadLinks(std::function<void(const db::Database&)> change)
+void PreferencesWindow::loadLinks(std::function<db::Status(const db::Database&)> change)
 {
     job<std::pair<QStringList, QList<db::AutoDetectLink>>>(
         [change](Core& core) {
             const db::Database& db = core.session.database();
             if (change)
-                change(db);
+                report(core, change(db));
             std::pair<QStringList, QList<db::AutoDetectLink>> result;
             report(core, db::linkChoices(db, result.first));
             report(core, db::loadLinks(db, result.second));
@@ -522,13 +522,13 @@ void PreferencesWindow::loadLinks(std::function<void(const db::Database&)> chang
         });
 }
 
-void PreferencesWindow::loadHistory(std::function<void(const db::Database&)> change)
+void PreferencesWindow::loadHistory(std::function<db::Status(const db::Database&)> change)
 {
     job<QList<db::HistoryEntry>>(
         [change](Core& core) {
             const db::Database& db = core.session.database();
             if (change)
-                change(db);
+                report(core, change(db));
             QList<db::HistoryEntry> entries;
             report(core, db::loadHistory(db, entries));
             return entries;

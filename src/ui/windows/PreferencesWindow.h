@@ -137,9 +137,9 @@ private:
 
     // The lists.
     void saveReplaceChars(const QList<db::ReplaceCharRow>& rows);
-    void replaceCharsJob(std::function<void(const db::Database&)> change);
-    void loadLinks(std::function<void(const db::Database&)> change = {});
-    void loadHistory(std::function<void(const db::Database&)> change = {});
+    void replaceCharsJob(std::function<db::Status(const db::Database&)> change);
+    void loadLinks(std::function<db::Status(const db::Database&)> change = {});
+    void loadHistory(std::function<db::Status(const db::Database&)> change = {});
     void fillHistory(const QList<db::HistoryEntry>& entries);
     void languagesJob(bool reduce);
     void resetToDefault();
