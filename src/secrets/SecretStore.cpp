@@ -27,7 +27,49 @@ void wait(QKeychain::Job& job)
     loop.exec();
 }
 
+// Starts `job` and hands its outcome to `done` once it finishes; the job deletes itself.
+void startAsync(QKeychain::Job* job, QObject* context, const SecretStore::Done& done, bool readsValue)
+{
+    QObject::connect(job, &QKeychain::Job::finished, context, [done, readsValue](QKeychain::Job* finished) {
+        const bool missing = finished->error() == QKeychain::EntryNotFound;
+        if (finished->error() != QKeychain::NoError && !missing) {
+            done({}, finished->errorString());
+            return;
+        }
+        auto* reader = qobject_cast<QKeychain::ReadPasswordJob*>(finished);
+        done(readsValue && reader && !missing ? reader->textData() : QString(), {});
+    });
+    job->start();
+}
+
 } // namespace
+
+const char* SecretStore::environmentName(Key key)
+{
+    return key == Key::TheTVDB ? "KELVO_TVDB_API_KEY" : "KELVO_TMDB_API_KEY";
+}
+
+void SecretStore::readAsync(Key key, QObject* context, Done done)
+{
+    auto* job = new QKeychain::ReadPasswordJob(service);
+    job->setKey(keyName(key));
+    startAsync(job, context, done, true);
+}
+
+void SecretStore::writeAsync(Key key, const QString& value, QObject* context, Done done)
+{
+    auto* job = new QKeychain::WritePasswordJob(service);
+    job->setKey(keyName(key));
+    job->setTextData(value);
+    startAsync(job, context, done, false);
+}
+
+void SecretStore::removeAsync(Key key, QObject* context, Done done)
+{
+    auto* job = new QKeychain::DeletePasswordJob(service);
+    job->setKey(keyName(key));
+    startAsync(job, context, done, false);
+}
 
 QString SecretStore::read(Key key)
 {

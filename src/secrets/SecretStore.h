@@ -4,6 +4,10 @@
 
 #include <QString>
 
+#include <functional>
+
+class QObject;
+
 namespace kelvo::secrets {
 
 // The catalogue API keys in the desktop's secret store (Secret Service or KWallet). Keys
@@ -23,6 +27,15 @@ public:
     // Empty on success, otherwise why the store refused.
     static QString write(Key key, const QString& value);
     static QString remove(Key key);
+
+    // The same without waiting, for windows: `done` runs on the caller's thread with the stored
+    // key (empty when there is none) or the store's complaint, unless `context` is gone.
+    using Done = std::function<void(const QString& value, const QString& error)>;
+    static void readAsync(Key key, QObject* context, Done done);
+    static void writeAsync(Key key, const QString& value, QObject* context, Done done);
+    static void removeAsync(Key key, QObject* context, Done done);
+    // The environment variable that overrides the stored key.
+    static const char* environmentName(Key key);
 
     // The default catalogue settings with the stored keys filled in.
     static providers::CatalogueConfig catalogueConfig();

@@ -7,7 +7,9 @@
 #include "models/RowsModel.h"
 #include "models/StatusTexts.h"
 #include "providers/Artwork.h"
+#include "widgets/Hints.h"
 #include "widgets/ListDelegate.h"
+#include "windows/PreferencesWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -130,6 +132,27 @@ MainWindow::MainWindow(Worker& worker, const db::Prefs& prefs, const QStringList
     setCentralWidget(splitter);
     buildMenus();
     buildSecondaryWindows();
+
+    // The preferences window lives as long as this one; Settings and its menu item open it.
+    auto* preferences = new PreferencesWindow(m_worker, this);
+    connect(findChild<QPushButton*>(u"btnSettings"_s), &QPushButton::clicked, preferences,
+            &PreferencesWindow::open);
+    const auto applyPreferences = [this](const db::Prefs& changed) {
+        m_prefs = changed;
+        m_selectedEpisodesModel->setEditable(changed.DisplayEpisodeInListAs == 0 &&
+                                             changed.EnableInlineFilenameEditing);
+        findChild<QLabel*>(u"lblAutoDetectEnabled"_s)
+            ->setText(changed.AutoDetectCurrentShowOnly ? u"AutoDetect*"_s : u"AutoDetect"_s);
+        setHintsEnabled(this, changed.EnableHints);
+    };
+    applyPreferences(m_prefs);
+    connect(preferences, &PreferencesWindow::applied, this, applyPreferences);
+    connect(preferences, &PreferencesWindow::closed, this, [this] {
+        listJob(QString(), [](Core& core) {
+            if (const db::Status status = core.list.regenerateEpisodeNames(); !status)
+                core.feedback.error(status.message());
+        });
+    });
 
     connect(&m_worker, &Worker::busyChanged, this, &MainWindow::setBusy);
     JobFeedback& feedback = m_worker.feedback();
@@ -1108,8 +1131,14 @@ void MainWindow::closeEvent(QCloseEvent* event)
     if (!m_closed) {
         m_closed = true;
         const QRect window = geometry();
-        m_worker.shutDown(
-            [window](app::Session& session) { db::saveWindowGeometry(session.database(), window); });
+        // An open preferences window stores what it shows, as closing it would.
+        auto* preferences = findChild<PreferencesWindow*>();
+        const auto savePreferences = preferences ? preferences->pendingSave() : nullptr;
+        m_worker.shutDown([window, savePreferences](app::Session& session) {
+            if (savePreferences)
+                savePreferences(session);
+            db::saveWindowGeometry(session.database(), window);
+        });
     }
     event->accept();
 }

@@ -447,6 +447,26 @@ private slots:
                               u"Kelvo: TMDB is skipped: no TMDB API key is set."_s}));
     }
 
+    void keysEnteredWhileRunningAreUsedAtOnce()
+    {
+        providers::CatalogueConfig config = providers::CatalogueConfig::withEnvironment();
+        config.tvdbApiKey.clear();
+        m_f->remake(config);
+        routeTvdb();
+        auto& tvdb = *m_f->catalogues->client(Provider::TheTVDB);
+        QCOMPARE(tvdb.search(u"My Name Is Earl"_s, u"en"_s), 0);
+        QVERIFY(m_f->mock.requestsTo(u"/tvdb"_s).isEmpty());
+        m_f->catalogues->setApiKeys(u"AAAAAAAAAAAAAAAA"_s, config.tmdbApiKey);
+        QCOMPARE(tvdb.search(u"My Name Is Earl"_s, u"en"_s), 1);
+        // A replaced key logs in again instead of going on with the old login.
+        m_f->catalogues->setApiKeys(u"BBBBBBBBBBBBBBBB"_s, config.tmdbApiKey);
+        QCOMPARE(tvdb.search(u"My Name Is Earl"_s, u"en"_s), 1);
+        const auto logins = m_f->mock.requestsTo(u"/tvdb/login"_s);
+        QCOMPARE(logins.size(), 2);
+        QCOMPARE(logins.first().body, QByteArray("{\"apikey\":\"AAAAAAAAAAAAAAAA\"}"));
+        QCOMPARE(logins.last().body, QByteArray("{\"apikey\":\"BBBBBBBBBBBBBBBB\"}"));
+    }
+
     void tmdbSearchReadsEveryPage()
     {
         const QString search = u"/tmdb/3/search/tv"_s + tmdbQuery + u"&query=dallas&page="_s;

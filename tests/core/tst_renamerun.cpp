@@ -360,20 +360,22 @@ SELECT i, i, 7, 'en', 'TVMAZE', 3, i, i, 3, i, 'Episode ' || i, '2003-01-01' FRO
         QTest::addColumn<bool>("overwrite");
         QTest::addColumn<int>("action");
         QTest::addColumn<int>("renamed");
+        QTest::addColumn<QString>("refusedFor");
         // "%N - Season %S" gives episodes 1 and 2 (both of season 1) one name, "%N" gives all
-        // three one name.
+        // three one name: the run is refused before any file moves.
         for (const bool overwrite : {false, true}) {
             const QString setting = overwrite ? u", overwriting"_s : u", not overwriting"_s;
             const QStringList three{u"a.mkv"_s, u"b.mkv"_s, u"c.mkv"_s};
             QTest::newRow(qPrintable(u"three videos, one name"_s + setting))
-                << three << QList<qint64>{1, 2, 5} << overwrite << 0 << 1;
+                << three << QList<qint64>{1, 2, 5} << overwrite << 0 << 0 << u"Show.mkv"_s;
             QTest::newRow(qPrintable(u"three videos, one name, copied"_s + setting))
-                << three << QList<qint64>{1, 2, 5} << overwrite << 1 << 1;
+                << three << QList<qint64>{1, 2, 5} << overwrite << 1 << 0 << u"Show.mkv"_s;
             QTest::newRow(qPrintable(u"a video and its upper-case twin"_s + setting))
-                << QStringList{u"X.mkv"_s, u"X.MKV"_s} << QList<qint64>{1, 2} << overwrite << 0 << 1;
+                << QStringList{u"X.mkv"_s, u"X.MKV"_s} << QList<qint64>{1, 2} << overwrite << 0 << 0
+                << u"Show - Season 1.mkv"_s;
             QTest::newRow(qPrintable(u"two videos that swap names"_s + setting))
                 << QStringList{u"Show (2001) - 01x02 - Two.mkv"_s, u"Show (2001) - 01x01 - Pilot.mkv"_s}
-                << QList<qint64>{1, 2} << overwrite << 0 << 0;
+                << QList<qint64>{1, 2} << overwrite << 0 << 0 << QString();
         }
     }
     void namesThatMeetLoseNothing()
@@ -383,6 +385,7 @@ SELECT i, i, 7, 'en', 'TVMAZE', 3, i, i, 3, i, 'Episode ' || i, '2003-01-01' FRO
         QFETCH(bool, overwrite);
         QFETCH(int, action);
         QFETCH(int, renamed);
+        QFETCH(QString, refusedFor);
         prefs().MoveToFolder = false;
         prefs().AllwaysOverwrite = overwrite;
         prefs().AfterFileMove = action;
@@ -405,6 +408,16 @@ SELECT i, i, 7, 'en', 'TVMAZE', 3, i, i, 3, i, 'Episode ' || i, '2003-01-01' FRO
                          qPrintable(file.message));
         }
         QCOMPARE(videos, renamed);
+        if (!refusedFor.isEmpty()) {
+            QVERIFY(results.isEmpty());
+            QCOMPARE(m_fixture->feedback.questions.size(), 1);
+            const QString refusal = m_fixture->feedback.questions.first();
+            QVERIFY2(refusal.contains(
+                         u"Nothing was renamed: files of different episodes would get the same name."_s),
+                     qPrintable(refusal));
+            QVERIFY2(refusal.contains(u"\n"_s + in(refusedFor) + u"\n    from "_s + in(names[0])),
+                     qPrintable(refusal));
+        }
         QList<QByteArray> after = everyFile();
         if (action == 1) { // the copies come on top of the originals
             for (const rename::RenamedFile& file : results)
@@ -412,6 +425,27 @@ SELECT i, i, 7, 'en', 'TVMAZE', 3, i, i, 3, i, 'Episode ' || i, '2003-01-01' FRO
                     after.removeOne(contents(file.newName));
         }
         QCOMPARE(after, before);
+    }
+
+    void aRefusalNamesTheFirstFewClashes()
+    {
+        prefs().MoveToFolder = false;
+        prefs().FileNameFormatString = u"%N"_s;
+        const QStringList sides{u".srt"_s, u".en.srt"_s, u".nfo"_s, u".jpg"_s, u".txt"_s};
+        for (const QString& video : {u"a"_s, u"b"_s})
+            for (const QString& side : sides)
+                test::writeFile(in(video + side), "side");
+        pair({u"a.mkv"_s, u"b.mkv"_s}, {1, 2});
+        const QList<QByteArray> before = everyFile();
+        QVERIFY(m_run->run().isEmpty());
+        const QString refusal = m_fixture->feedback.questions.value(0);
+        // Six destinations meet: the video and five side files; five are named.
+        QCOMPARE(refusal.count(u"\n    from "_s), 5);
+        QVERIFY2(refusal.contains(in(u"Show.mkv\n    from "_s) + in(u"a.mkv\n    and "_s) + in(u"b.mkv"_s)),
+                 qPrintable(refusal));
+        QVERIFY2(refusal.contains(u"…and 1 more."_s), qPrintable(refusal));
+        QCOMPARE(everyFile(), before);
+        QVERIFY(QFile::exists(in(u"a.mkv"_s)) && QFile::exists(in(u"b.mkv"_s)));
     }
 
     void aDestinationThatExistsIsKeptUnlessOverwriting_data()

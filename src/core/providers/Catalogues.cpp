@@ -18,6 +18,15 @@ Catalogues::Catalogues(const db::Database& db, const db::Prefs& prefs, HttpTrans
 {
 }
 
+void Catalogues::setApiKeys(const QString& tvdbApiKey, const QString& tmdbApiKey)
+{
+    if (m_context.config.tvdbApiKey != tvdbApiKey) {
+        m_context.config.tvdbApiKey = tvdbApiKey;
+        m_tvdb.forgetLogin();
+    }
+    m_context.config.tmdbApiKey = tmdbApiKey;
+}
+
 CatalogueClient* Catalogues::client(Provider provider)
 {
     switch (provider) {

@@ -51,6 +51,9 @@ public:
                                     const QString& language) override;
     void downloadAllArtwork(qint64 providerId, const QString& provider) override;
 
+    // Keys the user entered or removed while the program runs; the next request uses them.
+    void setApiKeys(const QString& tvdbApiKey, const QString& tmdbApiKey);
+
     Artwork& artwork() { return m_artwork; }
     TheTVDB& tvdb() { return m_tvdb; }
     CatalogueClient* client(Provider provider);

@@ -82,6 +82,12 @@ public:
     TheTVDB(CatalogueContext& context, ShowFetchHooks& hooks) : m_context(context), m_hooks(hooks) {}
 
     bool login(bool force);
+    // A new API key: the next request logs in again with it.
+    void forgetLogin()
+    {
+        m_token.clear();
+        m_keyNoticeGiven = false;
+    }
     int search(const QString& text, const QString& language) override;
     bool getShow(qint64 showId, const QString& language) override;
     bool getEpisodes(qint64 showId, const QString& language) override;

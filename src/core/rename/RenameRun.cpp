@@ -2,6 +2,7 @@
 
 #include "FileOperations.h"
 #include "JournalWriter.h"
+#include "NameClashes.h"
 #include "Nfo.h"
 #include "db/Database.h"
 #include "db/Prefs.h"
@@ -482,20 +483,26 @@ QList<RenameRun::PlannedRow> RenameRun::buildPlan(const QHash<qint64, Row>& rows
     return plan;
 }
 
-QList<PlannedRename> RenameRun::plan()
+QList<PlannedRename> RenameRun::plannedMoves(const QList<PlannedRow>& plan)
 {
-    QList<PlannedRename> planned;
-    resetCaches();
-    const QHash<qint64, Row> rows = readRows();
-    for (const PlannedRow& row : buildPlan(rows, m_list.files())) {
+    QList<PlannedRename> moves;
+    moves.reserve(plan.size() * 2);
+    for (const PlannedRow& row : plan) {
         if (!row.row || row.video.result.failed)
             continue;
-        planned.append({row.video.result.oldName, row.video.result.newName});
+        moves.append({row.video.result.oldName, row.video.result.newName});
         for (const PlannedFile& side : row.sideFiles)
             if (!side.result.failed)
-                planned.append({side.result.oldName, side.result.newName});
+                moves.append({side.result.oldName, side.result.newName});
     }
-    return planned;
+    return moves;
+}
+
+QList<PlannedRename> RenameRun::plan()
+{
+    resetCaches();
+    const QHash<qint64, Row> rows = readRows();
+    return plannedMoves(buildPlan(rows, m_list.files()));
 }
 
 QList<JournalEntry> RenameRun::journalEntries(QList<PlannedRow>& plan)
@@ -572,6 +579,12 @@ QList<RenamedFile> RenameRun::run()
     resetCaches();
     const QHash<qint64, Row> rows = readRows();
     QList<PlannedRow> plan = buildPlan(rows, files);
+    // Names that meet would fail file by file halfway through: the run is refused whole.
+    if (const QString clashes = nameClashes(plannedMoves(plan)); !clashes.isEmpty()) {
+        m_feedback.error(clashes);
+        m_running = false;
+        return results;
+    }
     // The metadata, NFO and artwork of a row read the database while files move; without
     // them the journal gets a thread of its own.
     const bool threaded =

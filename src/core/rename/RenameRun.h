@@ -88,6 +88,8 @@ private:
     struct PlannedRow;
     QHash<qint64, Row> readRows();
     QList<PlannedRow> buildPlan(const QHash<qint64, Row>& rows, const QList<renamelist::FileEntry>& files);
+    // Every file the plan moves, old and new path.
+    static QList<PlannedRename> plannedMoves(const QList<PlannedRow>& plan);
     QString plannedFolder(const Row& row);
     QString makeFolder(const QString& folder);
     void handleRow(PlannedRow& planned, QList<RenamedFile>& results);
