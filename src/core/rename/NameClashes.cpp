@@ -10,10 +10,21 @@ namespace kelvo::rename {
 
 QString nameClashes(const QList<PlannedRename>& moves, int shown)
 {
+    // Most runs have no clash: one look per file, and lists only for the names that meet.
+    QHash<QString, qsizetype> first;
+    first.reserve(moves.size());
     QHash<QString, QStringList> sources;
     QStringList order; // destinations in plan order, so the message follows the list
-    for (const PlannedRename& move : moves) {
+    for (qsizetype i = 0; i < moves.size(); ++i) {
+        const PlannedRename& move = moves[i];
+        const auto at = first.constFind(move.newName);
+        if (at == first.cend()) {
+            first.insert(move.newName, i);
+            continue;
+        }
         QStringList& from = sources[move.newName];
+        if (from.isEmpty())
+            from << moves[*at].oldName;
         if (from.contains(move.oldName))
             continue; // the same file reached twice is no clash
         if (from.size() == 1)
