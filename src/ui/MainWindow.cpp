@@ -147,6 +147,7 @@ MainWindow::MainWindow(Worker& worker, const db::Prefs& prefs, const QStringList
     };
     applyPreferences(m_prefs);
     connect(preferences, &PreferencesWindow::applied, this, applyPreferences);
+    connect(preferences, &PreferencesWindow::formatHelpRequested, this, &MainWindow::showFormatHelp);
     connect(preferences, &PreferencesWindow::closed, this, [this] {
         listJob(QString(), [](Core& core) {
             if (const db::Status status = core.list.regenerateEpisodeNames(); !status)

@@ -217,6 +217,9 @@ private slots:
         QCOMPARE(f.get<QLabel>(u"lblFormatExampleMulti"_s)->text(),
                  u"Stargate SG-1 (1997) - 02x07x08 - Message in a bottle.mp4"_s);
         QCOMPARE(f.get<QLabel>(u"lblPathExample"_s)->text(), u"[Base]/Stargate SG-1 (1997)/Season 02/"_s);
+        // The format help is the main window's.
+        QTest::mouseClick(f.get<QPushButton>(u"btnShowFormatHelp"_s), Qt::LeftButton);
+        QTRY_VERIFY(f.window->findChild<QWidget*>(u"fmFormatHelp"_s)->isVisible());
 
         // Escape closes like Close; the menu item opens the window again, on the tab asked for.
         QSignalSpy closed(window, &ui::PreferencesWindow::closed);
