@@ -17,9 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             kelvo::fuzz::fail("an empty title counted as found");
         // With the extended forms off, detection must be exactly the plain one.
         const auto plain = detectEpisodes(name, currentShowOnly, false);
-        if (plain.has_value() != detected.has_value()
-            || (plain && (plain->title != detected->title || plain->season != detected->season
-                          || plain->episodes != QList<int>{detected->episode})))
+        if (plain.has_value() != detected.has_value() ||
+            (plain && (plain->title != detected->title || plain->season != detected->season ||
+                       plain->episodes != QList<int>{detected->episode})))
             kelvo::fuzz::fail("detection without the extended forms differs from the plain one", name);
         if (const auto extended = detectEpisodes(name, currentShowOnly, true)) {
             if (extended->episodes.isEmpty() != extended->airDate.isValid())
