@@ -62,6 +62,9 @@ struct Fixture
                 model, QAbstractItemModelTester::FailureReportingMode::QtTest));
         window->placeWindow();
         window->show();
+        // The window reads its history and languages first.
+        if (!waitIdle())
+            qFatal("the window did not start");
     }
     ~Fixture()
     {
