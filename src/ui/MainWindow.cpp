@@ -725,6 +725,8 @@ void MainWindow::getEpisodes()
         [this](std::pair<providers::LongShowId, QList<catalogue::EpisodeListEntry>> result) {
             m_episodesModel->setRows(episodeRows(result.second));
             updateEpisodeSelection();
+            // Get Episodes recorded the show in the history.
+            reloadHistory();
         });
 }
 

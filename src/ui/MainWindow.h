@@ -121,6 +121,7 @@ private:
     void refreshSearchOptions();
     void setSearchOption(int bit, bool on);
     void loadHistoryAndLanguages();
+    void reloadHistory();
     void showHistory(const QList<db::HistoryEntry>& entries);
     void pickHistory(qint64 longId, const QString& caption);
     void showLanguages(const QList<providers::Language>& languages);

@@ -223,16 +223,8 @@ void MainWindow::buildPopupMenus()
     m_filesMenu->addSeparator();
     label(m_filesMenu, u"History"_s);
     auto addToHistory = [this](std::optional<qint64> fileId) {
-        m_worker.post<QList<db::HistoryEntry>>(
-            QString(),
-            [fileId](Core& core) {
-                core.autoDetect.addCombosToHistory(fileId);
-                QList<db::HistoryEntry> entries;
-                if (!db::loadHistory(core.session.database(), entries))
-                    entries.clear(); // the menus then show an empty history
-                return entries;
-            },
-            [this](QList<db::HistoryEntry> entries) { showHistory(entries); });
+        m_worker.post(QString(), [fileId](Core& core) { core.autoDetect.addCombosToHistory(fileId); });
+        reloadHistory();
     };
     QAction* show =
         namedAction(m_filesMenu, u"menuFiles_AddComboToHistory"_s, u"    Add Show of selected row (1)"_s);
@@ -506,6 +498,19 @@ void MainWindow::loadHistoryAndLanguages()
             showHistory(lists.first);
             showLanguages(lists.second);
         });
+}
+
+void MainWindow::reloadHistory()
+{
+    m_worker.post<QList<db::HistoryEntry>>(
+        QString(),
+        [](Core& core) {
+            QList<db::HistoryEntry> entries;
+            if (!db::loadHistory(core.session.database(), entries))
+                entries.clear(); // the menus then show an empty history
+            return entries;
+        },
+        [this](QList<db::HistoryEntry> entries) { showHistory(entries); });
 }
 
 void MainWindow::showHistory(const QList<db::HistoryEntry>& entries)

@@ -25,6 +25,11 @@ QString cutToUtf8Bytes(const QString& text, int maxBytes)
 
 Notifier::Notifier(const QDBusConnection& bus, QObject* parent) : QObject(parent), m_bus(bus) {}
 
+Notifier::~Notifier()
+{
+    delete m_window;
+}
+
 void Notifier::showNotification(const QString& title, const QString& message, const QString& comment)
 {
     // The desktop services truncate or refuse long texts in their own ways; each text is

@@ -33,6 +33,8 @@ class Notifier : public QObject
 public:
     // `bus` is the session bus in the program; tests pass a private one.
     explicit Notifier(const QDBusConnection& bus, QObject* parent = nullptr);
+    // A window still showing goes with the notifier (it has no parent of its own).
+    ~Notifier() override;
 
     NotificationSettings& settings() { return m_settings; }
 
