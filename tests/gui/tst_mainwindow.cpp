@@ -26,6 +26,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QSemaphore>
@@ -137,6 +138,15 @@ struct Fixture
     std::unique_ptr<ui::MainWindow> window;
     std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
 };
+
+// Where a picture of the window goes: the build folder, named after the platform it was
+// drawn on unless that is the offscreen one.
+QString screenshotPath(const QString& name)
+{
+    const QString platform = QGuiApplication::platformName();
+    return QCoreApplication::applicationDirPath() + u'/' + name +
+           (platform == u"offscreen"_s ? QString() : u'-' + platform) + u".png"_s;
+}
 
 // Lists Silicon Valley (TVmaze 143) and its episodes: 38 and four season headers.
 bool loadShow(const Fixture& f)
@@ -320,7 +330,7 @@ private slots:
 
         // A picture of the window to look at (under a real X server as well as offscreen).
         episodes->selectionModel()->select(three, QItemSelectionModel::ClearAndSelect);
-        QVERIFY(f.window->grab().save(QCoreApplication::applicationDirPath() + u"/mainwindow.png"_s));
+        QVERIFY(f.window->grab().save(screenshotPath(u"mainwindow"_s)));
 
         // F9 renames; the run's warning and summary are asked by the window and answered back.
         f.window->activateWindow();
@@ -366,6 +376,27 @@ private slots:
         QVERIFY2(f.row(u"sgSelectedEpisodes"_s, 1).contains(u"Sand Hill Shuffle"_s),
                  qPrintable(f.row(u"sgSelectedEpisodes"_s, 1)));
         QCOMPARE(f.get<QPushButton>(u"btnRename"_s)->text(), u"Rename Files"_s);
+    }
+
+    void filesDroppedFromAFileManagerAreAdded()
+    {
+        Fixture f(m_folder->path(), [](db::Prefs& prefs) { prefs.AutoDetectShow = false; });
+        const QString media = m_folder->path() + u"dropped"_s;
+        const QStringList files = makeFiles(media, {u"a.mkv"_s, u"b.mkv"_s});
+        QMimeData data;
+        // A folder and a file as a file manager offers them (text/uri-list), and a web address.
+        data.setUrls({QUrl::fromLocalFile(media), QUrl::fromLocalFile(files.first()),
+                      QUrl(u"https://example.org/c.mkv"_s)});
+        const QPoint at = f.window->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(f.window.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(f.window.get(), &drop);
+        QVERIFY(drop.isAccepted());
+        QVERIFY(f.waitIdle());
+        // The file named twice is listed once.
+        QCOMPARE(f.text(u"LabelSelectedItems"_s), u"(0 Episodes, 2 Files)"_s);
     }
 
     void aQuestionDuringAnImportIsAnsweredByTheWindow_data()
@@ -771,8 +802,9 @@ private slots:
             f.get<QLineEdit>(u"edFind"_s)->setText(u"valley"_s);
             f.get<QLineEdit>(u"edFindFile"_s)->setText(u"valley"_s);
             selectRows(episodes, 5, 6);
-            QVERIFY(
-                f.window->grab().save(QCoreApplication::applicationDirPath() + u"/mainwindow-dark.png"_s));
+            QCoreApplication::sendPostedEvents(nullptr,
+                                               QEvent::LayoutRequest); // labels take their new widths
+            QVERIFY(f.window->grab().save(screenshotPath(u"mainwindow-dark"_s)));
         }
         QApplication::setPalette(light);
         // Light again: the light header.
