@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
@@ -376,6 +377,31 @@ private slots:
         QVERIFY2(f.row(u"sgSelectedEpisodes"_s, 1).contains(u"Sand Hill Shuffle"_s),
                  qPrintable(f.row(u"sgSelectedEpisodes"_s, 1)));
         QCOMPARE(f.get<QPushButton>(u"btnRename"_s)->text(), u"Rename Files"_s);
+    }
+
+    void resetSizeSharesThePanesEqually()
+    {
+        Fixture f(m_folder->path());
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        f.window->resize(1500, 800);
+        auto* main = f.get<QSplitter>(u"SplitterMain"_s);
+        auto* lists = f.get<QSplitter>(u"SplitterSelectedLists"_s);
+        auto* left = f.get<QSplitter>(u"SplitterShowsEpisodes"_s);
+        main->setSizes({900, 600});
+        lists->setSizes({100, 500});
+        left->setSizes({100, 500});
+        f.get<QPushButton>(u"btnResetListSize"_s)->click();
+        QCOMPARE(main->sizes().first(), 624);
+        QVERIFY2(std::abs(lists->sizes()[0] - lists->sizes()[1]) <= 1,
+                 qPrintable(QString::number(lists->sizes()[0])));
+        QVERIFY(std::abs(left->sizes()[0] - left->sizes()[1]) <= 1);
+        // A resize of the window shares the right side equally again.
+        lists->setSizes({150, 450});
+        f.window->resize(1400, 800);
+        QTRY_VERIFY(std::abs(lists->sizes()[0] - lists->sizes()[1]) <= 1);
+        // Default size: the minimum, centred.
+        f.get<QAction>(u"NotApple_ResetWindowSize"_s)->trigger();
+        QCOMPARE(f.window->size(), ui::MainWindow::minimumWindowSize);
     }
 
     void filesDroppedFromAFileManagerAreAdded()
