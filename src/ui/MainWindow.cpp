@@ -6,8 +6,10 @@
 #include "jobs/Worker.h"
 #include "models/RowsModel.h"
 #include "models/StatusTexts.h"
+#include "notify/Notifier.h"
 #include "providers/Artwork.h"
 #include "widgets/Hints.h"
+#include "theme/WindowTheme.h"
 #include "widgets/ListDelegate.h"
 #include "windows/PreferencesWindow.h"
 
@@ -165,6 +167,7 @@ MainWindow::MainWindow(Worker& worker, const db::Prefs& prefs, const QStringList
 
     clearDetails();
     showList({});
+    setUpExtras();
     if (!notices.isEmpty())
         statusBar()->showMessage(notices.join(u"   "_s), 10000);
 }
@@ -309,7 +312,7 @@ void MainWindow::buildLeftSide(QWidget* side)
         int matches = 0;
         for (const ListRow& row : m_episodesModel->rows()) {
             const qsizetype tab = row.text.indexOf(u'\t');
-            if (tab >= 0 && row.text.mid(tab + 1).contains(text, Qt::CaseInsensitive))
+            if (tab >= 0 && likeContains(row.text.mid(tab + 1), text))
                 ++matches;
         }
         matching->setText(QString::number(matches) + (matches == 1 ? u" match"_s : u" matches"_s));
@@ -655,10 +658,13 @@ void MainWindow::job(QLabel* head, const QString& busyCaption, std::function<Res
         if (!m_headerCaptions.contains(head))
             m_headerCaptions.insert(head, head->text());
         head->setText(busyCaption);
+        theme::styleHeader(head, true);
     }
     m_worker.post<Result>(busyCaption, std::move(work), [this, head, done = std::move(done)](Result result) {
-        if (head && m_headerCaptions.contains(head))
+        if (head && m_headerCaptions.contains(head)) {
             head->setText(m_headerCaptions.take(head));
+            theme::styleHeader(head, false);
+        }
         done(std::move(result));
     });
 }
@@ -744,6 +750,8 @@ void MainWindow::getEpisodes()
         [this](std::pair<providers::LongShowId, QList<catalogue::EpisodeListEntry>> result) {
             m_episodesModel->setRows(episodeRows(result.second));
             updateEpisodeSelection();
+            // Get Episodes recorded the show in the history.
+            reloadHistory();
         });
 }
 
@@ -1029,19 +1037,30 @@ void MainWindow::setBusy(bool busy, const QString&)
 void MainWindow::showProgress(const QString& caption)
 {
     // Counts of the running job ("Importing File 120 of 5000") go to the header of the files.
+    auto* codecDetect = findChild<QLabel*>(u"lblCodecDetect"_s);
     if (caption.isEmpty()) {
-        if (m_progressHeader && !m_headerCaptions.contains(m_progressHeader))
+        if (m_progressHeader && !m_headerCaptions.contains(m_progressHeader)) {
             m_progressHeader->setText(u"Selected Files"_s);
+            theme::styleHeader(m_progressHeader, false);
+        }
         m_progressHeader = nullptr;
+        codecDetect->setText(u"CodecDetect"_s);
+        return;
+    }
+    // The codec scan counts on its toggle label; everything else on the files header.
+    if (caption.startsWith(u"Scanning File "_s)) {
+        codecDetect->setText(QString(caption).remove(u" with FFprobe"_s));
         return;
     }
     m_progressHeader = m_headerFiles;
     m_headerFiles->setText(caption);
+    theme::styleHeader(m_headerFiles, true);
 }
 
 void MainWindow::showNotification(const QString& title, const QString& message)
 {
     statusBar()->showMessage(message.isEmpty() ? title : title + u": "_s + message, 10000);
+    m_notifier->showNotification(title, message);
 }
 
 void MainWindow::askQuestion(const QString& title, const QString& text, int kind, const QStringList& buttons)

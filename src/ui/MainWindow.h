@@ -1,8 +1,11 @@
 #pragma once
 
 #include "catalogue/ShowCache.h"
+#include "db/History.h"
 #include "db/Prefs.h"
 #include "jobs/Core.h"
+#include "providers/Languages.h"
+#include "theme/Colours.h"
 
 #include <QImage>
 #include <QMainWindow>
@@ -26,8 +29,15 @@ class AboutWindow;
 class AutoDetectLogWindow;
 class EpisodeDetailsWindow;
 class FormatHelpWindow;
+class GridDelegate;
 class RowsModel;
 class Worker;
+namespace notify {
+class Notifier;
+}
+namespace theme {
+class Appearance;
+}
 
 // The main window: renders the values the worker's jobs return and sends commands to it.
 class MainWindow : public QMainWindow
@@ -51,9 +61,16 @@ public:
     // beside the format being edited.
     void showFormatHelp();
 
+    // The notifications of the window (tests look at where they went).
+    notify::Notifier& notifier() { return *m_notifier; }
+    // The appearance the window follows.
+    theme::Appearance& appearance() { return *m_appearance; }
+
 signals:
     // The last job ended; the window shows its results.
     void idle();
+    // "Show Episode Details" of the found-episodes menu, for the episode details window.
+    void episodeDetailsRequested(qint64 episodeId);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -105,6 +122,45 @@ private:
     void askQuestion(const QString& title, const QString& text, int kind, const QStringList& buttons);
     QList<qint64> selectedIds(QAbstractItemView* view) const;
     naming::EpisodeOrder order() const;
+
+    // Appearance, notifications, pop-up and history menus, languages, toggles, find counts
+    // and sizes: menus/PopupMenus.cpp.
+    void setUpExtras();
+    void applyTheme();
+    void buildPopupMenus();
+    void fillSearchOptions(QMenu* menu, bool popup);
+    void refreshSearchOptions();
+    void setSearchOption(int bit, bool on);
+    void loadHistoryAndLanguages();
+    void reloadHistory();
+    void showHistory(const QList<db::HistoryEntry>& entries);
+    void pickHistory(qint64 longId, const QString& caption);
+    void showLanguages(const QList<providers::Language>& languages);
+    void chooseLanguage(int index);
+    void episodesMenu(const QPoint& pos);
+    void selectedFilesMenu(const QPoint& pos);
+    void mergeMenu(const QPoint& pos);
+    void applyEpisodeSelection(const QList<bool>& selection);
+    QList<catalogue::EpisodeListEntry> foundEpisodeEntries() const;
+    QList<bool> foundEpisodeSelection() const;
+    void toggleFeature(const QString& label);
+    void refreshToggles();
+    void updateFoundMatches();
+    void resetListSize();
+    void openSelectedFile();
+    const renamelist::FileEntry* firstSelectedFile(bool needsEpisode) const;
+
+    theme::Appearance* m_appearance = nullptr;
+    theme::ColourScheme m_scheme;
+    notify::Notifier* m_notifier = nullptr;
+    GridDelegate* m_episodesGridDelegate = nullptr;
+    GridDelegate* m_filesGridDelegate = nullptr;
+    QMenu* m_episodesMenu = nullptr;
+    QMenu* m_filesMenu = nullptr;
+    QMenu* m_mergeMenu = nullptr;
+    QList<providers::Language> m_languages;
+    int m_languageIndex = -1;
+    int m_menuRow = -1;
 
     Worker& m_worker;
     db::Prefs m_prefs;

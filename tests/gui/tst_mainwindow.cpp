@@ -6,25 +6,39 @@
 #include "TestSupport.h"
 #include "app/Session.h"
 #include "app/Version.h"
+#include "db/Database.h"
 #include "db/Prefs.h"
 #include "jobs/Worker.h"
 #include "models/RowsModel.h"
+#include "models/StatusTexts.h"
+#include "notify/Notifier.h"
+#include "theme/Appearance.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using namespace kelvo;
@@ -62,6 +76,9 @@ struct Fixture
                 model, QAbstractItemModelTester::FailureReportingMode::QtTest));
         window->placeWindow();
         window->show();
+        // The window reads its history and languages first.
+        if (!waitIdle())
+            qFatal("the window did not start");
     }
     ~Fixture()
     {
@@ -122,6 +139,43 @@ struct Fixture
     std::unique_ptr<ui::MainWindow> window;
     std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
 };
+
+// Where a picture of the window goes: the build folder, named after the platform it was
+// drawn on unless that is the offscreen one.
+QString screenshotPath(const QString& name)
+{
+    const QString platform = QGuiApplication::platformName();
+    return QCoreApplication::applicationDirPath() + u'/' + name +
+           (platform == u"offscreen"_s ? QString() : u'-' + platform) + u".png"_s;
+}
+
+// Lists Silicon Valley (TVmaze 143) and its episodes: 38 and four season headers.
+bool loadShow(const Fixture& f)
+{
+    f.get<QLineEdit>(u"edSearchSeries"_s)->setText(u"TVMAZE:143"_s);
+    f.get<QPushButton>(u"btnSearchSeries"_s)->click();
+    if (!f.waitIdle())
+        return false;
+    f.get<QPushButton>(u"btnGetEpisodes"_s)->click();
+    return f.waitIdle() && f.rows(u"lbEpisodesFound"_s) == 42;
+}
+
+// Selects rows [first, last] of a view.
+void selectRows(QAbstractItemView* view, int first, int last)
+{
+    view->selectionModel()->select(
+        QItemSelection(view->model()->index(first, 0), view->model()->index(last, 0)),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+// Opens the context menu of `view` over row `row` and returns the menu now shown.
+QMenu* contextMenu(QAbstractItemView* view, int row, const QString& menuName)
+{
+    const QPoint at = row >= 0 ? view->visualRect(view->model()->index(row, 0)).center() : QPoint(5, 5);
+    emit view->customContextMenuRequested(at);
+    QMenu* menu = view->window()->findChild<QMenu*>(menuName);
+    return menu && menu->isVisible() ? menu : nullptr;
+}
 
 QStringList makeFiles(const QString& folder, const QStringList& names)
 {
@@ -277,7 +331,7 @@ private slots:
 
         // A picture of the window to look at (under a real X server as well as offscreen).
         episodes->selectionModel()->select(three, QItemSelectionModel::ClearAndSelect);
-        QVERIFY(f.window->grab().save(QCoreApplication::applicationDirPath() + u"/mainwindow.png"_s));
+        QVERIFY(f.window->grab().save(screenshotPath(u"mainwindow"_s)));
 
         // F9 renames; the run's warning and summary are asked by the window and answered back.
         f.window->activateWindow();
@@ -323,6 +377,52 @@ private slots:
         QVERIFY2(f.row(u"sgSelectedEpisodes"_s, 1).contains(u"Sand Hill Shuffle"_s),
                  qPrintable(f.row(u"sgSelectedEpisodes"_s, 1)));
         QCOMPARE(f.get<QPushButton>(u"btnRename"_s)->text(), u"Rename Files"_s);
+    }
+
+    void resetSizeSharesThePanesEqually()
+    {
+        Fixture f(m_folder->path());
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        f.window->resize(1500, 800);
+        auto* main = f.get<QSplitter>(u"SplitterMain"_s);
+        auto* lists = f.get<QSplitter>(u"SplitterSelectedLists"_s);
+        auto* left = f.get<QSplitter>(u"SplitterShowsEpisodes"_s);
+        main->setSizes({900, 600});
+        lists->setSizes({100, 500});
+        left->setSizes({100, 500});
+        f.get<QPushButton>(u"btnResetListSize"_s)->click();
+        QCOMPARE(main->sizes().first(), 624);
+        QVERIFY2(std::abs(lists->sizes()[0] - lists->sizes()[1]) <= 1,
+                 qPrintable(QString::number(lists->sizes()[0])));
+        QVERIFY(std::abs(left->sizes()[0] - left->sizes()[1]) <= 1);
+        // A resize of the window shares the right side equally again.
+        lists->setSizes({150, 450});
+        f.window->resize(1400, 800);
+        QTRY_VERIFY(std::abs(lists->sizes()[0] - lists->sizes()[1]) <= 1);
+        // Default size: the minimum, centred.
+        f.get<QAction>(u"NotApple_ResetWindowSize"_s)->trigger();
+        QCOMPARE(f.window->size(), ui::MainWindow::minimumWindowSize);
+    }
+
+    void filesDroppedFromAFileManagerAreAdded()
+    {
+        Fixture f(m_folder->path(), [](db::Prefs& prefs) { prefs.AutoDetectShow = false; });
+        const QString media = m_folder->path() + u"dropped"_s;
+        const QStringList files = makeFiles(media, {u"a.mkv"_s, u"b.mkv"_s});
+        QMimeData data;
+        // A folder and a file as a file manager offers them (text/uri-list), and a web address.
+        data.setUrls({QUrl::fromLocalFile(media), QUrl::fromLocalFile(files.first()),
+                      QUrl(u"https://example.org/c.mkv"_s)});
+        const QPoint at = f.window->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(f.window.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(f.window.get(), &drop);
+        QVERIFY(drop.isAccepted());
+        QVERIFY(f.waitIdle());
+        // The file named twice is listed once.
+        QCOMPARE(f.text(u"LabelSelectedItems"_s), u"(0 Episodes, 2 Files)"_s);
     }
 
     void aQuestionDuringAnImportIsAnsweredByTheWindow_data()
@@ -438,6 +538,389 @@ private slots:
         timer.stop();
         QVERIFY2(longest < 300, qPrintable(QString::number(longest)));
         QVERIFY(m_mock->requests().size() >= 3);
+    }
+
+    void episodesMenuShowsWhatFitsTheSelection_data()
+    {
+        QTest::addColumn<bool>("listed");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QStringList>("visible");
+        const QStringList selectCommands{u"menuEpisodesSelectThisSeasonNow"_s,
+                                         u"menuEpisodesSelectAllNormal"_s, u"menuEpisodesSelectAll"_s};
+        const QStringList withSelection{u"menuEpisodesAdd"_s, u"menuEpisodesSelectInverse"_s,
+                                        u"menuEpisodesDeselectAll"_s};
+        QTest::newRow("an empty list has nothing to do") << false << 0 << QStringList{u"menuEpisodesEmpty"_s};
+        QTest::newRow("nothing selected offers the selection commands") << true << 0 << selectCommands;
+        QTest::newRow("one episode adds the details")
+            << true << 1 << selectCommands + withSelection + QStringList{u"menuEpisodesShowDetails"_s};
+        QTest::newRow("three episodes") << true << 3 << selectCommands + withSelection;
+    }
+    void episodesMenuShowsWhatFitsTheSelection()
+    {
+        QFETCH(bool, listed);
+        QFETCH(int, selected);
+        QFETCH(QStringList, visible);
+        Fixture f(m_folder->path(), [](db::Prefs& prefs) { prefs.AutoDetectShow = false; });
+        if (listed)
+            QVERIFY(loadShow(f));
+        auto* episodes = f.get<QListView>(u"lbEpisodesFound"_s);
+        if (selected > 0)
+            selectRows(episodes, 1, selected);
+        QMenu* menu = contextMenu(episodes, listed ? 2 : -1, u"menuEpisodes"_s);
+        QVERIFY(menu);
+        QStringList shown;
+        for (QAction* a : menu->actions())
+            if (a->isVisible() && !a->isSeparator())
+                shown << a->objectName();
+        shown.sort();
+        visible.sort();
+        QCOMPARE(shown, visible);
+        menu->close();
+    }
+
+    void episodesMenuSelectsAndAdds()
+    {
+        Fixture f(m_folder->path(), [](db::Prefs& prefs) { prefs.AutoDetectShow = false; });
+        QVERIFY(loadShow(f));
+        auto* episodes = f.get<QListView>(u"lbEpisodesFound"_s);
+        // "Select this Season" over an episode of season 2.
+        int header = 0;
+        while (f.row(u"lbEpisodesFound"_s, header) != u"__Season 2"_s)
+            ++header;
+        int seasonSize = 0;
+        while (!f.row(u"lbEpisodesFound"_s, header + 1 + seasonSize).startsWith(u"__"_s))
+            ++seasonSize;
+        QMenu* menu = contextMenu(episodes, header + 2, u"menuEpisodes"_s);
+        QVERIFY(menu);
+        menu->findChild<QAction*>(u"menuEpisodesSelectThisSeasonNow"_s)->trigger();
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.text(u"LabelSelectedEpisodes"_s), ui::selectedEpisodesText(seasonSize));
+        QVERIFY(episodes->selectionModel()->isRowSelected(header + 1, {}));
+        QVERIFY(!episodes->selectionModel()->isRowSelected(header - 1, {}));
+        menu->findChild<QAction*>(u"menuEpisodesSelectInverse"_s)->trigger();
+        QCOMPARE(f.text(u"LabelSelectedEpisodes"_s), ui::selectedEpisodesText(38 - seasonSize));
+        menu->findChild<QAction*>(u"menuEpisodesDeselectAll"_s)->trigger();
+        QCOMPARE(f.text(u"LabelSelectedEpisodes"_s), u"0 Episodes Selected"_s);
+        menu->findChild<QAction*>(u"menuEpisodesSelectAll"_s)->trigger();
+        QCOMPARE(f.text(u"LabelSelectedEpisodes"_s), u"38 Episodes Selected"_s);
+        QVERIFY(!episodes->selectionModel()->isRowSelected(0, {})); // headers never
+        menu->close();
+
+        // Two episodes merged into one row: the first stays, with the mark for two.
+        selectRows(episodes, 1, 3);
+        f.get<QPushButton>(u"btnAddEpisodes"_s)->click();
+        QVERIFY(f.waitIdle());
+        auto* grid = f.get<QTableView>(u"sgSelectedEpisodes"_s);
+        selectRows(grid, 0, 0);
+        QMenu* merge = contextMenu(grid, 0, u"menuMergeEpisodes"_s);
+        QVERIFY(merge);
+        QAction* mergeItem = merge->findChild<QAction*>(u"menuMergeEpisodes_Merge"_s);
+        QCOMPARE(mergeItem->text(), u"Merge Episodes - You need to select at least 2 episodes"_s);
+        QVERIFY(!mergeItem->isEnabled());
+        merge->close();
+        selectRows(grid, 0, 1);
+        merge = contextMenu(grid, 0, u"menuMergeEpisodes"_s);
+        QCOMPARE(mergeItem->text(), u"Merge 2 Episodes"_s);
+        QVERIFY(mergeItem->isEnabled());
+        mergeItem->trigger();
+        merge->close();
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.text(u"LabelSelectedItems"_s), u"(2 Episodes + 1 linked, 0 Files)"_s);
+        QVERIFY2(f.row(u"sgSelectedEpisodes"_s, 0).startsWith(renamelist::mergeMark(1)),
+                 qPrintable(f.row(u"sgSelectedEpisodes"_s, 0)));
+    }
+
+    void filesMenuEnablesByTheSelection()
+    {
+        Fixture f(m_folder->path(), [](db::Prefs& prefs) { prefs.AutoDetectShow = true; });
+        const QString media = m_folder->path() + u"Silicon Valley"_s;
+        makeFiles(media, {u"Silicon.Valley.S01E02.720p.mkv"_s, u"unknown.mkv"_s});
+        f.window->addPaths({media});
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.rows(u"sgSelectedFiles"_s), 2);
+        auto* files = f.get<QTableView>(u"sgSelectedFiles"_s);
+        auto enabled = [&](QMenu* menu) {
+            QStringList names;
+            for (QAction* a : menu->actions())
+                if (a->isEnabled() && !a->objectName().isEmpty())
+                    names << a->objectName();
+            menu->close();
+            return names;
+        };
+        const QStringList all{u"menuFiles_AddAllCombosToHardlinks"_s, u"menuFiles_AddAllCombosToHistory"_s};
+        files->clearSelection();
+        QCOMPARE(enabled(contextMenu(files, 0, u"menuSelectedFiles"_s)), all);
+        // The paired file: everything.
+        const int paired = f.row(u"sgSelectedEpisodes"_s, 0).isEmpty() ? 1 : 0;
+        selectRows(files, paired, paired);
+        QCOMPARE(enabled(contextMenu(files, paired, u"menuSelectedFiles"_s)).size(), 7);
+        // The unpaired one: no match to link.
+        selectRows(files, 1 - paired, 1 - paired);
+        QVERIFY(!enabled(contextMenu(files, 1 - paired, u"menuSelectedFiles"_s))
+                     .contains(u"menuFiles_AddComboToHardlinks"_s));
+        // Copy the detected title of the paired file.
+        selectRows(files, paired, paired);
+        QMenu* menu = contextMenu(files, paired, u"menuSelectedFiles"_s);
+        menu->findChild<QAction*>(u"menuFiles_CopyDetectedTitle"_s)->trigger();
+        menu->close();
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"silicon valley"_s);
+        // Without AutoDetect the menu is not offered.
+        f.get<QLabel>(u"lblAutoDetectEnabled"_s);
+        QTest::mouseClick(f.get<QLabel>(u"lblAutoDetectEnabled"_s), Qt::LeftButton);
+        QVERIFY(!contextMenu(files, paired, u"menuSelectedFiles"_s));
+    }
+
+    void historyAndLanguageMenus()
+    {
+        {
+            Fixture f(m_folder->path(), [](db::Prefs& prefs) { prefs.AutoDetectShow = false; });
+            auto* popup = f.get<QMenu>(u"menuHistoryList"_s);
+            QVERIFY(popup->findChild<QAction*>(u"tmpHistory_popup_empty"_s));
+            // Every language of the database, English ticked, in both menus.
+            for (const QString& name : {u"menuLanguages"_s, u"CommonMenu_SearchLanguage"_s}) {
+                QMenu* languages = f.get<QMenu>(name);
+                QCOMPARE(languages->actions().size(), 186);
+                QAction* english = languages->findChild<QAction*>(u"menuLanguage_en"_s);
+                QVERIFY(english && english->isChecked());
+            }
+            QCOMPARE(f.get<QToolButton>(u"btnChangeLanguage"_s)->text(), u"English"_s);
+            // Get Episodes puts the show into both history menus.
+            QVERIFY(loadShow(f));
+            QTRY_VERIFY(!popup->findChild<QAction*>(u"tmpHistory_popup_empty"_s));
+            QAction* entry = popup->findChild<QAction*>(u"tmpHistory_popup4000000000143"_s);
+            QVERIFY(entry);
+            QCOMPARE(entry->text(), u"Silicon Valley (2014) [TVMAZE]"_s);
+            QVERIFY(f.get<QMenu>(u"CommonMenu_History"_s)
+                        ->findChild<QAction*>(u"tmpHistory_main4000000000143"_s));
+
+            // Search options: both menus show the same state and edit the same preferences.
+            QAction* tvmaze = f.get<QAction>(u"menuHistory_OptionTVMAZE"_s);
+            QVERIFY(tvmaze->isChecked());
+            tvmaze->trigger();
+            QVERIFY(!f.get<QAction>(u"menuMain_OptionTVMaze"_s)->isChecked());
+            int providers = -1;
+            f.worker->post<int>(
+                QString(), [](ui::Core& core) { return core.session.prefs().DataProviders; },
+                [&providers](int p) { providers = p; });
+            QVERIFY(f.waitIdle());
+            QCOMPARE(providers & 16, 0);
+            f.get<QAction>(u"menuMain_OptionTVMaze"_s)->trigger();
+            QVERIFY(tvmaze->isChecked());
+
+            // Another language: both menus tick it and the button names it.
+            f.get<QMenu>(u"CommonMenu_SearchLanguage"_s)
+                ->findChild<QAction*>(u"menuLanguage_de"_s)
+                ->trigger();
+            QCOMPARE(f.get<QToolButton>(u"btnChangeLanguage"_s)->text(), u"German"_s);
+            QVERIFY(f.get<QMenu>(u"menuLanguages"_s)->findChild<QAction*>(u"menuLanguage_de"_s)->isChecked());
+            QVERIFY(f.waitIdle());
+        }
+        // The next start lists the show in its history; picking it lists its episodes.
+        Fixture f(m_folder->path(), [](db::Prefs& prefs) { prefs.AutoDetectShow = false; });
+        QAction* entry =
+            f.get<QMenu>(u"CommonMenu_History"_s)->findChild<QAction*>(u"tmpHistory_main4000000000143"_s);
+        QVERIFY(entry);
+        entry->trigger();
+        QCOMPARE(f.get<QLineEdit>(u"edSearchSeries"_s)->text(), u"Silicon Valley"_s);
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.text(u"LabelSeriesTitle"_s), u"Silicon Valley"_s);
+        QCOMPARE(f.rows(u"lbEpisodesFound"_s), 42);
+    }
+
+    void togglesAndFindCounts()
+    {
+        Fixture f(m_folder->path(), [](db::Prefs& prefs) {
+            prefs.AutoDetectShow = true;
+            prefs.AutoSortAddedFiles = false;
+            prefs.EnableFFprobe = false;
+        });
+        auto colourOf = [&](const QString& name) { return f.get<QLabel>(name)->styleSheet(); };
+        const QString gray = u"color: "_s + QColor(Qt::gray).name();
+        QVERIFY(!colourOf(u"lblAutoDetectEnabled"_s).contains(gray));
+        QVERIFY(colourOf(u"lblAutoSortEnabled"_s).contains(gray));
+        // AutoSort on switches AutoDetect off, and the session's preferences follow.
+        QTest::mouseClick(f.get<QLabel>(u"lblAutoSortEnabled"_s), Qt::LeftButton);
+        QVERIFY(!colourOf(u"lblAutoSortEnabled"_s).contains(gray));
+        QVERIFY(colourOf(u"lblAutoDetectEnabled"_s).contains(gray));
+        bool detect = true;
+        bool sort = false;
+        f.worker->post(QString(), [&](ui::Core& core) {
+            detect = core.session.prefs().AutoDetectShow;
+            sort = core.session.prefs().AutoSortAddedFiles;
+        });
+        QVERIFY(f.waitIdle());
+        QVERIFY(!detect);
+        QVERIFY(sort);
+
+        // Codec detection on scans the listed files with ffprobe.
+        const QString media = m_folder->path() + u"media"_s;
+        QDir().mkpath(media);
+        QVERIFY(QProcess::execute(u"ffmpeg"_s, {u"-v"_s, u"error"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+                                                u"testsrc=size=64x48:duration=0.2"_s, u"-c:v"_s, u"mpeg4"_s,
+                                                media + u"/b.mkv"_s}) == 0);
+        makeFiles(media, {u"a.mkv"_s});
+        f.window->addPaths({media});
+        QVERIFY(f.waitIdle());
+        QTest::mouseClick(f.get<QLabel>(u"lblCodecDetect"_s), Qt::LeftButton);
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.text(u"lblCodecDetect"_s), u"CodecDetect"_s);
+        QString codec;
+        f.worker->post(QString(), [&](ui::Core& core) {
+            for (const renamelist::FileEntry& file : core.list.files())
+                if (file.cleanFileName == u"b"_s) {
+                    db::Statement read = core.session.database().prepare(
+                        u"SELECT videocodec FROM rename_files WHERE fileid = :id"_s);
+                    read.bind(":id", file.fileId);
+                    if (read.next())
+                        codec = read.text(0);
+                }
+        });
+        QVERIFY(f.waitIdle());
+        QCOMPARE(codec, u"MPEG4"_s);
+
+        // Find texts under the grids count their rows.
+        f.get<QLineEdit>(u"edFindFile"_s)->setText(u"A"_s);
+        QCOMPARE(f.text(u"lblFoundMatches"_s), u"Matches: 1 file"_s);
+        f.get<QLineEdit>(u"edFindEpisode"_s)->setText(u"zzz"_s);
+        QCOMPARE(f.text(u"lblFoundMatches"_s), u"Matches: 0 episodes, 1 file"_s);
+        f.get<QLineEdit>(u"edFindFile"_s)->setText(u"zzz"_s);
+        QCOMPARE(f.text(u"lblFoundMatches"_s), u"No matches found"_s);
+        f.get<QPushButton>(u"btnClearFindFile"_s)->click();
+        f.get<QPushButton>(u"btnClearFindEpisode"_s)->click();
+        QCOMPARE(f.text(u"lblFoundMatches"_s), QString());
+    }
+
+    void copyingTheIdNotifiesInTheOwnWindowWithoutADesktopService()
+    {
+        Fixture f(m_folder->path(), [](db::Prefs& prefs) { prefs.AutoDetectShow = false; });
+        QVERIFY(loadShow(f));
+        QSignalSpy shown(&f.window->notifier(), &ui::notify::Notifier::shownInWindow);
+        emit f.get<QLabel>(u"lblCopyProviderIDToClipboard"_s)->linkActivated(u"id"_s);
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"TVMAZE:143"_s);
+        QVERIFY(shown.count() == 1 || shown.wait(10000));
+        ui::notify::NotifyWindow* note = f.window->notifier().window();
+        QVERIFY(note);
+        QCOMPARE(note->findChild<QLabel*>(u"lblTitle"_s)->text(),
+                 u"Copied the ID of \"Silicon Valley\" to your clipboard"_s);
+        QCOMPARE(note->findChild<QLabel*>(u"lblMessage"_s)->text(), u"(TVMAZE:143)"_s);
+        note->close();
+    }
+
+    void theDarkAppearanceColoursTheWindow()
+    {
+        // A desktop whose palette is dark (no portal on the test's bus): the window follows it.
+        const QPalette light = QApplication::palette();
+        QApplication::setPalette(ui::theme::Appearance::darkPalette(QColor(0x3D, 0xAE, 0xE9)));
+        {
+            Fixture f(m_folder->path(), [](db::Prefs& prefs) { prefs.AutoDetectShow = false; });
+            QVERIFY(f.window->appearance().isDark());
+            QVERIFY2(f.get<QLabel>(u"HeaderTVShows"_s)->styleSheet().contains(u"#393939"_s),
+                     qPrintable(f.get<QLabel>(u"HeaderTVShows"_s)->styleSheet()));
+            QVERIFY(f.window->styleSheet().contains(u"#626362"_s)); // the dark buttons
+            QVERIFY(loadShow(f));
+            auto* episodes = f.get<QListView>(u"lbEpisodesFound"_s);
+            selectRows(episodes, 1, 3);
+            f.get<QPushButton>(u"btnAddEpisodes"_s)->click();
+            QVERIFY(f.waitIdle());
+            makeFiles(m_folder->path() + u"media"_s, {u"Silicon.Valley.S01E01.mkv"_s, u"b.mkv"_s});
+            f.window->addPaths({m_folder->path() + u"media"_s});
+            QVERIFY(f.waitIdle());
+            f.get<QLineEdit>(u"edFind"_s)->setText(u"valley"_s);
+            f.get<QLineEdit>(u"edFindFile"_s)->setText(u"valley"_s);
+            selectRows(episodes, 5, 6);
+            QCoreApplication::sendPostedEvents(nullptr,
+                                               QEvent::LayoutRequest); // labels take their new widths
+            QVERIFY(f.window->grab().save(screenshotPath(u"mainwindow-dark"_s)));
+        }
+        QApplication::setPalette(light);
+        // Light again: the light header.
+        Fixture f(m_folder->path());
+        QVERIFY(!f.window->appearance().isDark());
+        QVERIFY(f.get<QLabel>(u"HeaderTVShows"_s)->styleSheet().contains(u"#979797"_s));
+    }
+
+    void stoppingARenameKeepsWhatWasDone_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("the Cancel button") << u"cancel"_s;
+        QTest::newRow("the Esc key") << u"escape"_s;
+        QTest::newRow("closing the window") << u"close"_s;
+    }
+    void stoppingARenameKeepsWhatWasDone()
+    {
+        QFETCH(QString, how);
+        const QString media = m_folder->path() + u"media"_s;
+        QStringList names;
+        for (int i = 0; i < 38; ++i)
+            names << u"file"_s + QString::number(100 + i) + u".mkv"_s;
+        const QStringList files = makeFiles(media, names);
+        auto renamed = [&] {
+            int count = 0;
+            for (const QString& file : files)
+                count += QFile::exists(file) ? 0 : 1;
+            return count;
+        };
+        {
+            Fixture f(m_folder->path(), [](db::Prefs& prefs) { prefs.AutoDetectShow = false; });
+            QVERIFY(loadShow(f));
+            f.get<QAction>(u"CommonMenu_SelectAllFoundEpisodes"_s)->trigger();
+            f.get<QPushButton>(u"btnAddEpisodes"_s)->click();
+            QVERIFY(f.waitIdle());
+            f.window->addPaths({media});
+            QVERIFY(f.waitIdle());
+            QCOMPARE(f.get<QPushButton>(u"btnRename"_s)->text(), u"Rename Files"_s);
+
+            // The worker is held at its first file until the stop was given.
+            std::atomic<bool> held = false;
+            QSemaphore reached;
+            QSemaphore go;
+            connect(
+                &f.worker->feedback(), &ui::JobFeedback::progressChanged, this,
+                [&](const QString& caption) {
+                    if (caption.startsWith(u"Renaming file "_s) && !held.exchange(true)) {
+                        reached.release();
+                        go.acquire();
+                    }
+                },
+                Qt::DirectConnection);
+            f.get<QPushButton>(u"btnRename"_s)->click();
+            QVERIFY(Fixture::press(f.box(u"dlgJobQuestion"_s), u"OK"_s));
+            QTRY_VERIFY_WITH_TIMEOUT(reached.available() > 0, 30000);
+            QTRY_COMPARE(f.text(u"HeaderSelectedFiles"_s), u"Renaming file 1 of 38"_s);
+            QVERIFY(f.get<QPushButton>(u"btnCancelJob"_s)->isVisible());
+            QVERIFY(!f.get<QPushButton>(u"btnRename"_s)->isEnabled());
+            if (how == u"close"_s) {
+                // Closing cancels and waits for the worker, which goes on after a moment.
+                std::thread release([&go] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    go.release();
+                });
+                f.window->close();
+                release.join();
+            } else {
+                if (how == u"cancel"_s) {
+                    f.get<QPushButton>(u"btnCancelJob"_s)->click();
+                } else {
+                    f.window->activateWindow();
+                    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+                    QTest::keyClick(f.window.get(), Qt::Key_Escape);
+                }
+                go.release();
+                // The summary of the files that were done.
+                QVERIFY(Fixture::press(f.box(u"dlgJobQuestion"_s), u"OK"_s));
+                QVERIFY(f.waitIdle());
+                QVERIFY(!f.get<QPushButton>(u"btnCancelJob"_s)->isVisible());
+            }
+            // The file in hand was finished; the others were never touched.
+            QCOMPARE(renamed(), 1);
+        }
+        // What was renamed is in the journal: Undo brings it back, in this run or the next.
+        Fixture f(m_folder->path(), [](db::Prefs& prefs) { prefs.AutoDetectShow = false; });
+        f.get<QAction>(u"CommonMenu_UndoLastRename"_s)->trigger();
+        QVERIFY(Fixture::press(f.box(u"dlgUndoConfirm"_s), u"&OK"_s) ||
+                Fixture::press(f.box(u"dlgUndoConfirm"_s), u"OK"_s));
+        QVERIFY(f.box(u"dlgUndoResult"_s));
+        QCOMPARE(renamed(), 0);
     }
 
 private:

@@ -47,6 +47,71 @@ private slots:
         QCOMPARE(ui::selectedEpisodesText(1), u"1 Episode Selected"_s);
         QCOMPARE(ui::selectedEpisodesText(38), u"38 Episodes Selected"_s);
     }
+
+    void findTextsMatchAsLikeDoes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("find");
+        QTest::addColumn<bool>("contains");
+        QTest::newRow("a plain part") << u"S01E01 - Pilot"_s << u"pilot"_s << true;
+        QTest::newRow("upper case finds lower case") << u"the cap table"_s << u"CAP"_s << true;
+        QTest::newRow("accented letters keep their case") << u"Émile"_s << u"émile"_s << false;
+        QTest::newRow("percent spans any run") << u"Minimum Viable Product"_s << u"min%prod"_s << true;
+        QTest::newRow("underscore is one character") << u"S01E02"_s << u"s01_02"_s << true;
+        QTest::newRow("underscore needs a character") << u"ab"_s << u"ab_"_s << false;
+        QTest::newRow("not there") << u"Articles of Incorporation"_s << u"valley"_s << false;
+        QTest::newRow("an empty find text is in every text") << u"x"_s << QString() << true;
+    }
+    void findTextsMatchAsLikeDoes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, find);
+        QTEST(ui::likeContains(text, find), "contains");
+    }
+
+    void historyCaptions_data()
+    {
+        QTest::addColumn<QString>("nameyear");
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("search");
+        QTest::newRow("name, year and provider")
+            << u"Doctor Who (2005) [TVDB]"_s << u"Doctor Who (2005) [TVDB]"_s << u"Doctor Who"_s;
+        QTest::newRow("an ampersand shows once")
+            << u"Tom & Jerry [TVDB]"_s << u"Tom && Jerry [TVDB]"_s << u"Tom & Jerry"_s;
+        QTest::newRow("brackets without a year stay")
+            << u"Cosmos (US) [TMDB]"_s << u"Cosmos (US) [TMDB]"_s << u"Cosmos (US)"_s;
+        QTest::newRow("a number below 1000 is no year")
+            << u"Show (999) [TVMAZE]"_s << u"Show (999) [TVMAZE]"_s << u"Show (999)"_s;
+    }
+    void historyCaptions()
+    {
+        QFETCH(QString, nameyear);
+        QTEST(ui::historyMenuCaption(nameyear), "menu");
+        QTEST(ui::historySearchText(nameyear), "search");
+    }
+
+    void foundMatches_data()
+    {
+        QTest::addColumn<bool>("episodesFind");
+        QTest::addColumn<int>("episodes");
+        QTest::addColumn<bool>("filesFind");
+        QTest::addColumn<int>("files");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no find text") << false << 3 << false << 2 << QString();
+        QTest::newRow("episodes only, one") << true << 1 << false << 9 << u"Matches: 1 episode"_s;
+        QTest::newRow("episodes only, none") << true << 0 << false << 0 << u"Matches: 0 episodes"_s;
+        QTest::newRow("files only") << false << 0 << true << 2 << u"Matches: 2 files"_s;
+        QTest::newRow("both") << true << 2 << true << 1 << u"Matches: 2 episodes, 1 file"_s;
+        QTest::newRow("both and nothing found") << true << 0 << true << 0 << u"No matches found"_s;
+    }
+    void foundMatches()
+    {
+        QFETCH(bool, episodesFind);
+        QFETCH(int, episodes);
+        QFETCH(bool, filesFind);
+        QFETCH(int, files);
+        QTEST(ui::foundMatchesText(episodesFind, episodes, filesFind, files), "text");
+    }
 };
 
 QTEST_GUILESS_MAIN(StatusTextsTest)

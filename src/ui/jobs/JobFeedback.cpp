@@ -38,7 +38,28 @@ void JobFeedback::shutDown()
 
 void JobFeedback::progress(const QString& caption)
 {
+    // An import or a rename reports every item, thousands a second; a signal for each would
+    // flood the window thread. Captions within the interval are held back, the newest kept,
+    // and the last one is always sent (before the end of the work, or by flushProgress).
+    if (caption.isEmpty()) {
+        flushProgress();
+        m_sinceProgress.invalidate();
+        emit progressChanged(caption);
+        return;
+    }
+    if (m_sinceProgress.isValid() && m_sinceProgress.elapsed() < progressIntervalMs) {
+        m_heldProgress = caption;
+        return;
+    }
+    m_heldProgress.reset();
+    m_sinceProgress.start();
     emit progressChanged(caption);
+}
+
+void JobFeedback::flushProgress()
+{
+    if (m_heldProgress)
+        emit progressChanged(*std::exchange(m_heldProgress, std::nullopt));
 }
 
 void JobFeedback::log(const QString& line)

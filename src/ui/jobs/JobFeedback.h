@@ -2,6 +2,7 @@
 
 #include "app/Feedback.h"
 
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QObject>
 #include <QWaitCondition>
@@ -31,6 +32,11 @@ public:
     void setRunning(int job) { m_running = job; }
     void cancelUpTo(int job) { m_cancelledUpTo = job; }
 
+    // Worker thread, after each job: the last progress caption held back is sent now.
+    void flushProgress();
+    // At most one progress caption per this many milliseconds reaches the window.
+    static constexpr int progressIntervalMs = 50;
+
     // Window thread: the answer to the question now asked.
     void answer(int button);
     // Window thread: no more questions will be answered; the one waiting gets its last button.
@@ -49,6 +55,9 @@ private:
     QWaitCondition m_answered;
     std::optional<int> m_answer;
     bool m_shutDown = false;
+    // Worker thread only: progress throttling.
+    QElapsedTimer m_sinceProgress;
+    std::optional<QString> m_heldProgress;
     std::atomic<int> m_running = 0;
     std::atomic<int> m_cancelledUpTo = -1;
 };

@@ -45,4 +45,86 @@ QString renameCaption(const renamelist::ListCounts& counts)
     return counts.files == 1 ? u"Rename File"_s : u"Rename Files"_s;
 }
 
+namespace {
+
+QChar asciiLower(QChar c)
+{
+    return c >= u'A' && c <= u'Z' ? QChar(c.unicode() + (u'a' - u'A')) : c;
+}
+
+// Whether `pattern` from `p` on matches `text` from `t` on up to its end (LIKE semantics).
+bool likeFrom(const QString& text, qsizetype t, const QString& pattern, qsizetype p)
+{
+    while (p < pattern.size()) {
+        const QChar c = pattern[p];
+        if (c == u'%') {
+            while (p < pattern.size() && pattern[p] == u'%')
+                ++p;
+            if (p == pattern.size())
+                return true;
+            for (qsizetype from = t; from <= text.size(); ++from)
+                if (likeFrom(text, from, pattern, p))
+                    return true;
+            return false;
+        }
+        if (t >= text.size())
+            return false;
+        if (c != u'_' && asciiLower(c) != asciiLower(text[t]))
+            return false;
+        ++t;
+        ++p;
+    }
+    return t == text.size();
+}
+
+} // namespace
+
+bool likeContains(const QString& text, const QString& find)
+{
+    return likeFrom(text, 0, u'%' + find + u'%', 0);
+}
+
+QString foundMatchesText(bool episodesFind, int episodes, bool filesFind, int files)
+{
+    if (episodesFind && filesFind && episodes == 0 && files == 0)
+        return u"No matches found"_s;
+    QString text;
+    if (episodesFind)
+        text = QString::number(episodes) + (episodes == 1 ? u" episode"_s : u" episodes"_s);
+    if (filesFind) {
+        if (!text.isEmpty())
+            text += u", "_s;
+        text += QString::number(files) + (files == 1 ? u" file"_s : u" files"_s);
+    }
+    return text.isEmpty() ? QString() : u"Matches: "_s + text;
+}
+
+QString historyMenuCaption(const QString& nameyear)
+{
+    return QString(nameyear).replace(u"&"_s, u"&&"_s);
+}
+
+QString historySearchText(const QString& caption)
+{
+    QString text = caption;
+    for (const QString& provider : {u"[TVDB]"_s, u"[TMDB]"_s, u"[TVMAZE]"_s})
+        text.remove(provider);
+    const qsizetype open = text.indexOf(u'(');
+    if (open >= 0 && text.contains(u')')) {
+        bool ok = false;
+        const int year = QStringView(text).mid(open + 1, 4).toInt(&ok);
+        if (ok && year >= 1000) {
+            const QString bracketed = u'(' + QString::number(year) + u')';
+            if (const qsizetype at = text.indexOf(bracketed); at >= 0)
+                text.remove(at, bracketed.size());
+        }
+    }
+    return text.trimmed();
+}
+
+QString autoDetectCaption(bool currentShowOnly)
+{
+    return currentShowOnly ? u"AutoDetect*"_s : u"AutoDetect"_s;
+}
+
 } // namespace kelvo::ui

@@ -15,4 +15,18 @@ QString selectedItemsWarning(const renamelist::ListCounts& counts);
 // "Rename File(s)" or "Cannot Rename".
 QString renameCaption(const renamelist::ListCounts& counts);
 
+// Whether `text` contains `find` as SQL's LIKE '%find%' would say: A to Z without case, "%"
+// any run of characters and "_" any one character inside the find text.
+bool likeContains(const QString& text, const QString& find);
+// "Matches: k episode(s), j file(s)", "No matches found", or nothing; a count only takes
+// part while its find text is set.
+QString foundMatchesText(bool episodesFind, int episodes, bool filesFind, int files);
+// A history entry's caption as the menus show it: "&" doubled, so it is no accelerator.
+QString historyMenuCaption(const QString& nameyear);
+// The search text a history pick puts into the search field: the caption without its
+// "[PROVIDER]" and without a "(YEAR)", trimmed.
+QString historySearchText(const QString& caption);
+// "AutoDetect", with "*" while it looks in the current show only.
+QString autoDetectCaption(bool currentShowOnly);
+
 } // namespace kelvo::ui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/Colours.h"
+
 #include <QStyledItemDelegate>
 
 namespace kelvo::ui {
@@ -13,11 +15,14 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void setFindText(const QString& text) { m_find = text; }
+    // The colours to draw with; the scheme must outlive the delegate (the window owns both).
+    void setScheme(const theme::ColourScheme* scheme) { m_scheme = scheme; }
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
 
 private:
     QString m_find;
+    const theme::ColourScheme* m_scheme = nullptr;
 };
 
 } // namespace kelvo::ui

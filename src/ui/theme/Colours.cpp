@@ -1,0 +1,157 @@
+#include "Colours.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace kelvo::ui::theme {
+
+namespace {
+
+// round(n / 100), halves away from zero, in whole numbers so that no half is lost to binary.
+int roundedHundredth(int n)
+{
+    return n >= 0 ? (n + 50) / 100 : -((-n + 50) / 100);
+}
+
+QColor perChannel(const QColor& colour, int percent, bool towardsWhite)
+{
+    const QColor rgb = colour.toRgb();
+    auto channel = [&](int c) {
+        const int moved =
+            towardsWhite ? c + roundedHundredth((255 - c) * percent) : c - roundedHundredth(c * percent);
+        return std::clamp(moved, 0, 255);
+    };
+    return QColor(channel(rgb.red()), channel(rgb.green()), channel(rgb.blue()));
+}
+
+QString css(const QColor& colour)
+{
+    return colour.name(QColor::HexRgb);
+}
+
+} // namespace
+
+QColor darken(const QColor& colour, int percent)
+{
+    return perChannel(colour, percent, false);
+}
+
+QColor lighten(const QColor& colour, int percent)
+{
+    return perChannel(colour, percent, true);
+}
+
+QColor accentColour(const std::optional<std::array<double, 3>>& portalAccent, const QColor& paletteHighlight)
+{
+    if (portalAccent) {
+        const auto& [r, g, b] = *portalAccent;
+        const bool valid = std::all_of(portalAccent->begin(), portalAccent->end(),
+                                       [](double v) { return v >= 0.0 && v <= 1.0; });
+        if (valid)
+            return QColor(QColor::fromRgbF(float(r), float(g), float(b)).rgb());
+    }
+    return paletteHighlight.toRgb();
+}
+
+bool isDarkWindowColour(const QColor& window)
+{
+    return window.toHsl().lightness() < 128;
+}
+
+ColourScheme colourScheme(bool dark, const QColor& accent, const QColor& window, const QColor& text)
+{
+    ColourScheme s;
+    s.selection = accent.toRgb();
+    s.selectedText = QColor(255, 255, 255);
+    s.text = text.toRgb();
+    if (dark) {
+        s.headerRow = darken(s.selection, 55);
+        s.headerRowText = darken(QColor(255, 255, 255), 5);
+        s.oddRow = lighten(window, 20);
+        s.evenRow = darken(s.oddRow, 40);
+    } else {
+        s.headerRow = lighten(s.selection, 45);
+        s.headerRowText = lighten(QColor(255, 255, 255), 15);
+        s.oddRow = window.toRgb();
+        s.evenRow = darken(window, 5);
+    }
+    return s;
+}
+
+HeaderColours headerColours(bool dark, bool busy, const QColor& selection, const QColor& buttonFace,
+                            const QColor& windowText)
+{
+    HeaderColours h;
+    h.font = dark ? windowText.toRgb() : buttonFace.toRgb();
+    if (!busy) {
+        h.gradientStart = dark ? QColor(0x39, 0x39, 0x39) : QColor(0x97, 0x97, 0x97);
+        h.gradientEnd = dark ? QColor(0x2F, 0x2F, 0x2F) : QColor(0x81, 0x81, 0x81);
+        h.border = QColor(0, 0, 0);
+        h.lightBorder = dark ? QColor(0x80, 0x80, 0x80) : QColor(0xE9, 0xE9, 0xE9);
+        return h;
+    }
+    if (dark) {
+        h.gradientStart = darken(selection, 15);
+        h.gradientEnd = selection.toRgb();
+        h.border = lighten(selection, 15);
+        h.lightBorder = lighten(selection, 50);
+    } else {
+        h.gradientStart = selection.toRgb();
+        h.gradientEnd = lighten(selection, 15);
+        h.border = darken(h.gradientEnd, 15);
+        h.lightBorder = darken(h.gradientEnd, 50);
+    }
+    return h;
+}
+
+QString headerStyleSheet(const HeaderColours& c)
+{
+    return u"QLabel { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 "_s + css(c.gradientStart) +
+           u", stop:1 "_s + css(c.gradientEnd) + u"); border: 1px solid "_s + css(c.border) +
+           u"; border-top-color: "_s + css(c.lightBorder) + u"; color: "_s + css(c.font) +
+           u"; padding: 3px; font-weight: bold; }"_s;
+}
+
+ButtonColours buttonColours(bool dark, const QColor& accent, const QColor& window, const QColor& buttonText,
+                            const QColor& inactiveCaption)
+{
+    ButtonColours b;
+    if (dark) {
+        b.normalStart = QColor(0x62, 0x63, 0x62);
+        b.normalEnd = QColor(0x5D, 0x5D, 0x5D);
+        b.border = inactiveCaption.toRgb();
+        b.text = QColor(0xEF, 0xEF, 0xEF);
+        b.hoverText = QColor(0xF0, 0xF0, 0xF0);
+    } else {
+        b.normalStart = window.toRgb();
+        b.normalEnd = darken(window, 5);
+        b.border = QColor(0xC0, 0xC0, 0xC0);
+        b.text = buttonText.toRgb();
+        b.hoverText = QColor(255, 255, 255);
+    }
+    b.hoverStart = accent.toRgb();
+    b.hoverEnd = darken(accent, 20);
+    return b;
+}
+
+QString buttonStyleSheet(const ButtonColours& c)
+{
+    auto gradient = [](const QColor& from, const QColor& to) -> QString {
+        return u"qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 "_s + css(from) + u", stop:1 "_s + css(to) +
+               u')';
+    };
+    return u"QPushButton { background: "_s + gradient(c.normalStart, c.normalEnd) +
+           u"; border: 1px solid "_s + css(c.border) + u"; border-radius: 3px; color: "_s + css(c.text) +
+           u"; padding: 3px 10px; }\n"_s
+           u"QPushButton:hover { background: "_s +
+           gradient(c.hoverStart, c.hoverEnd) + u"; color: "_s + css(c.hoverText) +
+           u"; }\n"_s
+           u"QPushButton:pressed { background: "_s +
+           gradient(c.hoverEnd, c.hoverStart) + u"; color: "_s + css(c.hoverText) +
+           u"; }\n"_s
+           u"QPushButton:disabled { color: "_s +
+           css(c.border) + u"; }"_s;
+}
+
+} // namespace kelvo::ui::theme

@@ -1,0 +1,63 @@
+#include "WindowTheme.h"
+
+#include "Appearance.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+
+using namespace Qt::StringLiterals;
+
+namespace kelvo::ui::theme {
+
+namespace {
+
+const char* const busyProperty = "kelvoBusy";
+const char* const darkProperty = "kelvoDark";
+const char* const selectionProperty = "kelvoSelection";
+
+} // namespace
+
+void styleHeader(QLabel* header, bool busy)
+{
+    header->setProperty(busyProperty, busy);
+    QWidget* window = header->window();
+    const bool dark = window->property(darkProperty).toBool();
+    const QColor selection = window->property(selectionProperty).value<QColor>();
+    const QPalette palette = QApplication::palette();
+    header->setStyleSheet(headerStyleSheet(
+        headerColours(dark, busy, selection.isValid() ? selection : palette.color(QPalette::Highlight),
+                      palette.color(QPalette::Button), palette.color(QPalette::WindowText))));
+}
+
+ColourScheme applyWindowTheme(QWidget* window, const Appearance& appearance)
+{
+    const bool dark = appearance.isDark();
+    const QColor accent = appearance.accent();
+    const QPalette& base = appearance.basePalette();
+    const bool baseDark = isDarkWindowColour(base.color(QPalette::Window));
+    const QPalette palette = dark && !baseDark ? Appearance::darkPalette(accent) : base;
+    if (QApplication::palette() != palette)
+        QApplication::setPalette(palette);
+
+    const ColourScheme scheme =
+        colourScheme(dark, accent, palette.color(QPalette::Window), palette.color(QPalette::Text));
+    window->setProperty(darkProperty, dark);
+    window->setProperty(selectionProperty, scheme.selection);
+    window->setStyleSheet(
+        buttonStyleSheet(buttonColours(dark, accent, palette.color(QPalette::Window),
+                                       palette.color(QPalette::ButtonText), palette.color(QPalette::Mid))));
+    for (QLabel* header : window->findChildren<QLabel*>()) {
+        if (header->objectName().startsWith(u"Header"_s))
+            styleHeader(header, header->property(busyProperty).toBool());
+    }
+    if (auto* banner = window->findChild<QFrame*>(u"BannerFrame"_s)) {
+        const QColor frame = dark ? QColor(0x30, 0x30, 0x30) : palette.color(QPalette::Mid);
+        banner->setStyleSheet(u"QFrame#BannerFrame { background: "_s + frame.name() + u"; }"_s);
+    }
+    if (auto* warning = window->findChild<QLabel*>(u"LabelSelectedItemsWarning"_s))
+        warning->setStyleSheet(u"color: "_s + scheme.selection.name() + u';');
+    return scheme;
+}
+
+} // namespace kelvo::ui::theme

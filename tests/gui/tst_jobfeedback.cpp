@@ -1,0 +1,68 @@
+// The worker's feedback hands the window only as many progress captions as it can show.
+#include "jobs/JobFeedback.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+using namespace Qt::StringLiterals;
+using namespace kelvo::ui;
+
+class JobFeedbackTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void progressOfThousandsOfItemsIsThinnedOutButTheLastArrives_data()
+    {
+        QTest::addColumn<bool>("endsWithEmptyCaption");
+        QTest::newRow("the job ends its progress itself") << true;
+        QTest::newRow("the worker flushes after the job") << false;
+    }
+    void progressOfThousandsOfItemsIsThinnedOutButTheLastArrives()
+    {
+        QFETCH(bool, endsWithEmptyCaption);
+        JobFeedback feedback;
+        QStringList received;
+        connect(&feedback, &JobFeedback::progressChanged, this,
+                [&received](const QString& caption) { received << caption; });
+        constexpr int items = 10000;
+        // As a worker does it: one caption per item, as fast as it can.
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            for (int i = 1; i <= items; ++i)
+                feedback.progress(u"Renaming file "_s + QString::number(i) + u" of 10000"_s);
+            if (endsWithEmptyCaption)
+                feedback.progress({});
+            feedback.flushProgress();
+        }));
+        worker->start();
+        QVERIFY(worker->wait(60000));
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(!received.isEmpty());
+        // The first caption goes out at once, then at most one per interval.
+        QCOMPARE(received.first(), u"Renaming file 1 of 10000"_s);
+        QVERIFY2(received.size() < items / 10, qPrintable(QString::number(received.size())));
+        const QString last = u"Renaming file 10000 of 10000"_s;
+        if (endsWithEmptyCaption) {
+            QCOMPARE(received.last(), QString());
+            QCOMPARE(received.at(received.size() - 2), last);
+        } else {
+            QCOMPARE(received.last(), last);
+        }
+    }
+
+    void captionsFarApartAllArrive()
+    {
+        JobFeedback feedback;
+        QSignalSpy spy(&feedback, &JobFeedback::progressChanged);
+        feedback.progress(u"Importing File 1 of 2"_s);
+        QTest::qWait(JobFeedback::progressIntervalMs + 20);
+        feedback.progress(u"Importing File 2 of 2"_s);
+        QCOMPARE(spy.count(), 2);
+        feedback.flushProgress(); // nothing held back
+        QCOMPARE(spy.count(), 2);
+    }
+};
+
+QTEST_MAIN(JobFeedbackTest)
+#include "tst_jobfeedback.moc"
