@@ -8,8 +8,8 @@
 #include "models/StatusTexts.h"
 #include "notify/Notifier.h"
 #include "providers/Artwork.h"
-#include "widgets/Hints.h"
 #include "theme/WindowTheme.h"
+#include "widgets/Hints.h"
 #include "widgets/ListDelegate.h"
 #include "windows/PreferencesWindow.h"
 
@@ -150,6 +150,7 @@ MainWindow::MainWindow(Worker& worker, const db::Prefs& prefs, const QStringList
     applyPreferences(m_prefs);
     connect(preferences, &PreferencesWindow::applied, this, applyPreferences);
     connect(preferences, &PreferencesWindow::formatHelpRequested, this, &MainWindow::showFormatHelp);
+    connect(preferences, &PreferencesWindow::historyChanged, this, &MainWindow::reloadHistory);
     connect(preferences, &PreferencesWindow::closed, this, [this] {
         listJob(QString(), [](Core& core) {
             if (const db::Status status = core.list.regenerateEpisodeNames(); !status)

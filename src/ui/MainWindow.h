@@ -69,8 +69,6 @@ public:
 signals:
     // The last job ended; the window shows its results.
     void idle();
-    // "Show Episode Details" of the found-episodes menu, for the episode details window.
-    void episodeDetailsRequested(qint64 episodeId);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -678,9 +678,18 @@ VALUES ('gone', 'Gone (1999) - TVMAZE:1', 'TVMAZE', 1);
         // Exactly that catalogue's row went; the same show at TVmaze stays.
         QCOMPARE(history->count(), 2);
         QCOMPARE(history->item(1)->text(), u"Show (2001) [TVMAZE]"_s);
+        // The main window's History menu follows.
+        const auto mainEntries = [&] {
+            int entries = 0;
+            for (const QAction* action : f.window->findChild<QMenu*>(u"CommonMenu_History"_s)->actions())
+                entries += action->objectName().startsWith(u"tmpHistory_main"_s) ? 1 : 0;
+            return entries;
+        };
+        QTRY_COMPARE(mainEntries(), 2);
         f.get<QPushButton>(u"btnClearHistory"_s)->click();
         QVERIFY(changed.wait(20000));
         QCOMPARE(history->count(), 0);
+        QTRY_COMPARE(mainEntries(), 0);
         auto database = test::openDatabase(m_folder->databasePath());
         QCOMPARE(test::column(*database, u"SELECT count(*) FROM history"_s), QStringList{u"0"_s});
     }

@@ -288,11 +288,15 @@ private slots:
         QTest::mouseClick(w.main->windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
         QTRY_VERIFY(!details->isVisible());
 
-        // By mouse through the Episodes menu.
+        // By mouse through the Episodes menu, and through the list's own pop-up menu.
         QVERIFY(w.clickMenuItem(u"menuEpisodesMain"_s, u"CommonMenu_ShowEpisodeDetails"_s));
         QTRY_VERIFY(details->isVisible());
         QTest::keyClick(details, Qt::Key_Escape);
         QTRY_VERIFY(!details->isVisible());
+        w.main->findChild<QMenu*>(u"menuEpisodes"_s)
+            ->findChild<QAction*>(u"menuEpisodesShowDetails"_s)
+            ->trigger();
+        QTRY_VERIFY(details->isVisible());
     }
 
     void episodeDetailsStayAboveTheMainWindowsBottom()

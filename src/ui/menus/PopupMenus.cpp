@@ -140,11 +140,7 @@ void MainWindow::buildPopupMenus()
     connect(add, &QAction::triggered, this, &MainWindow::addSelectedEpisodes);
     m_episodesMenu->addSeparator()->setObjectName(u"menuEpisodesSeparatorAdd"_s);
     QAction* details = namedAction(m_episodesMenu, u"menuEpisodesShowDetails"_s, u"Show Episode Details"_s);
-    connect(details, &QAction::triggered, this, [this] {
-        const QList<qint64> ids = selectedIds(m_episodesFound);
-        if (ids.size() == 1)
-            emit episodeDetailsRequested(ids.first());
-    });
+    connect(details, &QAction::triggered, this, &MainWindow::showEpisodeDetails);
     QAction* season =
         namedAction(m_episodesMenu, u"menuEpisodesSelectThisSeasonNow"_s, u"Select this Season"_s);
     connect(season, &QAction::triggered, this, [this] {
