@@ -9,6 +9,7 @@
 #include "notify/Notifier.h"
 #include "providers/Artwork.h"
 #include "theme/WindowTheme.h"
+#include "widgets/GridSelection.h"
 #include "widgets/Hints.h"
 #include "widgets/ListDelegate.h"
 #include "windows/PreferencesWindow.h"
@@ -405,6 +406,10 @@ void MainWindow::buildRightSide(QWidget* side)
             episodes ? grid(u"sgSelectedEpisodes"_s, u"Selected episodes"_s, m_selectedEpisodesModel, pane)
                      : grid(u"sgSelectedFiles"_s, u"Selected files"_s, m_selectedFilesModel, pane);
         paneLayout->addWidget(view, 1);
+        // Clicks select as the grid rules say; a drag moves the selected rows as one block.
+        new GridMouse(view, [this, view, episodes](int target) {
+            moveSelectedTo(episodes ? renamelist::Side::Episodes : renamelist::Side::Files, view, target);
+        });
         auto* findRow = new QHBoxLayout;
         auto* find = episodes ? named(new QLineEdit(pane), u"edFindEpisode"_s, u"Find in selected episodes"_s)
                               : named(new QLineEdit(pane), u"edFindFile"_s, u"Find in selected files"_s);
@@ -861,20 +866,29 @@ void MainWindow::moveSelected(renamelist::Side side, bool up)
     const QList<qint64> ids = selectedIds(view);
     if (ids.isEmpty())
         return;
+    // The rebuilt grid selects the moved block again by its ids.
     listJob(QString(), [ids, side, up](Core& core) {
         (void)(up ? core.list.moveUp(side, ids) : core.list.moveDown(side, ids));
     });
-    // The moved block stays selected.
-    auto* selection = view->selectionModel();
-    QItemSelection moved;
-    const int delta = up ? -1 : 1;
-    for (const QModelIndex& index : selection->selectedRows()) {
-        const QModelIndex target = view->model()->index(index.row() + delta, 0);
-        if (target.isValid())
-            moved.select(target, target);
-    }
-    if (!moved.isEmpty())
-        selection->select(moved, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void MainWindow::moveSelectedTo(renamelist::Side side, QTableView* view, int target)
+{
+    const QList<qint64> ids = selectedIds(view);
+    if (ids.isEmpty() || isBusy())
+        return;
+    QList<bool> selected(view->model()->rowCount(), false);
+    for (const QModelIndex& index : view->selectionModel()->selectedRows())
+        selected[index.row()] = true;
+    // The list puts the block just above the row it is given: the row that follows the block
+    // once it has moved, or the end.
+    const QList<int> order = GridSelection::movedOrder(selected, target);
+    qsizetype end = order.size();
+    while (end > 0 && !selected[order[end - 1]])
+        --end;
+    const int above = end < order.size() ? order[end] : int(order.size());
+    // The rebuilt grid selects the moved block again by its ids.
+    listJob(QString(), [ids, side, above](Core& core) { (void)core.list.moveTo(side, ids, above); });
 }
 
 void MainWindow::renameFiles()
@@ -988,10 +1002,26 @@ void MainWindow::showList(const ListSnapshot& list)
     for (const renamelist::FileEntry& entry : list.files)
         files.append({fileCell(entry), entry.fileId, entry.hint()});
     const int rows = int(std::max(episodes.size(), files.size()));
+    // The grids are rebuilt from the database; the rows that were selected stay selected,
+    // found by their ids (a moved block too).
+    const QList<qint64> keptEpisodes = selectedIds(m_selectedEpisodes);
+    const QList<qint64> keptFiles = selectedIds(m_selectedFiles);
     m_selectedEpisodesModel->setRows(episodes);
     m_selectedFilesModel->setRows(files);
     m_selectedEpisodesModel->padTo(rows);
     m_selectedFilesModel->padTo(rows);
+    const auto reselect = [](QTableView* view, const QList<qint64>& ids) {
+        QItemSelection selection;
+        for (int row = 0; row < view->model()->rowCount() && !ids.isEmpty(); ++row) {
+            const QModelIndex index = view->model()->index(row, 0);
+            if (ids.contains(index.data(RowsModel::IdRole).toLongLong()))
+                selection.select(index, index);
+        }
+        view->selectionModel()->select(selection,
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    };
+    reselect(m_selectedEpisodes, keptEpisodes);
+    reselect(m_selectedFiles, keptFiles);
 
     const QString warning = selectedItemsWarning(list.counts);
     m_selectedItemsWarning->setText(warning);

@@ -109,6 +109,8 @@ private:
     void undoLastRename();
     void removeSelected(renamelist::Side side);
     void moveSelected(renamelist::Side side, bool up);
+    // Moves the selected rows of a grid as one block onto row `target` (a drag).
+    void moveSelectedTo(renamelist::Side side, QTableView* view, int target);
 
     void showDetails(const ShowPanel& panel);
     void clearDetails();

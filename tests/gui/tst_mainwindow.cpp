@@ -425,6 +425,47 @@ private slots:
         QCOMPARE(f.text(u"LabelSelectedItems"_s), u"(0 Episodes, 2 Files)"_s);
     }
 
+    // The files grid under the mouse: a click selects its row, Shift+click a range, and a drag
+    // moves the selected files as one block, which the list keeps.
+    void theMouseSelectsAndDragsRowsOfTheFilesGrid()
+    {
+        Fixture f(m_folder->path(), [](db::Prefs& prefs) { prefs.AutoDetectShow = false; });
+        const QString media = m_folder->path() + u"grid"_s;
+        makeFiles(media, {u"a.mkv"_s, u"b.mkv"_s, u"c.mkv"_s, u"d.mkv"_s, u"e.mkv"_s});
+        f.window->addPaths({media});
+        QVERIFY(f.waitIdle());
+        auto* grid = f.get<QTableView>(u"sgSelectedFiles"_s);
+        const auto at = [grid](int row) { return grid->visualRect(grid->model()->index(row, 0)).center(); };
+        const auto selected = [grid] {
+            QList<int> rows;
+            for (const QModelIndex& index : grid->selectionModel()->selectedRows())
+                rows << index.row();
+            std::sort(rows.begin(), rows.end());
+            return rows;
+        };
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at(1));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, at(3));
+        QCOMPARE(selected(), (QList<int>{1, 2, 3}));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at(0));
+        QCOMPARE(selected(), QList<int>{0});
+        // After Deselect All the first Shift+click only sets the anchor.
+        f.get<QAction>(u"CommonMenu_DeselectAllFiles"_s)->trigger();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, at(2));
+        QCOMPARE(selected(), QList<int>{});
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, at(4));
+        QCOMPARE(selected(), (QList<int>{2, 3, 4}));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at(0));
+        // Press on a (row 0), release on d (row 3): a lands after d.
+        QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, at(0));
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at(3));
+        QVERIFY(f.waitIdle());
+        QStringList order;
+        for (int row = 0; row < 5; ++row)
+            order << f.row(u"sgSelectedFiles"_s, row);
+        QCOMPARE(order, (QStringList{u"b"_s, u"c"_s, u"d"_s, u"a"_s, u"e"_s}));
+        QCOMPARE(selected(), QList<int>{3});
+    }
+
     void aQuestionDuringAnImportIsAnsweredByTheWindow_data()
     {
         QTest::addColumn<QString>("answer");
