@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 
 #include "app/Session.h"
+#include "app/Version.h"
 #include "catalogue/EpisodeDetails.h"
 #include "jobs/Worker.h"
 #include "models/RowsModel.h"
@@ -15,6 +16,7 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QListView>
@@ -48,6 +50,9 @@ void MainWindow::buildSecondaryWindows()
             [this, raise] { raise(m_autoDetectLog); });
     connect(findChild<QPushButton*>(u"btnExportText"_s), &QPushButton::clicked, this,
             &MainWindow::exportShow);
+    // The browser is started by the desktop; nothing here waits for it.
+    connect(findChild<QPushButton*>(u"btnWebsite"_s), &QPushButton::clicked, this,
+            [] { QDesktopServices::openUrl(QUrl(app::homePage())); });
 
     auto* formatHelp = new QAction(u"Filename Format Help"_s, this);
     formatHelp->setObjectName(u"NotApple_FormatHelp"_s);

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -133,6 +134,17 @@ void saveScreenshot(QWidget* window, const QString& name)
 
 } // namespace
 
+// Takes the addresses the program asks the desktop to open.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public slots:
+    void open(const QUrl& url) { opened << url; }
+
+public:
+    QList<QUrl> opened;
+};
+
 class WindowsTest : public QObject
 {
     Q_OBJECT
@@ -154,6 +166,17 @@ private slots:
     {
         m_mock.reset();
         m_folder.reset();
+    }
+
+    // Website hands the program's page to the desktop's browser.
+    void websiteOpensTheHomePage()
+    {
+        Window w(m_folder->path());
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(u"https"_s, &catcher, "open");
+        QTest::mouseClick(w.get<QPushButton>(u"btnWebsite"_s), Qt::LeftButton);
+        QDesktopServices::unsetUrlHandler(u"https"_s);
+        QCOMPARE(catcher.opened, QList<QUrl>{QUrl(app::homePage())});
     }
 
     void aboutOpensShowsTheVersionsAndCopiesTheCliInfo()
