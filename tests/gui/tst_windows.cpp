@@ -368,9 +368,10 @@ private slots:
                                     u"Silicon.Valley.S02E02.720p.mkv"_s})
             test::writeFile(media + u'/' + name, "video");
         w.main->addPaths({media});
-        QTRY_VERIFY_WITH_TIMEOUT(
-            memo->toPlainText().contains(u">> SUCCESS -- Episode added and linked to file"_s), 60000);
-        QVERIFY(w.main->isBusy());
+        // The first file's entry shows while its catalogue answers are still on their way.
+        QTRY_VERIFY_WITH_TIMEOUT(memo->toPlainText().contains(u"FILE: Silicon.Valley.S01E02.720p.mkv"_s),
+                                 60000);
+        QVERIFY(m_mock->requestsTo(u"/tvmaze/shows/143/episodes"_s).isEmpty());
         QVERIFY(w.waitIdle());
         const QString text = memo->toPlainText();
         QCOMPARE(text.count(u">> SUCCESS -- Episode added and linked to file"_s), 3);
