@@ -91,6 +91,49 @@ private slots:
         QCOMPARE(app::readDatabaseVersion(folder.databasePath()), 211);
     }
 
+    void commitsGoThroughTheLogAndAStoppedSessionKeepsThem()
+    {
+        test::TempDataFolder folder;
+        test::RecordingFeedback feedback;
+        auto session = test::startSession(folder, feedback);
+        QVERIFY(session);
+        const db::Database& db = session->database();
+        QCOMPARE(db.scalar(u"PRAGMA journal_mode"_s).toString(), u"wal"_s);
+        QCOMPARE(db.scalar(u"PRAGMA synchronous"_s).toInt(), 2); // FULL: every commit on the disk
+        QVERIFY(db.execScript(u"PRAGMA user_version = 212;"
+                              u"INSERT INTO history VALUES ('TVDB', 7, 'Kept [TVDB]');"_s)
+                    .ok());
+
+        // The files as a program stopped hard would leave them: the commits only in the log.
+        test::TempDataFolder stopped;
+        QVERIFY(QDir().mkpath(stopped.path()));
+        for (const QString& suffix : {QString(), u"-wal"_s})
+            QVERIFY(QFile::copy(folder.databasePath() + suffix, stopped.databasePath() + suffix));
+        QCOMPARE(app::readDatabaseVersion(stopped.databasePath()), 212);
+        auto reopened = test::openDatabase(stopped.databasePath());
+        QCOMPARE(reopened->scalar(u"SELECT nameyear FROM history WHERE providerid = 7"_s).toString(),
+                 u"Kept [TVDB]"_s);
+    }
+
+    void aDatabaseMovedAsideTakesItsLogAlong()
+    {
+        test::TempDataFolder folder;
+        test::writeFile(folder.databasePath(), QByteArray("not a database"));
+        const QByteArray log = QByteArray("\x37\x7f\x06\x82", 4) + QByteArray(4092, 'x');
+        test::writeFile(folder.databasePath() + u"-wal"_s, log);
+        test::writeFile(folder.databasePath() + u"-shm"_s, QByteArray(32768, '\0'));
+        test::RecordingFeedback feedback;
+        QString error;
+        auto session = test::startSession(folder, feedback, &error);
+        QVERIFY2(session, qPrintable(error));
+        QCOMPARE(session->database().scalar(u"SELECT count(*) FROM preferences"_s).toInt(), 1);
+        const QStringList aside = asideFiles(folder);
+        QCOMPARE(aside.size(), 2);
+        QFile kept(folder.file(aside.filter(u"-wal"_s).value(0)));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), log);
+    }
+
     void unreadableDatabaseIsMovedAsideNeverDeleted_data()
     {
         QTest::addColumn<QByteArray>("bytes");

@@ -1,7 +1,10 @@
 #include "DataFolder.h"
 
+#include "db/Database.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 using namespace Qt::StringLiterals;
@@ -30,6 +33,17 @@ QString appDataFolder()
 
 int readDatabaseVersion(const QString& path)
 {
+    // Committed changes may still be in the write-ahead log beside the file, the version
+    // among them: SQLite reads the two together.
+    if (looksLikeDatabase(path) && QFileInfo(path + u"-wal"_s).size() > 0) {
+        QString error;
+        if (auto db = db::Database::open(path, db::Database::Mode::ReadWrite, &error)) {
+            db::Status status;
+            const QVariant version = db->scalar(u"PRAGMA user_version"_s, {}, &status);
+            if (status)
+                return version.toInt();
+        }
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return -1;

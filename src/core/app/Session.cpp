@@ -29,7 +29,15 @@ QString moveAside(const QString& path)
     QString target = path + u".unreadable-"_s + stamp;
     for (int n = 1; QFile::exists(target); ++n)
         target = path + u".unreadable-"_s + stamp + u'-' + QString::number(n);
-    return QFile::rename(path, target) ? target : QString();
+    if (!QFile::rename(path, target))
+        return {};
+    // A log or journal left beside the file belongs to it: a new database at the old name
+    // would take it for its own and be damaged by it.
+    for (const QString& side : {u"-wal"_s, u"-journal"_s})
+        if (QFile::exists(path + side))
+            QFile::rename(path + side, target + side);
+    QFile::remove(path + u"-shm"_s); // the log's index, rebuilt from the log when needed
+    return target;
 }
 
 void reportMovedAside(Feedback& feedback, const QString& path, const QString& movedTo)
@@ -126,6 +134,7 @@ QString Session::open(const QRect& window, Feedback& feedback)
     }
     if (!movedTo.isEmpty())
         reportMovedAside(feedback, path, movedTo);
+    (void)m_db->useWriteAheadLog(); // the rollback journal stays where the log cannot be used
 
     if (db::Status s = db::emptyRenameList(*m_db); !s)
         return withDetail(cannotConnect, s.message());

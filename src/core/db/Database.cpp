@@ -1,6 +1,9 @@
 #include "Database.h"
 
+#include <QFile>
+
 #include <sqlite3.h>
+#include <sys/vfs.h>
 
 #include <atomic>
 
@@ -245,6 +248,46 @@ bool Database::hasTable(const QString& name) const
     return scalar(u"SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = :name"_s,
                   {{":name", name}})
                .toInt() > 0;
+}
+
+namespace {
+
+// File systems whose files other machines may open too. SQLite's log keeps its index in
+// memory shared through a file, which only works among processes of one machine.
+bool onSharedFileSystem(const QString& path)
+{
+    struct statfs info;
+    if (::statfs(QFile::encodeName(path).constData(), &info) != 0)
+        return true; // unknown: the safe answer
+    switch (static_cast<unsigned long>(info.f_type)) {
+    case 0x6969UL:     // NFS
+    case 0x517BUL:     // SMB
+    case 0xFF534D42UL: // CIFS
+    case 0xFE534D42UL: // SMB2
+    case 0x65735546UL: // FUSE (sshfs and others)
+    case 0x01021997UL: // 9P
+    case 0x00C36400UL: // Ceph
+    case 0x5346414FUL: // AFS
+    case 0x564CUL:     // NCP
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QString Database::useWriteAheadLog() const
+{
+    // A commit then appends to one log and syncs it once, where the rollback journal syncs
+    // itself and the database several times: a commit costs about a millisecond instead of
+    // tens. A rename run commits its plan before it touches a file, so that matters there.
+    const QString mode = onSharedFileSystem(m_path) ? u"DELETE"_s : u"WAL"_s;
+    // Fixed texts of the program's own; PRAGMA takes no parameters.
+    const QString taken = scalar(u"PRAGMA journal_mode = "_s + mode).toString().toLower();
+    if (!exec(u"PRAGMA synchronous = FULL"_s))
+        return {};
+    return taken;
 }
 
 QStringList Database::columnNames(const QString& table) const

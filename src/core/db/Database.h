@@ -99,6 +99,10 @@ public:
     int userVersion() const;
     bool hasTable(const QString& name) const;
     QStringList columnNames(const QString& table) const;
+    // Commits through a write-ahead log where the file system allows it; the rollback journal
+    // otherwise. Every commit is synced to the disk either way. The mode taken, "wal" or
+    // "delete", or empty on failure.
+    QString useWriteAheadLog() const;
 
 private:
     Database(sqlite3* db, QString path) : m_db(db), m_path(std::move(path)) {}
