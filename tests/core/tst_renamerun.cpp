@@ -125,8 +125,11 @@ private slots:
         QCOMPARE(contents(in(u"ep10.srt"_s)), QByteArray("ep10.srt"));
         QCOMPARE(contents(in(u"ep1.mp4"_s)), QByteArray("ep1.mp4"));
         QCOMPARE(contents(season + u"Show (2001) - 01x01 - Pilot.en.srt"_s), QByteArray("ep1.en.srt"));
-        QCOMPARE(QFileInfo(season + u"Show (2001) - 01x01 - Pilot.mkv"_s).lastModified(),
-                 QDateTime(QDate(2001, 3, 4), QTime(12, 0)));
+        // The log's automatic copy into the database, held back while files moved, is back on.
+        QCOMPARE(db().scalar(u"PRAGMA wal_autocheckpoint"_s).toInt(), 1000);
+        for (const QString& dated : {u"Pilot.mkv"_s, u"Pilot.en.srt"_s})
+            QCOMPARE(QFileInfo(season + u"Show (2001) - 01x01 - "_s + dated).lastModified(),
+                     QDateTime(QDate(2001, 3, 4), QTime(12, 0)));
         QCOMPARE(column(db(), u"SELECT fullfilename FROM rename_files ORDER BY row LIMIT 1"_s),
                  QStringList{season + u"Show (2001) - 01x01 - Pilot.mkv"_s});
         const rename::RunSummary summary = rename::summarize(results, true);

@@ -1,5 +1,6 @@
 #include "JournalWriter.h"
 
+#include "FileOperations.h"
 #include "RenameRun.h"
 
 #include <sqlite3.h>
@@ -32,6 +33,12 @@ JournalWriter::~JournalWriter()
 bool JournalWriter::start(QList<JournalEntry> entries, bool threaded)
 {
     m_entries = std::move(entries);
+    // Copying the log back into the database can take longer than a hundred files take to
+    // move; it waits until the run is over, and the first commit after it does the copy.
+    if (const QVariant pages = m_db.scalar(u"PRAGMA wal_autocheckpoint"_s); pages.isValid()) {
+        m_checkpointPages = pages.toInt();
+        (void)m_db.exec(u"PRAGMA wal_autocheckpoint = 0"_s);
+    }
     openBatch();
     db::Status status = m_batch->begun();
     if (status)
@@ -118,6 +125,7 @@ void JournalWriter::post(JournalChange change)
     // cost more than the change itself.
     std::lock_guard lock(m_mutex);
     m_queue.append(std::move(change));
+    m_queued.store(m_queue.size(), std::memory_order_relaxed);
 }
 
 void JournalWriter::commitIfDue()
@@ -136,13 +144,19 @@ void JournalWriter::commitNow()
 void JournalWriter::finish()
 {
     joinThread();
-    if (m_run != 0) {
-        // A run stopped between two rows counts as finished too: what it left is still
-        // planned, and undo checks planned files on the disk either way.
-        openBatch();
-        (void)m_db.exec(u"UPDATE rename_runs SET finished = 1 WHERE run = :run"_s, {{":run", m_run}});
-    }
+    markFinished();
     stop();
+}
+
+void JournalWriter::markFinished()
+{
+    // A run stopped between two rows counts as finished too: what it left is still planned,
+    // and undo checks planned files on the disk either way.
+    if (m_run == 0 || m_markedFinished)
+        return;
+    openBatch();
+    (void)m_db.exec(u"UPDATE rename_runs SET finished = 1 WHERE run = :run"_s, {{":run", m_run}});
+    m_markedFinished = true;
 }
 
 void JournalWriter::stop()
@@ -152,6 +166,11 @@ void JournalWriter::stop()
     for (db::Statement* statement :
          {&m_insert, &m_markDone, &m_markNotDone, &m_newSize, &m_listPath, &m_folder})
         *statement = {};
+    if (m_checkpointPages >= 0) {
+        // Fixed text and a number SQLite gave: PRAGMA takes no parameters.
+        (void)m_db.exec(u"PRAGMA wal_autocheckpoint = "_s + QString::number(m_checkpointPages));
+        m_checkpointPages = -1;
+    }
 }
 
 void JournalWriter::joinThread()
@@ -232,6 +251,9 @@ void JournalWriter::apply(const JournalChange& change)
             .bind(":id", change.fileId)
             .run(); // the list is a working copy; the journal holds the truth
         return;
+    case JournalChange::Kind::Dated:
+        setFileDateTime(change.text, change.mtime);
+        return;
     case JournalChange::Kind::Folder:
         m_folder.reset();
         (void)m_folder.bind(":run", m_run).bind(":path", change.text).run(); // at worst an empty folder stays
@@ -251,6 +273,7 @@ void JournalWriter::writerLoop()
             if (m_written >= m_entries.size() || m_failed)
                 m_wake.wait_for(lock, 10ms, [&] { return m_finishing; });
             changes.swap(m_queue);
+            m_queued.store(0, std::memory_order_relaxed);
             finishing = m_finishing;
             planLeft = m_written < m_entries.size() && !m_failed && !finishing;
         }
@@ -277,6 +300,8 @@ void JournalWriter::writerLoop()
             m_progress.notify_all();
             continue;
         }
+        if (finishing)
+            markFinished(); // in the last batch, not a commit of its own
         if (m_batch &&
             (finishing || m_batchChanges >= batchChanges || m_batchAge.elapsed() >= batchMilliseconds))
             commitBatch();

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -32,6 +33,7 @@ struct JournalChange
         NewSize,       // an embedded copy: what undo will find at the new path
         ListPath,      // the rename list's new path and name of a video
         Folder,        // a folder the run made
+        Dated,         // a moved file's date to set, before its mark is committed
     };
     Kind kind = Kind::DoneAsPlanned;
     int seq = -1;
@@ -48,6 +50,8 @@ struct JournalChange
 // Threaded, the writer has the connection to itself until finish(): it writes the plan a
 // part ahead of the files being moved and the marks behind them, so that SQLite and the file
 // system work side by side on two cores. The caller must not use the connection meanwhile.
+// It also sets the dates of moved files, in the order they were posted, so a file's mark is
+// never committed before its date is set.
 class JournalWriter
 {
 public:
@@ -67,6 +71,9 @@ public:
     db::Status status() const;
 
     void post(JournalChange change);
+    // Whether the writer has more changes waiting than it takes in one go: file work the
+    // caller could hand over is then better done by the caller.
+    bool behind() const { return m_queued.load(std::memory_order_relaxed) > 512; }
     // Without a thread, the caller commits between files: when the batch is due, or at once.
     void commitIfDue();
     void commitNow();
@@ -82,6 +89,7 @@ private:
     void apply(const JournalChange& change);
     void openBatch();
     void commitBatch();
+    void markFinished();
     void writerLoop();
 
     const db::Database& m_db;
@@ -94,12 +102,15 @@ private:
     QElapsedTimer m_batchAge;
     int m_batchChanges = 0;
     int m_doneFrom = -1, m_doneTo = -1; // rows of the batch that arrived as planned
+    bool m_markedFinished = false;
+    int m_checkpointPages = -1; // the connection's automatic checkpoint, restored at the end
 
     std::thread m_thread;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;     // the writer: changes posted, or the run ends
     std::condition_variable m_progress; // the mover: more of the plan is committed
     QList<JournalChange> m_queue;
+    std::atomic<qsizetype> m_queued = 0; // m_queue's size, read without the lock
     int m_plannedUpTo = 0;
     bool m_failed = false;
     bool m_finishing = false;

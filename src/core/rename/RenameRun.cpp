@@ -14,8 +14,11 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <thread>
+#include <vector>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -137,6 +140,15 @@ RunSummary summarize(const QList<RenamedFile>& files, bool similarNamedFiles)
 
 db::Status ensureJournal(const db::Database& db)
 {
+    // Every run asks; one look at the schema answers when nothing is missing.
+    if (db.scalar(uR"sql(
+SELECT (SELECT count(*) FROM pragma_table_info('rename_runs') WHERE name IN ('finished', 'action')) = 2
+ AND (SELECT count(*) FROM pragma_table_info('rename_journal')
+      WHERE name IN ('state', 'oldmtime', 'device', 'inode', 'keptpath')) = 5
+ AND (SELECT count(*) FROM sqlite_master WHERE (type = 'table' AND name = 'rename_journal_folders')
+      OR (type = 'index' AND name = 'rename_journal_run')) = 2
+)sql"_s).toBool())
+        return {};
     db::Status status = db.execScript(uR"sql(
 CREATE TABLE IF NOT EXISTS rename_runs (run Integer PRIMARY KEY AUTOINCREMENT,
  started DateTime NOT NULL, undone Boolean NOT NULL DEFAULT 0);
@@ -212,6 +224,15 @@ struct RenameRun::PlannedFile
     qint64 expectedModified = -1;
 };
 
+// The video of one list entry and the side files that share its base name, as the disk
+// holds them before the run.
+struct RenameRun::Found
+{
+    std::optional<FileIdentity> video; // empty: missing, or a link that reaches no file
+    QList<PlannedFile> sideFiles;      // their old names and identities
+    qsizetype longestSuffix = 0;       // in bytes, counting the video's own extension
+};
+
 struct RenameRun::PlannedRow
 {
     const Row* row = nullptr;
@@ -231,6 +252,15 @@ RenameRun::RenameRun(const db::Database& db, const db::Prefs& prefs, renamelist:
 }
 
 RenameRun::~RenameRun() = default;
+
+QList<RenameRun::ListedFile> RenameRun::listedFiles() const
+{
+    QList<ListedFile> files;
+    db::Statement select = m_db.prepare(u"SELECT fileid, fullfilename FROM rename_files ORDER BY row, rowid"_s);
+    while (select.next())
+        files.append({select.int64(0), select.text(1)});
+    return files;
+}
 
 QHash<qint64, RenameRun::Row> RenameRun::readRows()
 {
@@ -266,13 +296,21 @@ QString RenameRun::plannedFolder(const Row& row)
     const naming::EpisodeOrder order = m_list.context().order;
     // When the folder format names nothing that changes within a season, the folder is built
     // once per show and season.
-    const QString seasonKey =
-        m_folderPerSeason ? base + u'\x1f' + row.provider + u'\x1f' + QString::number(row.providerId) +
-                                u'\x1f' + QString::number(order.dvd ? row.dvdSeason : row.airSeason)
-                          : QString();
+    const int season = order.dvd ? row.dvdSeason : row.airSeason;
+    // The list is mostly in season order: the row before usually names the same folder.
+    FolderKey& last = m_lastFolder;
+    if (m_folderPerSeason && last.season == season && last.providerId == row.providerId &&
+        last.provider == row.provider && last.base == base)
+        return last.folder;
+    const QString seasonKey = m_folderPerSeason ? base + u'\x1f' + row.provider + u'\x1f' +
+                                                      QString::number(row.providerId) + u'\x1f' +
+                                                      QString::number(season)
+                                                : QString();
     if (const auto known = m_folderParts.constFind(seasonKey);
-        m_folderPerSeason && known != m_folderParts.cend())
+        m_folderPerSeason && known != m_folderParts.cend()) {
+        last = {base, row.provider, row.providerId, season, *known};
         return *known;
+    }
     QString folder = base + m_list.names().buildNewName(m_prefs.MoveToFolder_PathFormat, row.episodeId, false,
                                                         order, false, true);
     // A doubled "/" names the same folder; written once, the names in the log and the list
@@ -281,8 +319,10 @@ QString RenameRun::plannedFolder(const Row& row)
     folder.replace(doubled, u"/"_s);
     if (!folder.endsWith(u'/'))
         folder += u'/';
-    if (m_folderPerSeason)
+    if (m_folderPerSeason) {
         m_folderParts.insert(seasonKey, folder);
+        last = {base, row.provider, row.providerId, season, folder};
+    }
     return folder;
 }
 
@@ -390,6 +430,7 @@ void RenameRun::resetCaches()
     m_folders.clear();
     m_folderDevices.clear();
     m_folderParts.clear();
+    m_lastFolder = {};
     m_airedMoments.clear();
     m_made.clear();
     m_waiting.clear();
@@ -397,8 +438,51 @@ void RenameRun::resetCaches()
     m_mediaMasks = renamelist::extensionList(m_prefs.AllowAudioFiles).remove(u' ');
 }
 
+RenameRun::Found RenameRun::find(const QString& video)
+{
+    Found found;
+    const std::optional<FileIdentity> source = fileIdentity(video);
+    // A link counts when it reaches a file.
+    if (source && (!source->link || fileStamp(video)))
+        found.video = source;
+    const QString sourceFolder = folderOf(video);
+    const QString oldBase = baseNameOf(video);
+    const QString extension = extensionOf(video);
+    // Side files go with their video; their suffixes count for the length of the name.
+    found.longestSuffix = extension.toUtf8().size();
+    if (!m_prefs.RenameSimilarNamedFiles)
+        return found;
+    // Each source folder is listed once per run; the names that start with the base name are
+    // found by a binary search in the sorted listing.
+    const QStringList& names = listing(sourceFolder);
+    for (auto it = std::lower_bound(names.begin(), names.end(), oldBase);
+         it != names.end() && it->startsWith(oldBase); ++it) {
+        const QString& name = *it;
+        if (name.size() == oldBase.size() + extension.size() && sourceFolder + name == video)
+            continue;
+        if (m_mediaMasks.contains(u'*' + extensionOf(name) + u';') || !isSideFile(name, oldBase))
+            continue;
+        PlannedFile side;
+        side.result = {sourceFolder + name, {}, false, {}, false};
+        if (m_unreadableNames.contains(sourceFolder + name)) {
+            side.result.failed = true;
+            side.result.message = u"File not renamed - its name is not valid UTF-8."_s;
+            found.sideFiles.append(side);
+            continue;
+        }
+        const std::optional<FileIdentity> id = fileIdentity(sourceFolder + name);
+        if (!id)
+            continue; // a folder, or gone since the listing
+        side.source = *id;
+        found.sideFiles.append(side);
+        found.longestSuffix = std::max(found.longestSuffix, name.mid(oldBase.size()).toUtf8().size());
+    }
+    return found;
+}
+
 QList<RenameRun::PlannedRow> RenameRun::buildPlan(const QHash<qint64, Row>& rows,
-                                                  const QList<renamelist::FileEntry>& files)
+                                                  const QList<ListedFile>& files,
+                                                  const FoundAt& foundAt)
 {
     QList<PlannedRow> plan;
     plan.reserve(files.size());
@@ -406,66 +490,36 @@ QList<RenameRun::PlannedRow> RenameRun::buildPlan(const QHash<qint64, Row>& rows
     const auto cased = [this](const QString& extension) {
         return m_upperExtensions ? extension.toUpper() : extension.toLower();
     };
-    for (const renamelist::FileEntry& entry : files) {
+    for (qsizetype i = 0; i < files.size(); ++i) {
         PlannedRow planned;
-        const auto found = rows.constFind(entry.fileId);
-        if (found == rows.constEnd()) {
+        const auto paired = rows.constFind(files[i].fileId);
+        if (paired == rows.constEnd()) {
             planned.video.result = {
                 {}, {}, true, u"Database error - could not retrieve episode details"_s, false};
             plan.append(planned);
             continue;
         }
-        const Row& row = *found;
+        const Row& row = *paired;
         planned.row = &row;
         PlannedFile& video = planned.video;
         video.result = {row.fullFileName, {}, false, {}, true};
         const QString sourceFolder = folderOf(row.fullFileName);
         const QString oldBase = baseNameOf(row.fullFileName);
         const QString extension = extensionOf(row.fullFileName);
-        const std::optional<FileIdentity> source = fileIdentity(row.fullFileName);
-        // A link counts when it reaches a file.
-        if (!source || (source->link && !fileStamp(row.fullFileName))) {
+        const Found& found = foundAt(i);
+        if (!found.video) {
             video.result.failed = true;
             video.result.message = u"Original video file does not exists."_s;
         } else {
-            video.source = *source;
+            video.source = *found.video;
             planned.destination = plannedFolder(row);
         }
         planned.moment = datesSet ? airedMoment(row.firstAired) : 0;
+        planned.sideFiles = found.sideFiles;
 
-        // Side files go with their video; their suffixes count for the length of the name.
-        qsizetype longestSuffix = extension.toUtf8().size();
-        if (m_prefs.RenameSimilarNamedFiles) {
-            // Each source folder is listed once per run; the names that start with the base
-            // name are found by a binary search in the sorted listing.
-            const QStringList& names = listing(sourceFolder);
-            for (auto it = std::lower_bound(names.begin(), names.end(), oldBase);
-                 it != names.end() && it->startsWith(oldBase); ++it) {
-                const QString& name = *it;
-                if (name.size() == oldBase.size() + extension.size() &&
-                    sourceFolder + name == row.fullFileName)
-                    continue;
-                if (m_mediaMasks.contains(u'*' + extensionOf(name) + u';') || !isSideFile(name, oldBase))
-                    continue;
-                PlannedFile side;
-                side.result = {sourceFolder + name, {}, false, {}, false};
-                if (m_unreadableNames.contains(sourceFolder + name)) {
-                    side.result.failed = true;
-                    side.result.message = u"File not renamed - its name is not valid UTF-8."_s;
-                    planned.sideFiles.append(side);
-                    continue;
-                }
-                const std::optional<FileIdentity> id = fileIdentity(sourceFolder + name);
-                if (!id)
-                    continue; // a folder, or gone since the listing
-                side.source = *id;
-                planned.sideFiles.append(side);
-                longestSuffix = std::max(longestSuffix, name.mid(oldBase.size()).toUtf8().size());
-            }
-        }
         planned.newBase =
             fitName(row.titleManual && m_prefs.EnableInlineFilenameEditing ? row.gridText : row.cleanFileName,
-                    longestSuffix);
+                    found.longestSuffix);
         const QString target = planned.destination.isEmpty() ? sourceFolder : planned.destination;
         if (!video.result.failed)
             video.result.newName = target + planned.newBase + cased(extension);
@@ -502,13 +556,21 @@ QList<PlannedRename> RenameRun::plan()
 {
     resetCaches();
     const QHash<qint64, Row> rows = readRows();
-    return plannedMoves(buildPlan(rows, m_list.files()));
+    const QList<ListedFile> files = listedFiles();
+    Found current;
+    return plannedMoves(buildPlan(rows, files, [&](qsizetype i) -> const Found& {
+        current = find(files[i].path);
+        return current;
+    }));
 }
 
 QList<JournalEntry> RenameRun::journalEntries(QList<PlannedRow>& plan)
 {
     QList<JournalEntry> entries;
     entries.reserve(plan.size() * 2);
+    // Sized for the whole plan at once rather than grown file by file.
+    m_waiting.reserve(plan.size() * 2);
+    m_made.reserve(plan.size() * 2);
     const auto add = [&](PlannedFile& file, qint64 moment) {
         if (file.result.failed || file.result.newName.compare(file.result.oldName, Qt::CaseInsensitive) == 0)
             return;
@@ -565,7 +627,7 @@ QList<RenamedFile> RenameRun::run()
 {
     QList<RenamedFile> results;
     m_logFailed = false;
-    const QList<renamelist::FileEntry> files = m_list.files();
+    const QList<ListedFile> files = listedFiles();
     if (m_running || files.isEmpty())
         return results;
     if (m_prefs.ShowRenameWarning &&
@@ -577,8 +639,30 @@ QList<RenamedFile> RenameRun::run()
     m_running = true;
     m_lastShow = {};
     resetCaches();
+    // The disk is read on a second thread while the pairs come from the database: the listing
+    // and the identity of every file are most of the plan's cost. Until it is joined, the
+    // listings belong to that thread.
+    std::vector<Found> found(size_t(files.size()));
+    std::atomic<qsizetype> foundCount = 0;
+    std::thread finder([&] {
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            found[size_t(i)] = find(files[i].path);
+            // Told in groups: waking the planner for every file would cost more than the file.
+            if ((i + 1) % 64 == 0 || i + 1 == files.size()) {
+                foundCount.store(i + 1, std::memory_order_release);
+                foundCount.notify_one();
+            }
+        }
+    });
     const QHash<qint64, Row> rows = readRows();
-    QList<PlannedRow> plan = buildPlan(rows, files);
+    QList<PlannedRow> plan = buildPlan(rows, files, [&](qsizetype i) -> const Found& {
+        for (qsizetype ready = foundCount.load(std::memory_order_acquire); ready <= i;
+             ready = foundCount.load(std::memory_order_acquire))
+            foundCount.wait(ready, std::memory_order_acquire);
+        return found[size_t(i)];
+    });
+    finder.join();
+    found.clear();
     // Names that meet would fail file by file halfway through: the run is refused whole.
     if (const QString clashes = nameClashes(plannedMoves(plan)); !clashes.isEmpty()) {
         m_feedback.error(clashes);
@@ -680,15 +764,22 @@ void RenameRun::handleFile(PlannedFile& file, const PlannedRow& planned, const Q
         markNotDone(file);
         return;
     }
-    if (moment > 0)
-        setFileDateTime(result.newName, moment);
     // A plain rename within one file system keeps the file as it was planned; anything else
-    // (a copy, a link made anew, an embedded copy) is looked at where it now is.
+    // (a copy, a link made anew, an embedded copy) is looked at where it now is, after its date
+    // is set. The planned file's date is left to the journal's writer, which sets it before
+    // the file's mark is committed; a run stopped in between leaves the file planned, with its
+    // old date, and undo knows it by its identity.
     std::optional<FileIdentity> now;
     if (m_prefs.AfterFileMove == 0 && content.isEmpty() && !file.source.link &&
         m_folderDevices.value(planned.destination, -1) == file.source.device) {
         now = file.source;
         now->modified = moment > 0 ? moment : file.source.modified;
+        if (moment > 0 && !m_journal->behind())
+            m_journal->post({JournalChange::Kind::Dated, -1, 0, moment, 0, result.newName, {}});
+        else if (moment > 0)
+            setFileDateTime(result.newName, moment); // the writer has enough to do
+    } else if (moment > 0) {
+        setFileDateTime(result.newName, moment);
     }
     if (result.mediaFile) {
         // Part of the run's batch: the new path is known from here on.

@@ -12,6 +12,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <functional>
+
 namespace kelvo::rename {
 
 // What became of one file in a rename run.
@@ -86,8 +88,21 @@ private:
     struct Row;
     struct PlannedFile;
     struct PlannedRow;
+    struct Found;
+    // Gives the disk's answer for the list's file at an index; may wait for it to be read.
+    using FoundAt = std::function<const Found&(qsizetype)>;
+    // A file of the list, in list order: all the run needs of it before the pairs are read.
+    struct ListedFile
+    {
+        qint64 fileId = 0;
+        QString path;
+    };
+    QList<ListedFile> listedFiles() const;
     QHash<qint64, Row> readRows();
-    QList<PlannedRow> buildPlan(const QHash<qint64, Row>& rows, const QList<renamelist::FileEntry>& files);
+    QList<PlannedRow> buildPlan(const QHash<qint64, Row>& rows, const QList<ListedFile>& files,
+                                const FoundAt& foundAt);
+    // What the disk holds for one video of the list and the files beside it.
+    Found find(const QString& video);
     // Every file the plan moves, old and new path.
     static QList<PlannedRename> plannedMoves(const QList<PlannedRow>& plan);
     QString plannedFolder(const Row& row);
@@ -121,6 +136,13 @@ private:
     QHash<QString, QString> m_folders;      // destination folders made or found in this run
     QHash<QString, qint64> m_folderDevices; // and the file system each is on
     QHash<QString, QString> m_folderParts;  // show and season -> folder part, when the format allows
+    struct FolderKey
+    {
+        QString base, provider;
+        qint64 providerId = -1;
+        int season = -1;
+        QString folder;
+    } m_lastFolder; // the last of them looked up
     bool m_folderPerSeason = false;
     std::unique_ptr<JournalWriter> m_journal;     // while a run is under way
     QHash<QString, QStringList> m_listings;       // source folder -> its names sorted, for one run
