@@ -32,6 +32,14 @@ struct Route
     QByteArray body;
 };
 
+} // namespace
+
+// Declared before any test table uses it: a later declaration clashes with the one the
+// compiler has already made for the table.
+Q_DECLARE_METATYPE(Route)
+
+namespace {
+
 const QString tmdbQuery = u"?api_key="_s + QString::fromLatin1(MockCatalogue::tmdbKey) + u"&language=en"_s;
 
 QByteArray pngBytes()
@@ -763,8 +771,6 @@ VALUES (1000, 1, 'de', 'TVDB', 2, 3.5, 77, 2, 4, 78, 't')
         QCOMPARE(catalogue::statusText(QString()), QString());
     }
 };
-
-Q_DECLARE_METATYPE(Route)
 
 QTEST_GUILESS_MAIN(CataloguesTest)
 #include "tst_catalogues.moc"
