@@ -17,10 +17,10 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <thread>
-#include <vector>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -147,7 +147,8 @@ SELECT (SELECT count(*) FROM pragma_table_info('rename_runs') WHERE name IN ('fi
       WHERE name IN ('state', 'oldmtime', 'device', 'inode', 'keptpath')) = 5
  AND (SELECT count(*) FROM sqlite_master WHERE (type = 'table' AND name = 'rename_journal_folders')
       OR (type = 'index' AND name = 'rename_journal_run')) = 2
-)sql"_s).toBool())
+)sql"_s)
+            .toBool())
         return {};
     db::Status status = db.execScript(uR"sql(
 CREATE TABLE IF NOT EXISTS rename_runs (run Integer PRIMARY KEY AUTOINCREMENT,
@@ -256,7 +257,8 @@ RenameRun::~RenameRun() = default;
 QList<RenameRun::ListedFile> RenameRun::listedFiles() const
 {
     QList<ListedFile> files;
-    db::Statement select = m_db.prepare(u"SELECT fileid, fullfilename FROM rename_files ORDER BY row, rowid"_s);
+    db::Statement select =
+        m_db.prepare(u"SELECT fileid, fullfilename FROM rename_files ORDER BY row, rowid"_s);
     while (select.next())
         files.append({select.int64(0), select.text(1)});
     return files;
@@ -302,10 +304,10 @@ QString RenameRun::plannedFolder(const Row& row)
     if (m_folderPerSeason && last.season == season && last.providerId == row.providerId &&
         last.provider == row.provider && last.base == base)
         return last.folder;
-    const QString seasonKey = m_folderPerSeason ? base + u'\x1f' + row.provider + u'\x1f' +
-                                                      QString::number(row.providerId) + u'\x1f' +
-                                                      QString::number(season)
-                                                : QString();
+    const QString seasonKey = m_folderPerSeason
+                                  ? base + u'\x1f' + row.provider + u'\x1f' +
+                                        QString::number(row.providerId) + u'\x1f' + QString::number(season)
+                                  : QString();
     if (const auto known = m_folderParts.constFind(seasonKey);
         m_folderPerSeason && known != m_folderParts.cend()) {
         last = {base, row.provider, row.providerId, season, *known};
@@ -481,8 +483,7 @@ RenameRun::Found RenameRun::find(const QString& video)
 }
 
 QList<RenameRun::PlannedRow> RenameRun::buildPlan(const QHash<qint64, Row>& rows,
-                                                  const QList<ListedFile>& files,
-                                                  const FoundAt& foundAt)
+                                                  const QList<ListedFile>& files, const FoundAt& foundAt)
 {
     QList<PlannedRow> plan;
     plan.reserve(files.size());
