@@ -88,6 +88,26 @@ Statement& Statement::bind(const char* name, const QVariant& value)
     return *this;
 }
 
+Statement& Statement::bind(int index, qint64 value)
+{
+    if (m_stmt && sqlite3_bind_int64(m_stmt, index, value) != SQLITE_OK)
+        fail(u"bind"_s);
+    return *this;
+}
+
+Statement& Statement::bind(int index, const QString& value)
+{
+    if (!m_stmt)
+        return *this;
+    const QByteArray utf8 = value.toUtf8();
+    const int rc = utf8.isEmpty() ? sqlite3_bind_text(m_stmt, index, "", 0, SQLITE_STATIC)
+                                  : sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()),
+                                                      SQLITE_TRANSIENT);
+    if (rc != SQLITE_OK)
+        fail(u"bind"_s);
+    return *this;
+}
+
 Statement& Statement::bind(const Params& params)
 {
     for (const auto& [name, value] : params)

@@ -37,6 +37,10 @@ public:
         return bind(name, QVariant(QString(value)));
     }
     Statement& bind(const Params& params);
+    // By number (?1, ?2, …), without the name lookup and the QVariant: for statements run
+    // thousands of times in a row. A null text binds '' as the named form does.
+    Statement& bind(int index, qint64 value);
+    Statement& bind(int index, const QString& value);
 
     // Steps once; true while a row is available. False at the end or on failure.
     bool next();

@@ -50,15 +50,15 @@ bool JournalWriter::start(QList<JournalEntry> entries, bool threaded)
     m_run = status ? m_db.lastInsertId() : 0;
     m_insert = m_db.prepare(uR"sql(
 INSERT INTO rename_journal (run, seq, oldpath, newpath, size, mtime, state, oldmtime, device, inode, keptpath)
-VALUES (:run, :seq, :old, :new, :size, :mtime, 0, :oldmtime, :device, :inode, :kept)
+VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0, ?7, ?8, ?9, ?10)
 )sql"_s);
     m_markDone = m_db.prepare(u"UPDATE rename_journal SET state = 1, size = :size, mtime = :mtime,"
                               u" keptpath = :kept WHERE run = :run AND seq = :seq"_s);
     m_markNotDone = m_db.prepare(u"UPDATE rename_journal SET state = 2 WHERE run = :run AND seq = :seq"_s);
     m_newSize = m_db.prepare(
         u"UPDATE rename_journal SET size = :size, mtime = :mtime WHERE run = :run AND seq = :seq"_s);
-    m_listPath = m_db.prepare(
-        u"UPDATE rename_files SET fullfilename = :path, cleanfilename = :clean WHERE fileid = :id"_s);
+    m_listPath =
+        m_db.prepare(u"UPDATE rename_files SET fullfilename = ?1, cleanfilename = ?2 WHERE fileid = ?3"_s);
     m_folder = m_db.prepare(u"INSERT INTO rename_journal_folders (run, path) VALUES (:run, :path)"_s);
     // A connection shared between threads needs a library built for it.
     threaded = threaded && sqlite3_threadsafe() != 0;
@@ -92,16 +92,17 @@ bool JournalWriter::writePlan(int end)
     for (; m_written < end; ++m_written) {
         const JournalEntry& entry = m_entries[m_written];
         m_insert.reset();
-        (void)m_insert.bind(":run", m_run)
-            .bind(":seq", m_written)
-            .bind(":old", entry.oldPath)
-            .bind(":new", entry.newPath)
-            .bind(":size", entry.size)
-            .bind(":mtime", entry.mtime)
-            .bind(":oldmtime", entry.oldMtime)
-            .bind(":device", entry.device)
-            .bind(":inode", entry.inode)
-            .bind(":kept", entry.keptPath)
+        // Bound by number: twenty thousand rows make the lookup of each name count.
+        (void)m_insert.bind(1, m_run)
+            .bind(2, qint64(m_written))
+            .bind(3, entry.oldPath)
+            .bind(4, entry.newPath)
+            .bind(5, entry.size)
+            .bind(6, entry.mtime)
+            .bind(7, entry.oldMtime)
+            .bind(8, entry.device)
+            .bind(9, entry.inode)
+            .bind(10, entry.keptPath)
             .run(); // checked once below
     }
     return m_insert.status().ok();
@@ -246,9 +247,9 @@ void JournalWriter::apply(const JournalChange& change)
         return;
     case JournalChange::Kind::ListPath:
         m_listPath.reset();
-        (void)m_listPath.bind(":path", change.text)
-            .bind(":clean", change.text2)
-            .bind(":id", change.fileId)
+        (void)m_listPath.bind(1, change.text)
+            .bind(2, change.text2)
+            .bind(3, change.fileId)
             .run(); // the list is a working copy; the journal holds the truth
         return;
     case JournalChange::Kind::Dated:
