@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <unistd.h>
@@ -140,6 +141,31 @@ private slots:
 
     // Switched off, side files stay where they are; clearing the lists after the run empties
     // them only when asked.
+    void aJournalOfAnEarlierVersionGainsTheNewColumns()
+    {
+        QTemporaryDir folder;
+        auto old = test::openDatabase(folder.filePath(u"old.sqlite3"_s));
+        QVERIFY(
+            old->execScript(u"CREATE TABLE rename_runs (run Integer PRIMARY KEY AUTOINCREMENT,"
+                            u" started DateTime NOT NULL, undone Boolean NOT NULL DEFAULT 0);"
+                            u"CREATE TABLE rename_journal (run Integer NOT NULL, seq Integer NOT NULL,"
+                            u" oldpath Text NOT NULL, newpath Text NOT NULL, size LargeInt, mtime LargeInt);"
+                            u"INSERT INTO rename_runs (started) VALUES ('2024-01-01');"
+                            u"INSERT INTO rename_journal VALUES (1, 0, '/a.mkv', '/b.mkv', 1, 2);"_s)
+                .ok());
+        for (int pass = 0; pass < 2; ++pass) // the second finds nothing to do
+            QVERIFY(rename::ensureJournal(*old).ok());
+        QCOMPARE(old->columnNames(u"rename_journal"_s),
+                 (QStringList{u"run"_s, u"seq"_s, u"oldpath"_s, u"newpath"_s, u"size"_s, u"mtime"_s,
+                              u"state"_s, u"oldmtime"_s, u"device"_s, u"inode"_s, u"keptpath"_s}));
+        // What an earlier version journalled was a finished run of files that arrived.
+        QCOMPARE(old->scalar(u"SELECT finished || action || state FROM rename_runs JOIN rename_journal"
+                             u" USING (run)"_s)
+                     .toString(),
+                 u"101"_s);
+        QVERIFY(old->hasTable(u"rename_journal_folders"_s));
+    }
+
     void optionsAroundTheRun_data()
     {
         QTest::addColumn<bool>("similarNamed");

@@ -58,34 +58,30 @@ Statement& Statement::bind(const char* name, const QVariant& value)
             m_status = Status::failure(u"unknown parameter "_s + QString::fromUtf8(name));
         return *this;
     }
-    int rc = SQLITE_OK;
     if (!value.isValid() || value.isNull()) {
-        rc = value.typeId() == QMetaType::QString ? sqlite3_bind_text(m_stmt, index, "", 0, SQLITE_STATIC)
-                                                  : sqlite3_bind_null(m_stmt, index);
-    } else {
-        switch (value.typeId()) {
-        case QMetaType::Bool:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::Long:
-        case QMetaType::Short:
-        case QMetaType::Char:
-            rc = sqlite3_bind_int64(m_stmt, index, value.toLongLong());
-            break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            rc = sqlite3_bind_double(m_stmt, index, value.toDouble());
-            break;
-        default: {
-            const QByteArray utf8 = value.toString().toUtf8();
-            rc = sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-        }
-        }
+        if (value.typeId() == QMetaType::QString)
+            return bind(index, QString());
+        if (sqlite3_bind_null(m_stmt, index) != SQLITE_OK)
+            fail(u"bind"_s);
+        return *this;
     }
-    if (rc != SQLITE_OK)
-        fail(u"bind"_s);
-    return *this;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::Char:
+        return bind(index, value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        if (sqlite3_bind_double(m_stmt, index, value.toDouble()) != SQLITE_OK)
+            fail(u"bind"_s);
+        return *this;
+    default:
+        return bind(index, value.toString());
+    }
 }
 
 Statement& Statement::bind(int index, qint64 value)

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -140,15 +141,31 @@ RunSummary summarize(const QList<RenamedFile>& files, bool similarNamedFiles)
 
 db::Status ensureJournal(const db::Database& db)
 {
-    // Every run asks; one look at the schema answers when nothing is missing.
-    if (db.scalar(uR"sql(
-SELECT (SELECT count(*) FROM pragma_table_info('rename_runs') WHERE name IN ('finished', 'action')) = 2
- AND (SELECT count(*) FROM pragma_table_info('rename_journal')
-      WHERE name IN ('state', 'oldmtime', 'device', 'inode', 'keptpath')) = 5
- AND (SELECT count(*) FROM sqlite_master WHERE (type = 'table' AND name = 'rename_journal_folders')
-      OR (type = 'index' AND name = 'rename_journal_run')) = 2
-)sql"_s)
-            .toBool())
+    // Columns later versions added. Journals of earlier versions hold finished runs only:
+    // their rows read as done.
+    static const std::pair<QString, QString> added[] = {
+        {u"rename_runs"_s, u"finished Boolean NOT NULL DEFAULT 1"_s},
+        {u"rename_runs"_s, u"action Integer NOT NULL DEFAULT 0"_s},
+        {u"rename_journal"_s, u"state Integer NOT NULL DEFAULT 1"_s},
+        {u"rename_journal"_s, u"oldmtime LargeInt"_s},
+        {u"rename_journal"_s, u"device LargeInt"_s},
+        {u"rename_journal"_s, u"inode LargeInt"_s},
+        {u"rename_journal"_s, u"keptpath Text"_s}};
+    // Every run asks: the schema is read once, and changed only where something is missing.
+    QHash<QString, QStringList> columns;
+    const auto readColumns = [&] {
+        for (const QString& table : {u"rename_runs"_s, u"rename_journal"_s})
+            columns.insert(table, db.columnNames(table));
+    };
+    const auto missing = [&](const std::pair<QString, QString>& column) {
+        return !columns.value(column.first).contains(column.second.section(u' ', 0, 0));
+    };
+    readColumns();
+    if (std::none_of(std::begin(added), std::end(added), missing) &&
+        db.scalar(
+              u"SELECT count(*) FROM sqlite_master WHERE (type = 'table' AND name = 'rename_journal_folders')"
+              u" OR (type = 'index' AND name = 'rename_journal_run')"_s)
+                .toInt() == 2)
         return {};
     db::Status status = db.execScript(uR"sql(
 CREATE TABLE IF NOT EXISTS rename_runs (run Integer PRIMARY KEY AUTOINCREMENT,
@@ -160,19 +177,12 @@ CREATE INDEX IF NOT EXISTS rename_journal_run ON rename_journal (run, seq);
 )sql"_s);
     if (!status)
         return status;
-    // Journals of earlier versions hold finished runs only: their rows read as done.
-    const std::pair<QString, QString> added[] = {{u"rename_runs"_s, u"finished Boolean NOT NULL DEFAULT 1"_s},
-                                                 {u"rename_runs"_s, u"action Integer NOT NULL DEFAULT 0"_s},
-                                                 {u"rename_journal"_s, u"state Integer NOT NULL DEFAULT 1"_s},
-                                                 {u"rename_journal"_s, u"oldmtime LargeInt"_s},
-                                                 {u"rename_journal"_s, u"device LargeInt"_s},
-                                                 {u"rename_journal"_s, u"inode LargeInt"_s},
-                                                 {u"rename_journal"_s, u"keptpath Text"_s}};
-    for (const auto& [table, column] : added) {
-        if (db.columnNames(table).contains(column.section(u' ', 0, 0)))
+    readColumns();
+    for (const auto& column : added) {
+        if (!missing(column))
             continue;
         // Fixed names of the program's own; nothing from outside reaches this text.
-        if (status = db.exec(u"ALTER TABLE "_s + table + u" ADD COLUMN "_s + column); !status)
+        if (status = db.exec(u"ALTER TABLE "_s + column.first + u" ADD COLUMN "_s + column.second); !status)
             return status;
     }
     return status;
