@@ -14,12 +14,13 @@ namespace kelvo::rename {
 
 namespace {
 
-// The first part of the plan is small, so the first file moves at once; later parts are
-// larger, so the plan stays well ahead of the files.
+// The first part of the plan is small, so the first file moves at once; later parts grow,
+// so the plan stays well ahead of the files and the disk is synced a few times only.
 constexpr int firstPart = 256;
-constexpr int laterPart = 2048;
+constexpr int laterPart = 8192;
 constexpr int batchChanges = 2000;
 constexpr qint64 batchMilliseconds = 250;
+constexpr qsizetype wakeAt = 256;
 
 } // namespace
 
@@ -122,11 +123,17 @@ void JournalWriter::post(JournalChange change)
         apply(change);
         return;
     }
-    // The writer looks for changes every few milliseconds: waking it for each file would
-    // cost more than the change itself.
-    std::lock_guard lock(m_mutex);
-    m_queue.append(std::move(change));
-    m_queued.store(m_queue.size(), std::memory_order_relaxed);
+    // The writer is woken once a few hundred changes have gathered: waking it for each file
+    // would cost more than the change itself.
+    qsizetype queued = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        m_queue.append(std::move(change));
+        queued = m_queue.size();
+        m_queued.store(queued, std::memory_order_relaxed);
+    }
+    if (queued == wakeAt)
+        m_wake.notify_one();
 }
 
 void JournalWriter::commitIfDue()
@@ -218,7 +225,9 @@ void JournalWriter::commitBatch()
 
 void JournalWriter::apply(const JournalChange& change)
 {
-    ++m_batchChanges;
+    // Counted by the files marked: a file's date and the list's new path come with its mark.
+    if (change.kind != JournalChange::Kind::Dated && change.kind != JournalChange::Kind::ListPath)
+        ++m_batchChanges;
     switch (change.kind) {
     case JournalChange::Kind::DoneAsPlanned:
         m_doneFrom = m_doneFrom < 0 ? change.seq : std::min(m_doneFrom, change.seq);
@@ -272,7 +281,7 @@ void JournalWriter::writerLoop()
             std::unique_lock lock(m_mutex);
             // The plan goes on at once; changes are gathered for a while.
             if (m_written >= m_entries.size() || m_failed)
-                m_wake.wait_for(lock, 10ms, [&] { return m_finishing; });
+                m_wake.wait_for(lock, 10ms, [&] { return m_finishing || m_queue.size() >= wakeAt; });
             changes.swap(m_queue);
             m_queued.store(0, std::memory_order_relaxed);
             finishing = m_finishing;
@@ -284,7 +293,8 @@ void JournalWriter::writerLoop()
             apply(change);
         if (planLeft) {
             // The next part of the plan, committed with the marks that came in meanwhile.
-            const int end = std::min<int>(m_written + laterPart, int(m_entries.size()));
+            const int part = std::min(laterPart, std::max(2048, m_written * 2));
+            const int end = std::min<int>(m_written + part, int(m_entries.size()));
             const bool written = writePlan(end);
             if (written)
                 commitBatch();

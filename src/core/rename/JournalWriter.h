@@ -43,7 +43,7 @@ struct JournalChange
 
 // Writes the journal of one rename run. The plan goes first: no file may be touched before
 // the part of the plan that names it is committed. The marks and the list's new paths follow
-// in batches, committed after a quarter of a second or 2,000 changes, so a slow copy is
+// in batches, committed after a quarter of a second or 2,000 files, so a slow copy is
 // recorded at once and a fast run does not wait for the disk every few files. A batch that
 // is lost reads as planned, which undo checks against the disk.
 //
@@ -71,9 +71,10 @@ public:
     db::Status status() const;
 
     void post(JournalChange change);
-    // Whether the writer has more changes waiting than it takes in one go: file work the
-    // caller could hand over is then better done by the caller.
-    bool behind() const { return m_queued.load(std::memory_order_relaxed) > 512; }
+    // Whether the writer has fallen behind: more changes waiting than it gets through while
+    // a part of the plan is written. File work the caller could hand over is then better done
+    // by the caller.
+    bool behind() const { return m_queued.load(std::memory_order_relaxed) > 2048; }
     // Without a thread, the caller commits between files: when the batch is due, or at once.
     void commitIfDue();
     void commitNow();
