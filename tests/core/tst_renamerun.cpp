@@ -473,8 +473,85 @@ SELECT i, i, 7, 'en', 'TVMAZE', 3, i, i, 3, i, 'Episode ' || i, '2003-01-01' FRO
         QVERIFY2(refusal.contains(in(u"Show.mkv\n    from "_s) + in(u"a.mkv\n    and "_s) + in(u"b.mkv"_s)),
                  qPrintable(refusal));
         QVERIFY2(refusal.contains(u"…and 1 more."_s), qPrintable(refusal));
+        // Named in the order of the list: the video first, the last side file left out.
+        QVERIFY(refusal.indexOf(in(u"Show.mkv"_s)) < refusal.indexOf(in(u"Show.en.srt"_s)));
+        QVERIFY2(!refusal.contains(in(u"Show.txt"_s)), qPrintable(refusal));
         QCOMPARE(everyFile(), before);
         QVERIFY(QFile::exists(in(u"a.mkv"_s)) && QFile::exists(in(u"b.mkv"_s)));
+    }
+
+    void aSideFileOfTwoVideosIsNoClash()
+    {
+        // ep1.srt goes with both videos, to the same name from either: the first takes it.
+        prefs().MoveToFolder = false;
+        prefs().FileNameFormatString = u"%N - Season %S"_s;
+        test::writeFile(in(u"ep1.srt"_s), "subtitle");
+        pair({u"ep1.mkv"_s, u"ep1.avi"_s}, {1, 2});
+        m_run->run();
+        QVERIFY(m_fixture->feedback.questions.isEmpty());
+        QCOMPARE(contents(in(u"Show - Season 1.mkv"_s)), QByteArray("ep1.mkv"));
+        QCOMPARE(contents(in(u"Show - Season 1.avi"_s)), QByteArray("ep1.avi"));
+        QCOMPARE(contents(in(u"Show - Season 1.srt"_s)), QByteArray("subtitle"));
+    }
+
+    void aTypedNameCountsWhileTypingIsOn_data()
+    {
+        QTest::addColumn<bool>("typing");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("typing on") << true << u"My own name.mkv"_s;
+        QTest::newRow("typing off") << false << u"Show (2001) - 01x02 - Two.mkv"_s;
+    }
+    void aTypedNameCountsWhileTypingIsOn()
+    {
+        QFETCH(bool, typing);
+        QFETCH(QString, name);
+        prefs().MoveToFolder = false;
+        prefs().EnableInlineFilenameEditing = true;
+        pair({u"a.mkv"_s, u"b.mkv"_s}, {1, 2});
+        QVERIFY(m_list->editName(2, u"My own name"_s).ok());
+        prefs().EnableInlineFilenameEditing = typing;
+        m_run->run();
+        QCOMPARE(contents(in(name)), QByteArray("b.mkv"));
+        QCOMPARE(contents(in(u"Show (2001) - 01x01 - Pilot.mkv"_s)), QByteArray("a.mkv"));
+    }
+
+    void aTakenDestinationNamesWhatTookIt_data()
+    {
+        QTest::addColumn<bool>("takenByAMovedFile");
+        QTest::addColumn<bool>("overwrite");
+        for (const bool overwrite : {false, true}) {
+            const char* setting = overwrite ? ", overwriting" : ", not overwriting";
+            QTest::addRow("by a file this run moved%s", setting) << true << overwrite;
+            QTest::addRow("by a file still to move%s", setting) << false << overwrite;
+        }
+    }
+    void aTakenDestinationNamesWhatTookIt()
+    {
+        QFETCH(bool, takenByAMovedFile);
+        QFETCH(bool, overwrite);
+        prefs().MoveToFolder = false;
+        prefs().AllwaysOverwrite = overwrite;
+        // c.mkv is to be named as a second name of a.mkv, which both names move elsewhere.
+        const QString taken = u"Show (2001) - 01x02 - Two.mkv"_s;
+        test::writeFile(in(u"a.mkv"_s), "a");
+        QCOMPARE(
+            ::link(QFile::encodeName(in(u"a.mkv"_s)).constData(), QFile::encodeName(in(taken)).constData()),
+            0);
+        if (takenByAMovedFile)
+            pair({u"a.mkv"_s, u"c.mkv"_s, taken}, {1, 2, 5});
+        else
+            pair({u"c.mkv"_s, u"a.mkv"_s, taken}, {2, 1, 5});
+        const QList<rename::RenamedFile> results = m_run->run();
+        const auto c = std::find_if(results.begin(), results.end(), [&](const rename::RenamedFile& file) {
+            return file.oldName == in(u"c.mkv"_s);
+        });
+        QVERIFY(c != results.end());
+        QVERIFY(c->failed);
+        const QString expected =
+            takenByAMovedFile ? QString(u"this run renamed "_s + in(u"a.mkv"_s) + u" to "_s + in(taken))
+                              : QString(in(taken) + u" is itself to be renamed in this run"_s);
+        QCOMPARE(c->message, u"Error: Destination File already exists - "_s + expected);
+        QCOMPARE(contents(in(u"c.mkv"_s)), QByteArray("c.mkv"));
     }
 
     void aDestinationThatExistsIsKeptUnlessOverwriting_data()
@@ -846,6 +923,9 @@ SELECT i, i, 7, 'en', 'TVMAZE', 3, i, i, 3, i, 'Episode ' || i, '2003-01-01' FRO
                       u"testsrc=size=160x120:rate=5:duration=1"_s, u"-c:v"_s, u"mpeg4"_s, in(u"ep1.mkv"_s)});
         QVERIFY(ffmpeg.waitForFinished(60000));
         const QByteArray original = contents(in(u"ep1.mkv"_s));
+        QVERIFY(db().execScript(u"UPDATE tvshows SET network = 'Net One';"
+                                u" UPDATE episodes SET overview = 'It begins.' WHERE episodeid = 1"_s)
+                    .ok());
         pair({u"ep1.mkv"_s}, {1});
         const QList<rename::RenamedFile> results = m_run->run();
         QVERIFY2(!results.first().failed, qPrintable(results.first().message));
@@ -855,7 +935,10 @@ SELECT i, i, 7, 'en', 'TVMAZE', 3, i, i, 3, i, 'Episode ' || i, '2003-01-01' FRO
         if (metadata) {
             const QByteArray title = titleFormat.isEmpty() ? "Show (2001) - 01x01 - Pilot" : "Pilot (01x01)";
             const QByteArray report = test::formatReport(renamed);
-            QVERIFY2(report.contains(QByteArray("\ntitle=" + title + "\n")), report.constData());
+            const QByteArrayList tags{"title=" + title, "SHOW=Show (2001)", "NETWORK=Net One",
+                                      "DESCRIPTION=It begins."};
+            for (const QByteArray& tag : tags)
+                QVERIFY2(report.contains(QByteArray('\n' + tag + '\n')), report.constData());
         }
         QStringList remaining = QDir(in(QString())).entryList(QDir::Files | QDir::NoDotAndDotDot);
         remaining.sort();

@@ -57,6 +57,8 @@ public:
     int integer(int column) const { return static_cast<int>(int64(column)); }
     double real(int column) const;
     QString text(int column) const;
+    // The text as SQLite holds it, valid until the next step: for comparing without decoding.
+    QByteArrayView utf8(int column) const;
     QVariant value(int column) const;
 
 private:

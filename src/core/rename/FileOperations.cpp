@@ -467,7 +467,6 @@ QString moveOrCopyFile(const QString& source, const QString& destination, bool c
 
 QString keptOriginalPath(const QString& oldPath, int action)
 {
-    const QString folder = folderOf(oldPath) + u'/';
     switch (action) {
     case 1:
     case 4: // until the Trash takes it
@@ -475,9 +474,9 @@ QString keptOriginalPath(const QString& oldPath, int action)
     case 6:
         return oldPath;
     case 2:
-        return folder + u"Already moved - "_s + fileNameOf(oldPath);
+        return folderOf(oldPath) + u'/' + u"Already moved - "_s + fileNameOf(oldPath);
     case 3:
-        return folder + u"KLVO/"_s + fileNameOf(oldPath);
+        return folderOf(oldPath) + u'/' + u"KLVO/"_s + fileNameOf(oldPath);
     default:
         return {};
     }

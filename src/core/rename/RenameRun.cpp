@@ -167,11 +167,21 @@ db::Status ensureJournal(const db::Database& db)
               u" OR (type = 'index' AND name = 'rename_journal_run')"_s)
                 .toInt() == 2)
         return {};
-    db::Status status = db.execScript(uR"sql(
-CREATE TABLE IF NOT EXISTS rename_runs (run Integer PRIMARY KEY AUTOINCREMENT,
- started DateTime NOT NULL, undone Boolean NOT NULL DEFAULT 0);
-CREATE TABLE IF NOT EXISTS rename_journal (run Integer NOT NULL, seq Integer NOT NULL,
- oldpath Text NOT NULL, newpath Text NOT NULL, size LargeInt, mtime LargeInt);
+    // A new journal is made whole; one of an earlier version gains what it lacks.
+    const auto withAdded = [&](const QString& table, QString definition) {
+        for (const auto& column : added)
+            if (column.first == table)
+                definition += u", "_s + column.second;
+        return definition;
+    };
+    db::Status status = db.execScript(
+        u"CREATE TABLE IF NOT EXISTS rename_runs ("_s +
+        withAdded(u"rename_runs"_s, u"run Integer PRIMARY KEY AUTOINCREMENT, started DateTime NOT NULL,"
+                                    u" undone Boolean NOT NULL DEFAULT 0"_s) +
+        u");\nCREATE TABLE IF NOT EXISTS rename_journal ("_s +
+        withAdded(u"rename_journal"_s, u"run Integer NOT NULL, seq Integer NOT NULL, oldpath Text NOT NULL,"
+                                       u" newpath Text NOT NULL, size LargeInt, mtime LargeInt"_s) +
+        uR"sql();
 CREATE TABLE IF NOT EXISTS rename_journal_folders (run Integer NOT NULL, path Text NOT NULL);
 CREATE INDEX IF NOT EXISTS rename_journal_run ON rename_journal (run, seq);
 )sql"_s);
@@ -274,27 +284,48 @@ QList<RenameRun::ListedFile> RenameRun::listedFiles() const
     return files;
 }
 
-QHash<qint64, RenameRun::Row> RenameRun::readRows()
+QHash<qint64, RenameRun::Row> RenameRun::readRows(qsizetype expected)
 {
-    // One pass over the pairs: a query per file would scan the list once for every file.
+    // One pass over the pairs: a query per file would scan the list once for every file. The
+    // show's title, overview and network are only embedded; the typed title only counts when
+    // it was typed.
     QHash<qint64, Row> rows;
+    rows.reserve(expected);
     db::Statement select = m_db.prepare(uR"sql(
-SELECT r.episodeid, f.fileid, r.cleanfilename, r.gridtext, r.titleManual, e.provider, e.providerid,
- f.fullfilename, r.firstaired, ifnull(t.tvdbid, -1), r.season, r.episode, t.nameyear, e.overview,
- t.network, e.airseason, e.dvdseason
+SELECT r.episodeid, f.fileid, r.cleanfilename, iif(r.titleManual, r.gridtext, NULL), r.titleManual,
+ e.provider, e.providerid, f.fullfilename, r.firstaired, ifnull(t.tvdbid, -1), r.season, r.episode,
+ iif(?1, t.nameyear, NULL), iif(?1, e.overview, NULL), iif(?1, t.network, NULL), e.airseason, e.dvdseason
 FROM rename_episodes r JOIN rename_files f ON f.fileid = r.fileid
 JOIN episodes e ON e.episodeid = r.episodeid
 LEFT JOIN tvshows t ON t.provider = e.provider AND t.providerid = e.providerid AND t.language = e.language
 WHERE r.fileid > 0
 )sql"_s);
+    select.bind(1, qint64(m_prefs.AddMetaData ? 1 : 0));
+    // Texts most rows share are read once and shared: ten thousand copies of one provider or
+    // date would be made, and freed, for nothing.
+    struct Shared
+    {
+        QByteArray bytes;
+        QString text;
+    };
+    Shared provider, firstAired, showTitle, network;
+    const auto shared = [&select](Shared& last, int column) {
+        const QByteArrayView bytes = select.utf8(column);
+        if (bytes != last.bytes) {
+            last.bytes = bytes.toByteArray();
+            last.text = select.text(column);
+        }
+        return last.text;
+    };
     while (select.next()) {
         if (rows.contains(select.int64(1)))
             continue;
         rows.insert(select.int64(1),
                     Row{select.int64(0), select.int64(1), select.text(2), select.text(3),
-                        select.int64(4) != 0, select.text(5), select.int64(6), select.text(7), select.text(8),
-                        select.int64(9), select.integer(10), select.integer(11), select.text(12),
-                        select.text(13), select.text(14), select.integer(15), select.integer(16)});
+                        select.int64(4) != 0, shared(provider, 5), select.int64(6), select.text(7),
+                        shared(firstAired, 8), select.int64(9), select.integer(10), select.integer(11),
+                        shared(showTitle, 12), select.text(13), shared(network, 14), select.integer(15),
+                        select.integer(16)});
     }
     return rows;
 }
@@ -403,32 +434,35 @@ qint64 RenameRun::airedMoment(const QString& firstAired)
     return *known;
 }
 
-const QStringList& RenameRun::listing(const QString& folder)
+std::shared_ptr<const RenameRun::Listing> RenameRun::listing(const QString& folder)
 {
-    auto it = m_listings.find(folder);
-    if (it == m_listings.end()) {
-        // Names only, straight from the directory: the few side files are looked at closer
-        // when they are found, so entries of unknown type are kept here.
-        QStringList files;
-        if (DIR* dir = ::opendir(QFile::encodeName(folder).constData())) {
-            while (const dirent* entry = ::readdir(dir)) {
-                if (entry->d_type == DT_DIR || std::strcmp(entry->d_name, ".") == 0 ||
-                    std::strcmp(entry->d_name, "..") == 0)
-                    continue;
-                const QString name = QFile::decodeName(entry->d_name);
-                // A name that is not UTF-8 reads with replacement characters and cannot be
-                // spelt again to reach the file.
-                if (name.contains(QChar::ReplacementCharacter) &&
-                    QFile::encodeName(name) != QByteArrayView(entry->d_name))
-                    m_unreadableNames.insert(folder + name);
-                files.append(name);
-            }
-            ::closedir(dir);
+    // Held while the folder is read: a second thread asking for it waits rather than reads it
+    // again.
+    std::lock_guard lock(m_listingsMutex);
+    if (const auto known = m_listings.constFind(folder); known != m_listings.constEnd())
+        return *known;
+    // Names only, straight from the directory: the few side files are looked at closer when
+    // they are found, so entries of unknown type are kept here.
+    auto listed = std::make_shared<Listing>();
+    listed->folder = folder;
+    if (DIR* dir = ::opendir(QFile::encodeName(folder).constData())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            if (entry->d_type == DT_DIR || std::strcmp(entry->d_name, ".") == 0 ||
+                std::strcmp(entry->d_name, "..") == 0)
+                continue;
+            const QString name = QFile::decodeName(entry->d_name);
+            // A name that is not UTF-8 reads with replacement characters and cannot be spelt
+            // again to reach the file.
+            if (name.contains(QChar::ReplacementCharacter) &&
+                QFile::encodeName(name) != QByteArrayView(entry->d_name))
+                listed->unreadable.insert(name);
+            listed->names.append(name);
         }
-        std::sort(files.begin(), files.end());
-        it = m_listings.insert(folder, files);
+        ::closedir(dir);
     }
-    return *it;
+    std::sort(listed->names.begin(), listed->names.end());
+    m_listings.insert(folder, listed);
+    return listed;
 }
 
 void RenameRun::resetCaches()
@@ -438,7 +472,6 @@ void RenameRun::resetCaches()
                                                  QRegularExpression::CaseInsensitiveOption);
     m_folderPerSeason = !episodeCodes.match(m_prefs.MoveToFolder_PathFormat).hasMatch();
     m_listings.clear();
-    m_unreadableNames.clear();
     m_folders.clear();
     m_folderDevices.clear();
     m_folderParts.clear();
@@ -446,11 +479,14 @@ void RenameRun::resetCaches()
     m_airedMoments.clear();
     m_made.clear();
     m_waiting.clear();
+    m_plannedFrom.clear();
+    m_movedAt.clear();
+    m_moves = 0;
     m_upperExtensions = m_prefs.SetCapsExtensions == 1;
     m_mediaMasks = renamelist::extensionList(m_prefs.AllowAudioFiles).remove(u' ');
 }
 
-RenameRun::Found RenameRun::find(const QString& video)
+RenameRun::Found RenameRun::find(const QString& video, std::shared_ptr<const Listing>& folder)
 {
     Found found;
     const std::optional<FileIdentity> source = fileIdentity(video);
@@ -466,7 +502,10 @@ RenameRun::Found RenameRun::find(const QString& video)
         return found;
     // Each source folder is listed once per run; the names that start with the base name are
     // found by a binary search in the sorted listing.
-    const QStringList& names = listing(sourceFolder);
+    if (!folder || folder->folder != sourceFolder)
+        folder = listing(sourceFolder);
+    const Listing& listed = *folder;
+    const QStringList& names = listed.names;
     for (auto it = std::lower_bound(names.begin(), names.end(), oldBase);
          it != names.end() && it->startsWith(oldBase); ++it) {
         const QString& name = *it;
@@ -476,7 +515,7 @@ RenameRun::Found RenameRun::find(const QString& video)
             continue;
         PlannedFile side;
         side.result = {sourceFolder + name, {}, false, {}, false};
-        if (m_unreadableNames.contains(sourceFolder + name)) {
+        if (listed.unreadable.contains(name)) {
             side.result.failed = true;
             side.result.message = u"File not renamed - its name is not valid UTF-8."_s;
             found.sideFiles.append(side);
@@ -507,7 +546,7 @@ QList<RenameRun::PlannedRow> RenameRun::buildPlan(const QHash<qint64, Row>& rows
         if (paired == rows.constEnd()) {
             planned.video.result = {
                 {}, {}, true, u"Database error - could not retrieve episode details"_s, false};
-            plan.append(planned);
+            plan.append(std::move(planned));
             continue;
         }
         const Row& row = *paired;
@@ -517,7 +556,7 @@ QList<RenameRun::PlannedRow> RenameRun::buildPlan(const QHash<qint64, Row>& rows
         const QString sourceFolder = folderOf(row.fullFileName);
         const QString oldBase = baseNameOf(row.fullFileName);
         const QString extension = extensionOf(row.fullFileName);
-        const Found& found = foundAt(i);
+        Found& found = foundAt(i);
         if (!found.video) {
             video.result.failed = true;
             video.result.message = u"Original video file does not exists."_s;
@@ -526,7 +565,7 @@ QList<RenameRun::PlannedRow> RenameRun::buildPlan(const QHash<qint64, Row>& rows
             planned.destination = plannedFolder(row);
         }
         planned.moment = datesSet ? airedMoment(row.firstAired) : 0;
-        planned.sideFiles = found.sideFiles;
+        planned.sideFiles = std::move(found.sideFiles);
 
         planned.newBase =
             fitName(row.titleManual && m_prefs.EnableInlineFilenameEditing ? row.gridText : row.cleanFileName,
@@ -543,7 +582,7 @@ QList<RenameRun::PlannedRow> RenameRun::buildPlan(const QHash<qint64, Row>& rows
             side.result.newName =
                 target + renamed.left(renamed.size() - sideExtension.size()) + cased(sideExtension);
         }
-        plan.append(planned);
+        plan.append(std::move(planned));
     }
     return plan;
 }
@@ -566,11 +605,12 @@ QList<PlannedRename> RenameRun::plannedMoves(const QList<PlannedRow>& plan)
 QList<PlannedRename> RenameRun::plan()
 {
     resetCaches();
-    const QHash<qint64, Row> rows = readRows();
     const QList<ListedFile> files = listedFiles();
+    const QHash<qint64, Row> rows = readRows(files.size());
     Found current;
-    return plannedMoves(buildPlan(rows, files, [&](qsizetype i) -> const Found& {
-        current = find(files[i].path);
+    std::shared_ptr<const Listing> folder;
+    return plannedMoves(buildPlan(rows, files, [&](qsizetype i) -> Found& {
+        current = find(files[i].path, folder);
         return current;
     }));
 }
@@ -579,9 +619,8 @@ QList<JournalEntry> RenameRun::journalEntries(QList<PlannedRow>& plan)
 {
     QList<JournalEntry> entries;
     entries.reserve(plan.size() * 2);
-    // Sized for the whole plan at once rather than grown file by file.
-    m_waiting.reserve(plan.size() * 2);
-    m_made.reserve(plan.size() * 2);
+    m_waiting.reserve(size_t(plan.size()) * 2);
+    m_plannedFrom.reserve(plan.size() * 2);
     const auto add = [&](PlannedFile& file, qint64 moment) {
         if (file.result.failed || file.result.newName.compare(file.result.oldName, Qt::CaseInsensitive) == 0)
             return;
@@ -590,7 +629,8 @@ QList<JournalEntry> RenameRun::journalEntries(QList<PlannedRow>& plan)
         entries.append({file.result.oldName, file.result.newName,
                         keptOriginalPath(file.result.oldName, m_prefs.AfterFileMove), file.source.size,
                         file.expectedModified, file.source.modified, file.source.device, file.source.inode});
-        m_waiting.insert(keyOf(file.source));
+        m_waiting.push_back({keyOf(file.source), file.seq});
+        m_plannedFrom.append(file.result.oldName);
     };
     for (PlannedRow& row : plan) {
         add(row.video, row.moment);
@@ -598,6 +638,10 @@ QList<JournalEntry> RenameRun::journalEntries(QList<PlannedRow>& plan)
             add(side, row.moment);
         row.journalEnd = int(entries.size());
     }
+    // Sorted once and searched only when a destination is taken: cheaper than a hash table
+    // filled file by file.
+    std::stable_sort(m_waiting.begin(), m_waiting.end());
+    m_movedAt.assign(size_t(entries.size()), 0);
     return entries;
 }
 
@@ -606,7 +650,10 @@ void RenameRun::markDone(const PlannedFile& file, const QString& keptAt,
 {
     // Recorded as the file now stands, so that undo can tell it apart from a later change.
     const FileIdentity now = known ? *known : fileIdentity(file.result.newName).value_or(FileIdentity());
-    m_made.insert(keyOf(now), file.result.oldName);
+    if (file.seq >= 0 && keyOf(now) == keyOf(file.source))
+        m_movedAt[size_t(file.seq)] = ++m_moves;
+    else
+        m_made.insert(keyOf(now), file.result.oldName);
     if (file.seq < 0)
         return;
     if (keptAt.isEmpty() && now.size == file.source.size && now.modified == file.expectedModified)
@@ -625,13 +672,22 @@ QString RenameRun::replaceRefusal(const QString& destination, qint64 device, qin
 {
     // Overwriting is about files that were there before the run: what this run made, and what
     // it has still to move, are never replaced.
-    if (const auto made = m_made.constFind({device, inode}); made != m_made.constEnd())
+    const QPair<qint64, qint64> key{device, inode};
+    if (const auto made = m_made.constFind(key); made != m_made.constEnd())
         return u"Error: Destination File already exists - this run renamed "_s + *made + u" to "_s +
                destination;
-    if (m_waiting.contains({device, inode}))
-        return u"Error: Destination File already exists - "_s + destination +
-               u" is itself to be renamed in this run"_s;
-    return {};
+    const auto [first, last] = std::equal_range(m_waiting.begin(), m_waiting.end(), Waiting{key, -1});
+    if (first == last)
+        return {};
+    // The same file may be planned twice; the one moved last is where it now is.
+    const auto moved = std::max_element(first, last, [this](const Waiting& a, const Waiting& b) {
+        return m_movedAt[size_t(a.seq)] < m_movedAt[size_t(b.seq)];
+    });
+    if (m_movedAt[size_t(moved->seq)] > 0)
+        return u"Error: Destination File already exists - this run renamed "_s + m_plannedFrom[moved->seq] +
+               u" to "_s + destination;
+    return u"Error: Destination File already exists - "_s + destination +
+           u" is itself to be renamed in this run"_s;
 }
 
 QList<RenamedFile> RenameRun::run()
@@ -651,25 +707,39 @@ QList<RenamedFile> RenameRun::run()
     m_lastShow = {};
     resetCaches();
     // The disk is read on a second thread while the pairs come from the database: the listing
-    // and the identity of every file are most of the plan's cost. Until it is joined, the
-    // listings belong to that thread.
+    // and the identity of every file are most of the plan's cost. The files are read in
+    // groups; once the pairs are in, the planner takes groups too whenever the one it needs
+    // next is not ready, so both cores read the disk.
+    constexpr qsizetype group = 64;
+    const qsizetype groups = (files.size() + group - 1) / group;
     std::vector<Found> found(size_t(files.size()));
-    std::atomic<qsizetype> foundCount = 0;
+    std::atomic<qsizetype> nextGroup = 0;
+    const std::unique_ptr<std::atomic<bool>[]> groupRead(new std::atomic<bool>[size_t(groups)]());
+    // Reads one more group; false when every group is taken.
+    const auto readGroup = [&](std::shared_ptr<const Listing>& folder) {
+        const qsizetype taken = nextGroup.fetch_add(1, std::memory_order_relaxed);
+        if (taken >= groups)
+            return false;
+        for (qsizetype i = taken * group; i < std::min(files.size(), (taken + 1) * group); ++i)
+            found[size_t(i)] = find(files[i].path, folder);
+        groupRead[size_t(taken)].store(true, std::memory_order_release);
+        groupRead[size_t(taken)].notify_one();
+        return true;
+    };
     std::thread finder([&] {
-        for (qsizetype i = 0; i < files.size(); ++i) {
-            found[size_t(i)] = find(files[i].path);
-            // Told in groups: waking the planner for every file would cost more than the file.
-            if ((i + 1) % 64 == 0 || i + 1 == files.size()) {
-                foundCount.store(i + 1, std::memory_order_release);
-                foundCount.notify_one();
-            }
+        std::shared_ptr<const Listing> folder;
+        while (readGroup(folder)) {
         }
     });
-    const QHash<qint64, Row> rows = readRows();
-    QList<PlannedRow> plan = buildPlan(rows, files, [&](qsizetype i) -> const Found& {
-        for (qsizetype ready = foundCount.load(std::memory_order_acquire); ready <= i;
-             ready = foundCount.load(std::memory_order_acquire))
-            foundCount.wait(ready, std::memory_order_acquire);
+    const QHash<qint64, Row> rows = readRows(files.size());
+    std::shared_ptr<const Listing> folder;
+    QList<PlannedRow> plan = buildPlan(rows, files, [&](qsizetype i) -> Found& {
+        std::atomic<bool>& read = groupRead[size_t(i / group)];
+        while (!read.load(std::memory_order_acquire)) {
+            // Groups are taken in order: when none is left, the one needed is being read.
+            if (!readGroup(folder))
+                read.wait(false, std::memory_order_acquire);
+        }
         return found[size_t(i)];
     });
     finder.join();
@@ -991,7 +1061,7 @@ FROM rename_journal WHERE run = :run AND state <> 2 ORDER BY seq DESC
         for (const Entry& entry : std::as_const(entries))
             folders.insert(folderOf(entry.newPath));
         for (const QString& folder : std::as_const(folders))
-            for (const QString& name : listing(folder))
+            for (const QString& name : listing(folder)->names)
                 if (temporary.match(name).hasMatch() && fileIdentity(folder + name))
                     QFile::remove(folder + name);
         m_listings.clear();

@@ -13,6 +13,9 @@
 #include <QSet>
 
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace kelvo::rename {
 
@@ -89,8 +92,9 @@ private:
     struct PlannedFile;
     struct PlannedRow;
     struct Found;
-    // Gives the disk's answer for the list's file at an index; may wait for it to be read.
-    using FoundAt = std::function<const Found&(qsizetype)>;
+    // Gives the disk's answer for the list's file at an index; may wait for it to be read. The
+    // plan takes the side files over.
+    using FoundAt = std::function<Found&(qsizetype)>;
     // A file of the list, in list order: all the run needs of it before the pairs are read.
     struct ListedFile
     {
@@ -98,11 +102,13 @@ private:
         QString path;
     };
     QList<ListedFile> listedFiles() const;
-    QHash<qint64, Row> readRows();
+    QHash<qint64, Row> readRows(qsizetype expected);
     QList<PlannedRow> buildPlan(const QHash<qint64, Row>& rows, const QList<ListedFile>& files,
                                 const FoundAt& foundAt);
-    // What the disk holds for one video of the list and the files beside it.
-    Found find(const QString& video);
+    // What the disk holds for one video of the list and the files beside it. `folder` is the
+    // caller's last listing: most videos share their folder with the one before.
+    struct Listing;
+    Found find(const QString& video, std::shared_ptr<const Listing>& folder);
     // Every file the plan moves, old and new path.
     static QList<PlannedRename> plannedMoves(const QList<PlannedRow>& plan);
     QString plannedFolder(const Row& row);
@@ -112,8 +118,15 @@ private:
     // Embeds the metadata into a new file in the destination folder; its path, or empty with
     // `video` failed.
     QString embed(const Row& row, const QString& newBase, const QString& folder, RenamedFile& video);
-    // The names in a source folder, sorted; read once per run.
-    const QStringList& listing(const QString& folder);
+    // The names in a source folder, sorted, and those of them that are not UTF-8; read once
+    // per run. Safe to call from the threads that read the disk for the plan.
+    struct Listing
+    {
+        QString folder;
+        QStringList names;
+        QSet<QString> unreadable;
+    };
+    std::shared_ptr<const Listing> listing(const QString& folder);
     qint64 airedMoment(const QString& firstAired);
     // Forgets what an earlier run or plan learnt: the preferences or the disk may have changed.
     void resetCaches();
@@ -144,11 +157,23 @@ private:
         QString folder;
     } m_lastFolder; // the last of them looked up
     bool m_folderPerSeason = false;
-    std::unique_ptr<JournalWriter> m_journal;     // while a run is under way
-    QHash<QString, QStringList> m_listings;       // source folder -> its names sorted, for one run
-    QSet<QString> m_unreadableNames;              // listed paths whose names are not UTF-8
-    QHash<QPair<qint64, qint64>, QString> m_made; // files this run made -> where they came from
-    QSet<QPair<qint64, qint64>> m_waiting;        // every file the plan set out to move
+    std::unique_ptr<JournalWriter> m_journal;                  // while a run is under way
+    QHash<QString, std::shared_ptr<const Listing>> m_listings; // source folder -> its names, for one run
+    std::mutex m_listingsMutex;
+    // Files this run made anew (copies, embedded copies) -> where they came from. A file it
+    // moved keeps its identity and is found among the waiting ones instead.
+    QHash<QPair<qint64, qint64>, QString> m_made;
+    // Every file the plan set out to move, by identity, with its journal row; sorted once.
+    struct Waiting
+    {
+        QPair<qint64, qint64> key;
+        int seq = -1;
+        bool operator<(const Waiting& other) const { return key < other.key; }
+    };
+    std::vector<Waiting> m_waiting;
+    QStringList m_plannedFrom;  // old path by journal row
+    std::vector<int> m_movedAt; // by journal row: when it was moved with its identity, 0 before
+    int m_moves = 0;
     QString m_mediaMasks;
     QHash<QDate, qint64> m_airedMoments;
 };
