@@ -143,7 +143,9 @@ int main(int argc, char* argv[])
         perFile.append(double(median.kelvo) / count);
         out << count << " videos + " << count << " subtitles: rename run " << median.kelvo << " ms ("
             << median.renamed << " files renamed), plain renames " << median.minimal << " ms, ratio "
-            << QString::number(ratio(median), 'f', 2) << " (target at most 2.00)" << Qt::endl;
+            << QString::number(ratio(median), 'f', 2)
+            // A run's few fixed commits weigh more in a small run: the target is for the large one.
+            << (count >= 10000 ? " (target at most 2.00)" : " (for scale)") << Qt::endl;
     }
     out << "Time per video, 10,000 against 1,000: " << QString::number(perFile[1] / perFile[0], 'f', 2)
         << " (linear growth: about 1.00)" << Qt::endl;
