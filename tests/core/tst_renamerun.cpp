@@ -362,6 +362,33 @@ SELECT i, i, 7, 'en', 'TVMAZE', 3, i, i, 3, i, 'Episode ' || i, '2003-01-01' FRO
         QCOMPARE(everyFile(), before);
     }
 
+    // The writer's marks are committed while the run goes on: a file's mark does not wait for
+    // the files after it, however long they take.
+    void aMarkIsCommittedWhileTheRunGoesOn()
+    {
+        QList<rename::JournalEntry> entries;
+        for (int i = 0; i < 300; ++i) // more than the first part, so the writer gets its thread
+            entries.append(
+                {u"/old/"_s + QString::number(i), u"/new/"_s + QString::number(i), {}, 1, 2, 2, 3, i});
+        rename::JournalWriter writer(db(), 0);
+        QVERIFY(writer.start(entries, true));
+        QVERIFY(writer.planned(int(entries.size())));
+        writer.post({rename::JournalChange::Kind::DoneAsPlanned, 0, 0, 0, 0, {}, {}});
+        QTest::qWait(20); // as long as a slow file takes
+        writer.commitIfDue();
+        QString error;
+        const auto reader = db::Database::open(db().path(), db::Database::Mode::ReadOnly, &error);
+        QVERIFY2(reader, qPrintable(error));
+        const auto state = [&] {
+            return reader
+                ->scalar(u"SELECT state FROM rename_journal WHERE run = :run AND seq = 0"_s,
+                         {{":run", writer.run()}})
+                .toInt();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(state(), 1, 5000);
+        writer.finish();
+    }
+
     void undoFindsInTheTrashWhatAStoppedRunPutThere()
     {
         const QByteArray saved = qgetenv("XDG_DATA_HOME");

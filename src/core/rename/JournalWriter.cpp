@@ -21,6 +21,8 @@ constexpr int laterPart = 8192;
 constexpr int batchChanges = 2000;
 constexpr qint64 batchMilliseconds = 250;
 constexpr qsizetype wakeAt = 256;
+constexpr qsizetype handOverAt = 64;
+constexpr qint64 handOverMilliseconds = 10;
 
 } // namespace
 
@@ -77,8 +79,10 @@ VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0, ?7, ?8, ?9, ?10)
         return false;
     }
     m_plannedUpTo = first;
-    if (threaded && first < m_entries.size())
+    if (threaded && first < m_entries.size()) {
+        m_handedOver.start();
         m_thread = std::thread(&JournalWriter::writerLoop, this);
+    }
     return true;
 }
 
@@ -111,6 +115,7 @@ bool JournalWriter::writePlan(int end)
 
 bool JournalWriter::planned(int end)
 {
+    handOver();
     std::unique_lock lock(m_mutex);
     m_progress.wait(lock, [&] { return m_plannedUpTo >= end || m_failed || !m_thread.joinable(); });
     return m_plannedUpTo >= end;
@@ -123,23 +128,45 @@ void JournalWriter::post(JournalChange change)
         apply(change);
         return;
     }
-    // The writer is woken once a few hundred changes have gathered: waking it for each file
-    // would cost more than the change itself.
-    qsizetype queued = 0;
+    // Handed over in groups: taking the lock for each file would cost more than the change.
+    m_pending.append(std::move(change));
+    if (m_pending.size() >= handOverAt)
+        handOver();
+}
+
+void JournalWriter::handOver()
+{
+    if (m_pending.isEmpty() || !m_thread.joinable())
+        return;
+    qsizetype before = 0, queued = 0;
     {
         std::lock_guard lock(m_mutex);
-        m_queue.append(std::move(change));
+        before = m_queue.size();
+        if (m_queue.isEmpty())
+            m_queue.swap(m_pending);
+        else
+            m_queue.append(std::move(m_pending));
         queued = m_queue.size();
         m_queued.store(queued, std::memory_order_relaxed);
     }
-    if (queued == wakeAt)
+    m_pending.clear();
+    m_pending.reserve(handOverAt);
+    m_handedOver.start();
+    // The writer is woken once a few hundred changes have gathered; otherwise it looks every
+    // few milliseconds.
+    if (before < wakeAt && queued >= wakeAt)
         m_wake.notify_one();
 }
 
 void JournalWriter::commitIfDue()
 {
-    if (!m_thread.joinable() && m_batch &&
-        (m_batchChanges >= batchChanges || m_batchAge.elapsed() >= batchMilliseconds))
+    if (m_thread.joinable()) {
+        // A slow file's mark is not held back for the files after it.
+        if (!m_pending.isEmpty() && m_handedOver.elapsed() >= handOverMilliseconds)
+            handOver();
+        return;
+    }
+    if (m_batch && (m_batchChanges >= batchChanges || m_batchAge.elapsed() >= batchMilliseconds))
         commitBatch();
 }
 
@@ -181,15 +208,23 @@ void JournalWriter::stop()
     }
 }
 
-void JournalWriter::joinThread()
+void JournalWriter::windDown()
 {
     if (!m_thread.joinable())
         return;
+    handOver();
     {
         std::lock_guard lock(m_mutex);
         m_finishing = true;
     }
     m_wake.notify_one();
+}
+
+void JournalWriter::joinThread()
+{
+    if (!m_thread.joinable())
+        return;
+    windDown();
     m_thread.join();
 }
 

@@ -70,14 +70,20 @@ public:
     // The first failure to write the plan.
     db::Status status() const;
 
+    // Changes are applied in the order they are posted. Threaded, they are handed to the writer
+    // in groups, or by commitIfDue() when the last hand-over is 10 ms old.
     void post(JournalChange change);
     // Whether the writer has fallen behind: more changes waiting than it gets through while
     // a part of the plan is written. File work the caller could hand over is then better done
     // by the caller.
     bool behind() const { return m_queued.load(std::memory_order_relaxed) > 2048; }
     // Without a thread, the caller commits between files: when the batch is due, or at once.
+    // With one, the caller hands over what it posted when it has waited long enough.
     void commitIfDue();
     void commitNow();
+    // Tells the writer that nothing more comes, so that it commits its last batch while the
+    // caller does other work.
+    void windDown();
     // Commits what was posted, ends the thread and records the run as finished; the
     // connection is the caller's again.
     void finish();
@@ -85,6 +91,7 @@ public:
 private:
     void stop();
     void joinThread();
+    void handOver();
     struct Batch;
     bool writePlan(int end);
     void apply(const JournalChange& change);
@@ -111,6 +118,8 @@ private:
     std::condition_variable m_wake;     // the writer: changes posted, or the run ends
     std::condition_variable m_progress; // the mover: more of the plan is committed
     QList<JournalChange> m_queue;
+    QList<JournalChange> m_pending;      // posted by the caller, not yet handed over
+    QElapsedTimer m_handedOver;          // since the caller last handed changes over
     std::atomic<qsizetype> m_queued = 0; // m_queue's size, read without the lock
     int m_plannedUpTo = 0;
     bool m_failed = false;

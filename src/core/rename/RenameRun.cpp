@@ -258,6 +258,7 @@ struct RenameRun::PlannedRow
 {
     const Row* row = nullptr;
     QString destination; // the folder, with "/"; empty when the video is missing
+    qint64 device = -1;  // the file system of the destination, once it is made
     QString newBase;
     qint64 moment = 0;
     PlannedFile video;
@@ -369,28 +370,35 @@ QString RenameRun::plannedFolder(const Row& row)
     return folder;
 }
 
-// Makes the destination folder when missing; empty when it cannot be made.
-QString RenameRun::makeFolder(const QString& folder)
+// Makes the destination folder when missing; empty when it cannot be made. `device` is the
+// file system it is on.
+QString RenameRun::makeFolder(const QString& folder, qint64* device)
 {
-    // A folder made or found once in this run is not looked for again.
-    if (const auto known = m_folders.constFind(folder); known != m_folders.constEnd())
-        return *known;
-    QStringList created;
-    for (QString path = QDir::cleanPath(folder); path.size() > 1 && !QFileInfo::exists(path);
-         path = QFileInfo(path).absolutePath())
-        created.append(path);
-    QDir().mkpath(folder);
-    struct stat info;
-    if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        naming::reportUncreatableFolder(m_feedback, folder);
-        return {};
+    // A folder made or found once in this run is not looked for again; most rows go where
+    // the row before went.
+    if (folder.isEmpty() || m_lastMade.path != folder) {
+        if (const auto known = m_folders.constFind(folder); known != m_folders.constEnd()) {
+            m_lastMade = *known;
+        } else {
+            QStringList created;
+            for (QString path = QDir::cleanPath(folder); path.size() > 1 && !QFileInfo::exists(path);
+                 path = QFileInfo(path).absolutePath())
+                created.append(path);
+            QDir().mkpath(folder);
+            struct stat info;
+            if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+                naming::reportUncreatableFolder(m_feedback, folder);
+                return {};
+            }
+            for (const QString& path : std::as_const(created))
+                if (QFileInfo(path).isDir())
+                    m_journal->post({JournalChange::Kind::Folder, -1, 0, 0, 0, path, {}});
+            m_lastMade = {folder, qint64(info.st_dev)};
+            m_folders.insert(folder, m_lastMade);
+        }
     }
-    m_folderDevices.insert(folder, qint64(info.st_dev));
-    for (const QString& path : std::as_const(created))
-        if (QFileInfo(path).isDir())
-            m_journal->post({JournalChange::Kind::Folder, -1, 0, 0, 0, path, {}});
-    m_folders.insert(folder, folder);
-    return folder;
+    *device = m_lastMade.device;
+    return m_lastMade.path;
 }
 
 QString RenameRun::embed(const Row& row, const QString& newBase, const QString& folder, RenamedFile& video)
@@ -473,7 +481,7 @@ void RenameRun::resetCaches()
     m_folderPerSeason = !episodeCodes.match(m_prefs.MoveToFolder_PathFormat).hasMatch();
     m_listings.clear();
     m_folders.clear();
-    m_folderDevices.clear();
+    m_lastMade = {};
     m_folderParts.clear();
     m_lastFolder = {};
     m_airedMoments.clear();
@@ -731,7 +739,7 @@ QList<RenamedFile> RenameRun::run()
         while (readGroup(folder)) {
         }
     });
-    const QHash<qint64, Row> rows = readRows(files.size());
+    QHash<qint64, Row> rows = readRows(files.size());
     std::shared_ptr<const Listing> folder;
     QList<PlannedRow> plan = buildPlan(rows, files, [&](qsizetype i) -> Found& {
         std::atomic<bool>& read = groupRead[size_t(i / group)];
@@ -784,12 +792,23 @@ QList<RenamedFile> RenameRun::run()
         }
         m_feedback.progress(u"Renaming file "_s + QString::number(r + 1) + u" of "_s +
                             QString::number(plan.size()));
+        if (r + 1 < plan.size()) {
+            // The plan was built long ago and is out of the cache by now: the next row's pair
+            // and side files are asked for while this row's files move.
+            const PlannedRow& next = plan.at(r + 1);
+            __builtin_prefetch(next.row);
+            __builtin_prefetch(next.sideFiles.constData());
+        }
         handleRow(plan[r], results);
         m_journal->commitIfDue();
     }
+    // The plan's memory is given back while the journal's last batch is committed.
+    m_journal->windDown();
+    plan = {};
+    rows = {};
+    m_listings.clear();
     m_journal->finish(); // the connection is this thread's again
     m_journal.reset();
-    m_listings.clear();
     m_feedback.progress({});
 
     const RunSummary summary = summarize(results, m_prefs.RenameSimilarNamedFiles);
@@ -852,7 +871,7 @@ void RenameRun::handleFile(PlannedFile& file, const PlannedRow& planned, const Q
     // old date, and undo knows it by its identity.
     std::optional<FileIdentity> now;
     if (m_prefs.AfterFileMove == 0 && content.isEmpty() && !file.source.link &&
-        m_folderDevices.value(planned.destination, -1) == file.source.device) {
+        planned.device == file.source.device) {
         now = file.source;
         now->modified = moment > 0 ? moment : file.source.modified;
         if (moment > 0 && !m_journal->behind())
@@ -881,7 +900,7 @@ void RenameRun::handleRow(PlannedRow& planned, QList<RenamedFile>& results)
     const Row& row = *planned.row;
     QString destination;
     if (!video.failed) {
-        destination = makeFolder(planned.destination);
+        destination = makeFolder(planned.destination, &planned.device);
         if (destination.isEmpty()) {
             video.failed = true;
             video.message = u"Unable to find or create destination directory."_s;
@@ -921,12 +940,15 @@ void RenameRun::handleRow(PlannedRow& planned, QList<RenamedFile>& results)
     }
     results.append(video);
 
-    const auto shows = providers::makeLongShowId(row.providerId, providers::providerFromString(row.provider));
-    if (!destination.isEmpty() && m_prefs.SaveExtra_ShowBannerAndNFO && shows != m_lastShow) {
-        const QString showFolder = QFileInfo(QDir::cleanPath(destination)).absolutePath() + u'/';
-        saveShowExtras(m_db, m_prefs, m_dataFolder, showFolder, shows, row.episodeId, m_upperExtensions);
+    if (m_prefs.SaveExtra_ShowBannerAndNFO) {
+        const auto shows =
+            providers::makeLongShowId(row.providerId, providers::providerFromString(row.provider));
+        if (!destination.isEmpty() && shows != m_lastShow) {
+            const QString showFolder = QFileInfo(QDir::cleanPath(destination)).absolutePath() + u'/';
+            saveShowExtras(m_db, m_prefs, m_dataFolder, showFolder, shows, row.episodeId, m_upperExtensions);
+        }
+        m_lastShow = shows;
     }
-    m_lastShow = shows;
     if (!destination.isEmpty() && m_prefs.SaveExtra_EpsiodeNFO) {
         const QString nfo = destination + planned.newBase + (m_upperExtensions ? u".NFO"_s : u".nfo"_s);
         writeEpisodeNfo(m_db, m_prefs, row.episodeId, nfo);

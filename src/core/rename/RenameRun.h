@@ -112,7 +112,7 @@ private:
     // Every file the plan moves, old and new path.
     static QList<PlannedRename> plannedMoves(const QList<PlannedRow>& plan);
     QString plannedFolder(const Row& row);
-    QString makeFolder(const QString& folder);
+    QString makeFolder(const QString& folder, qint64* device);
     void handleRow(PlannedRow& planned, QList<RenamedFile>& results);
     void handleFile(PlannedFile& file, const PlannedRow& planned, const QString& content, qint64 moment);
     // Embeds the metadata into a new file in the destination folder; its path, or empty with
@@ -146,9 +146,14 @@ private:
     bool m_logFailed = false;
     bool m_upperExtensions = false;
     providers::LongShowId m_lastShow;
-    QHash<QString, QString> m_folders;      // destination folders made or found in this run
-    QHash<QString, qint64> m_folderDevices; // and the file system each is on
-    QHash<QString, QString> m_folderParts;  // show and season -> folder part, when the format allows
+    struct MadeFolder
+    {
+        QString path;
+        qint64 device = -1; // the file system it is on
+    };
+    QHash<QString, MadeFolder> m_folders; // destination folders made or found in this run
+    MadeFolder m_lastMade;
+    QHash<QString, QString> m_folderParts; // show and season -> folder part, when the format allows
     struct FolderKey
     {
         QString base, provider;
