@@ -78,7 +78,7 @@ VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0, ?7, ?8, ?9, ?10)
         m_run = 0;
         return false;
     }
-    m_plannedUpTo = first;
+    m_plannedUpTo.store(first, std::memory_order_release);
     if (threaded && first < m_entries.size()) {
         m_handedOver.start();
         m_thread = std::thread(&JournalWriter::writerLoop, this);
@@ -115,10 +115,15 @@ bool JournalWriter::writePlan(int end)
 
 bool JournalWriter::planned(int end)
 {
-    handOver();
+    // Asked before every row: mostly the plan is far enough ahead, and no lock is needed.
+    if (m_plannedUpTo.load(std::memory_order_acquire) >= end)
+        return true;
+    handOver(); // the writer may take the marks along with the next part
     std::unique_lock lock(m_mutex);
-    m_progress.wait(lock, [&] { return m_plannedUpTo >= end || m_failed || !m_thread.joinable(); });
-    return m_plannedUpTo >= end;
+    m_progress.wait(lock, [&] {
+        return m_plannedUpTo.load(std::memory_order_relaxed) >= end || m_failed || !m_thread.joinable();
+    });
+    return m_plannedUpTo.load(std::memory_order_relaxed) >= end;
 }
 
 void JournalWriter::post(JournalChange change)
@@ -337,7 +342,7 @@ void JournalWriter::writerLoop()
                 m_batch.reset(); // rolled back
             std::lock_guard lock(m_mutex);
             if (written && m_status) {
-                m_plannedUpTo = end;
+                m_plannedUpTo.store(end, std::memory_order_release);
             } else {
                 m_failed = true;
                 if (m_status)

@@ -121,7 +121,7 @@ private:
     QList<JournalChange> m_pending;      // posted by the caller, not yet handed over
     QElapsedTimer m_handedOver;          // since the caller last handed changes over
     std::atomic<qsizetype> m_queued = 0; // m_queue's size, read without the lock
-    int m_plannedUpTo = 0;
+    std::atomic<int> m_plannedUpTo = 0;  // written under m_mutex; read without it too
     bool m_failed = false;
     bool m_finishing = false;
     db::Status m_status;
