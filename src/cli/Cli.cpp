@@ -3,6 +3,7 @@
 #include "CliFeedback.h"
 #include "app/DataFolder.h"
 #include "app/Session.h"
+#include "app/Text.h"
 #include "app/Version.h"
 #include "autodetect/AutoDetect.h"
 #include "autodetect/ExtendedAnalysis.h"
@@ -71,7 +72,10 @@ Commands:
                          preferences, printing one log line per file and a summary
       --dry-run            print the planned old and new paths, change nothing
       --yes                do not ask (needed without a terminal)
-  undo [--dry-run]       Move the files of the last rename run back where they were
+  undo                   Move the files of the last rename run back where they were; a
+                         run some of whose files could not go back stays the last one
+      --dry-run            print what it would move back, change nothing
+      --give-up            move back what can be, then count the run as undone
   export ID              Print a cached show's episode list as text
       --out FILE           write it to FILE; --dvd, --continuous, --lang CODE
   format FORMAT          Print the name FORMAT builds for the sample episode
@@ -131,6 +135,9 @@ struct Context
     QTextStream& err;
     KeyStore* keys;
     QTextStream* in;
+    // The command changes files: it must not go on with the default settings of a database
+    // made anew a moment ago.
+    bool changesFiles = false;
 
     // The catalogue settings: the stored keys, then the environment on top.
     providers::CatalogueConfig catalogueConfig() const
@@ -164,6 +171,12 @@ int withSession(Context& context, const std::function<int(app::Session&)>& comma
     auto session = app::Session::start(context.dataFolder, QRect(0, 0, 1247, 628), feedback, &error);
     if (!session)
         return failure(context.err, error);
+    if (context.changesFiles && !session->movedAsideTo().isEmpty())
+        return failure(context.err,
+                       u"Nothing was changed: the database could not be read and was moved to "_s +
+                           session->movedAsideTo() +
+                           u"; a new one with the default settings took its place. Check the settings"
+                           u" ('kelvo-cli prefs') and run the command again."_s);
     const int code = command(*session);
     session->close();
     return code;
@@ -546,18 +559,18 @@ int importWithAutoDetect(Context& context, const QStringList& arguments, renamel
             code = Failure;
             continue;
         }
-        QStringList unreadable;
-        const QStringList found = intake.collect({info.absoluteFilePath()}, &unreadable);
-        for (const QString& path : std::as_const(unreadable)) {
+        QList<renamelist::NotImported> skipped;
+        const QStringList found = intake.collect({info.absoluteFilePath()}, &skipped);
+        for (const renamelist::NotImported& entry : std::as_const(skipped)) {
             if (renaming)
-                context.out << u"NOT RENAMED: "_s << rename::printableName(path)
-                            << u" (the name is not valid UTF-8)\n"_s;
+                context.out << u"NOT RENAMED: "_s << rename::printableName(entry.path) << u" ("_s
+                            << entry.reason << u")\n"_s;
             else
-                context.err << u"kelvo-cli: the name is not valid UTF-8, skipped: "_s
-                            << rename::printableName(path) << Qt::endl;
+                context.err << u"kelvo-cli: not imported: "_s << rename::printableName(entry.path) << u" ("_s
+                            << entry.reason << u')' << Qt::endl;
             code = Failure;
         }
-        if (found.isEmpty() && info.isFile())
+        if (found.isEmpty() && skipped.isEmpty() && info.isFile())
             context.err << u"kelvo-cli: not a media file, skipped: "_s << argument << Qt::endl;
         paths << found;
     }
@@ -657,6 +670,7 @@ int renameCommand(Context& context)
     }
     const bool dryRun = options.flags.contains(u"--dry-run"_s);
     const bool confirmed = options.flags.contains(u"--yes"_s);
+    context.changesFiles = !dryRun;
     if (!dryRun && !confirmed && !::isatty(STDIN_FILENO))
         return failure(context.err,
                        u"Renaming changes your files: confirm with --yes (there is no terminal to ask)."_s);
@@ -711,22 +725,31 @@ int renameCommand(Context& context)
 
 int undoCommand(Context& context)
 {
-    const Options options = parseOptions(context.arguments, {u"--dry-run"_s}, {});
+    const Options options = parseOptions(context.arguments, {u"--dry-run"_s, u"--give-up"_s}, {});
     if (!options.error.isEmpty() || !options.positional.isEmpty())
         return usageError(context.err,
-                          options.error.isEmpty() ? u"usage: undo [--dry-run]"_s : options.error);
+                          options.error.isEmpty() ? u"usage: undo [--dry-run] [--give-up]"_s : options.error);
+    const bool dryRun = options.flags.contains(u"--dry-run"_s);
+    context.changesFiles = !dryRun;
     return withSession(context, [&](app::Session& session) {
         CliFeedback feedback(context.err);
-        renamelist::RenameList list(session.database(), session.prefs(), feedback);
-        rename::RenameRun run(session.database(), session.prefs(), list, feedback, session.dataFolder());
-        const bool dryRun = options.flags.contains(u"--dry-run"_s);
-        const QList<rename::UndoneFile> undone = run.undoLastRun(dryRun);
-        if (undone.isEmpty()) {
+        const rename::UndoReport report =
+            rename::undoLastRun(session.database(), feedback, dryRun, options.flags.contains(u"--give-up"_s));
+        if (report.run == 0 && report.status) {
             context.out << u"Nothing to undo."_s << Qt::endl;
             return int(Success);
         }
+        if (report.run != 0) {
+            context.out << (dryRun ? u"Would undo the rename run of "_s : u"Undoing the rename run of "_s)
+                        << report.started.toString(u"yyyy-MM-dd HH:mm:ss"_s) << u" ("_s
+                        << app::plural(report.total, u"file"_s);
+            if (report.restoredBefore > 0)
+                context.out << u", "_s << report.restoredBefore
+                            << u" of them moved back by an earlier undo"_s;
+            context.out << u").\n"_s;
+        }
         int code = Success;
-        for (const rename::UndoneFile& file : undone) {
+        for (const rename::UndoneFile& file : report.files) {
             if (file.problem.isEmpty()) {
                 context.out << (dryRun ? u"WOULD RESTORE: "_s : u"RESTORED: "_s)
                             << rename::printableName(file.path) << u" -> "_s
@@ -738,6 +761,15 @@ int undoCommand(Context& context)
             }
         }
         context.out.flush();
+        if (!report.status)
+            return failure(context.err,
+                           u"The rename journal could not be read or written: "_s + report.status.message());
+        if (!dryRun && !report.complete)
+            context.err << u"kelvo-cli: "_s << app::plural(report.problems(), u"file"_s)
+                        << u" not moved back: the run stays the last one. Run 'kelvo-cli undo' again once"
+                           u" that is mended, or 'kelvo-cli undo --give-up' to leave "_s
+                        << (report.problems() == 1 ? u"it"_s : u"them"_s) << u" where "_s
+                        << (report.problems() == 1 ? u"it is."_s : u"they are."_s) << Qt::endl;
         return code;
     });
 }

@@ -818,7 +818,9 @@ void MainWindow::addPaths(const QStringList& paths)
         u"Importing Video File(s)"_s,
         [paths](Core& core) {
             // Folders are scanned here, on the worker: the window never reads the disk.
-            core.intake.importFiles(core.intake.collect(paths));
+            QList<renamelist::NotImported> skipped;
+            core.intake.importFiles(core.intake.collect(paths, &skipped));
+            core.intake.reportNotImported(skipped);
             // The entries AutoDetect added get their names and texts after the batch.
             (void)core.list.regenerateEpisodeNames(); // a failure was reported to the user
         },
@@ -912,37 +914,54 @@ void MainWindow::undoLastRename()
     connect(box, &QMessageBox::finished, this, [this](int result) {
         if (result != QMessageBox::Ok)
             return;
-        job<std::pair<QList<rename::UndoneFile>, ListSnapshot>>(
-            m_headerFiles, u"Undoing Last Rename"_s,
-            [](Core& core) {
-                QList<rename::UndoneFile> undone = core.renameRun.undoLastRun(false);
-                return std::pair{undone, core.listSnapshot()};
-            },
-            [this](std::pair<QList<rename::UndoneFile>, ListSnapshot> outcome) {
-                showList(outcome.second);
-                int restored = 0;
-                QStringList problems;
-                for (const rename::UndoneFile& file : std::as_const(outcome.first)) {
-                    if (file.problem.isEmpty())
-                        ++restored;
-                    else
-                        problems << file.path + u": "_s + file.problem;
-                }
-                QString text = outcome.first.isEmpty()
-                                   ? u"There is no rename to undo."_s
-                                   : QString::number(restored) + u" of "_s +
-                                         QString::number(outcome.first.size()) + u" files were moved back."_s;
-                if (!problems.isEmpty())
-                    text += u"\n\nNot moved back:\n"_s + problems.join(u'\n');
-                auto* done =
-                    new QMessageBox(problems.isEmpty() ? QMessageBox::Information : QMessageBox::Warning,
-                                    u"Undo Last Rename"_s, text, QMessageBox::Ok, this);
-                done->setObjectName(u"dlgUndoResult"_s);
-                done->setAttribute(Qt::WA_DeleteOnClose);
-                done->open();
-            });
+        undoJob(false);
     });
     box->open();
+}
+
+void MainWindow::undoJob(bool giveUp)
+{
+    job<std::pair<rename::UndoReport, ListSnapshot>>(
+        m_headerFiles, u"Undoing Last Rename"_s,
+        [giveUp](Core& core) {
+            rename::UndoReport report = core.renameRun.undoLastRun(false, giveUp);
+            return std::pair{report, core.listSnapshot()};
+        },
+        [this](std::pair<rename::UndoReport, ListSnapshot> outcome) {
+            showList(outcome.second);
+            const rename::UndoReport& report = outcome.first;
+            QStringList problems;
+            for (const rename::UndoneFile& file : report.files)
+                if (!file.problem.isEmpty())
+                    problems << file.path + u": "_s + file.problem;
+            QString text;
+            if (!report.status)
+                text = u"The rename journal could not be read or written:\n"_s + report.status.message();
+            else if (report.run == 0)
+                text = u"There is no rename to undo."_s;
+            else
+                text = QString::number(report.total - problems.size()) + u" of "_s +
+                       QString::number(report.total) + u" files were moved back."_s;
+            if (!problems.isEmpty())
+                text += u"\n\nNot moved back:\n"_s + problems.join(u'\n');
+            const bool partial = report.status && !report.complete && !problems.isEmpty();
+            if (partial)
+                text += u"\n\nThe run stays the last one: Undo tries these files again once the problems are"
+                        u" mended. Give up on them to leave them where they are."_s;
+            auto* done = new QMessageBox(report.status && problems.isEmpty()
+                                             ? QMessageBox::Information
+                                             : (report.status ? QMessageBox::Warning : QMessageBox::Critical),
+                                         u"Undo Last Rename"_s, text, QMessageBox::Ok, this);
+            QPushButton* giveUpButton =
+                partial ? done->addButton(u"Give Up on Them"_s, QMessageBox::DestructiveRole) : nullptr;
+            done->setObjectName(u"dlgUndoResult"_s);
+            done->setAttribute(Qt::WA_DeleteOnClose);
+            connect(done, &QMessageBox::finished, this, [this, done, giveUpButton] {
+                if (giveUpButton && done->clickedButton() == giveUpButton)
+                    undoJob(true);
+            });
+            done->open();
+        });
 }
 
 void MainWindow::clearDetails()

@@ -107,6 +107,9 @@ private:
     void addDirDialog();
     void renameFiles();
     void undoLastRename();
+    // Moves the last run's files back; `giveUp` counts the run as undone even where some
+    // files cannot go back.
+    void undoJob(bool giveUp);
     void removeSelected(renamelist::Side side);
     void moveSelected(renamelist::Side side, bool up);
     // Moves the selected rows of a grid as one block onto row `target` (a drag).

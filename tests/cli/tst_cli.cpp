@@ -18,6 +18,9 @@
 #include <QTest>
 #include <QThread>
 
+#include <csignal>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 using namespace kelvo;
 
@@ -83,6 +86,59 @@ private:
     Result inFolder(const QStringList& arguments)
     {
         return runCli(QStringList{u"--data-dir"_s, folder().path()} + arguments);
+    }
+
+    // A data folder whose preferences move renamed files into TV/, with a cached show of 3,000
+    // episodes that AutoDetect finds without asking a catalogue; `more` changes the preferences.
+    void prepareCachedShow(const std::function<void(db::Prefs&)>& more = {})
+    {
+        test::RecordingFeedback feedback;
+        auto session = test::startSession(folder(), feedback);
+        QVERIFY(session);
+        db::Prefs& prefs = session->prefs();
+        prefs.MoveToFolder = true;
+        prefs.MoveToFolder_Base = folder().file(u"TV"_s);
+        prefs.AutodetectAddToHardLinks = false;
+        if (more)
+            more(prefs);
+        QVERIFY(db::savePreferences(session->database(), prefs).ok());
+        QVERIFY(
+            session->database()
+                .execScript(u"INSERT INTO tvshows (providerid, provider, language, name, nameyear,"
+                            u" firstairedyear, lastupdated_local, lastupdated_episodes) VALUES"
+                            u" (1, 'TVMAZE', 'en', 'Show', 'Show (2001)', '2001', date('now'), date('now'));"
+                            u"WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2999)"
+                            u" INSERT INTO episodes (providerepisodeid, providerid, language, provider,"
+                            u" airseason, airepisode, title) SELECT i, 1, 'en', 'TVMAZE', 1 + i / 100,"
+                            u" 1 + i % 100, 'Episode ' || i FROM n;"_s)
+                .ok());
+    }
+
+    // kelvo-cli as a process, started after `setUp`; run as an unprivileged user when
+    // `unprivileged` and the tests run as root (whose rights no folder can refuse), with every
+    // test file handed over to it.
+    QProcess* cliProcess(const QStringList& arguments, bool unprivileged = false,
+                         const std::function<void(QProcess&)>& setUp = {})
+    {
+        auto* process = new QProcess(this);
+        QString program = qEnvironmentVariable("KELVO_CLI");
+        QStringList all = QStringList{u"--data-dir"_s, folder().path()} + arguments;
+        if (unprivileged && ::geteuid() == 0) {
+            const QString top =
+                QDir::cleanPath(folder().path() + u"/.."_s); // the test's own temporary folder
+            QDirIterator it(top, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            ::chown(QFile::encodeName(top).constData(), 65534, 65534);
+            while (it.hasNext())
+                ::lchown(QFile::encodeName(it.next()).constData(), 65534, 65534);
+            all = QStringList{u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s, u"--"_s, program} +
+                  all;
+            program = u"setpriv"_s;
+        }
+        if (setUp)
+            setUp(*process);
+        process->start(program, all);
+        return process;
     }
 
 private slots:
@@ -438,6 +494,8 @@ private slots:
         QVERIFY(QFile::exists(renamed + u".mkv"_s));
         r = inFolder({u"undo"_s});
         QCOMPARE(r.code, 0);
+        QVERIFY2(r.out.startsWith(u"Undoing the rename run of "_s) && r.out.contains(u" (2 files).\n"_s),
+                 qPrintable(r.out));
         QCOMPARE(r.out.count(u"RESTORED: "_s), 2);
         QVERIFY(QFile::exists(in + u"/Silicon.Valley.S01E02.720p.mkv"_s));
         QCOMPARE(inFolder({u"undo"_s}).out, u"Nothing to undo.\n"_s);
@@ -456,26 +514,7 @@ private slots:
     void interruptedRunLosesNoFile()
     {
         const int count = 3000;
-        {
-            test::RecordingFeedback feedback;
-            auto session = test::startSession(folder(), feedback);
-            QVERIFY(session);
-            db::Prefs& prefs = session->prefs();
-            prefs.MoveToFolder = true;
-            prefs.MoveToFolder_Base = folder().file(u"TV"_s);
-            prefs.AutodetectAddToHardLinks = false;
-            QVERIFY(db::savePreferences(session->database(), prefs).ok());
-            QVERIFY(session->database()
-                        .execScript(
-                            u"INSERT INTO tvshows (providerid, provider, language, name, nameyear,"
-                            u" firstairedyear, lastupdated_local, lastupdated_episodes) VALUES"
-                            u" (1, 'TVMAZE', 'en', 'Show', 'Show (2001)', '2001', date('now'), date('now'));"
-                            u"WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2999)"
-                            u" INSERT INTO episodes (providerepisodeid, providerid, language, provider,"
-                            u" airseason, airepisode, title) SELECT i, 1, 'en', 'TVMAZE', 1 + i / 100,"
-                            u" 1 + i % 100, 'Episode ' || i FROM n;"_s)
-                        .ok());
-        }
+        prepareCachedShow();
         QSet<QByteArray> original;
         for (int i = 0; i < count; ++i) {
             const QString name = u"Show.S"_s + QString::number(1 + i / 100).rightJustified(2, u'0') + u'E' +
@@ -519,6 +558,119 @@ private slots:
         }
         QCOMPARE(files, count);
         QCOMPARE(found, original);
+    }
+
+    // Output that cannot be written is a failure, told after the run: the files are renamed
+    // and the log file is still written.
+    void aTerminalThatCannotBeWrittenToFails()
+    {
+        prepareCachedShow([&](db::Prefs& prefs) {
+            prefs.CreateLogFile = true;
+            prefs.AutoLog = true;
+            prefs.AutoLogPath = folder().file(u"logs"_s);
+        });
+        QDir().mkpath(folder().file(u"logs"_s));
+        test::writeFile(folder().file(u"in/Show.S01E02.mkv"_s), "video");
+        std::unique_ptr<QProcess> process(
+            cliProcess({u"rename"_s, u"--yes"_s, folder().file(u"in"_s)}, false,
+                       [](QProcess& p) { p.setStandardOutputFile(u"/dev/full"_s); }));
+        QVERIFY(process->waitForFinished(60000));
+        QCOMPARE(process->exitCode(), 1);
+        QVERIFY(process->readAllStandardError().contains("standard output could not be written"));
+        QVERIFY(
+            QFile::exists(folder().file(u"TV/Show (2001)/Season 01/Show (2001) - 01x02 - Episode 1.mkv"_s)));
+        const QStringList logs = QDir(folder().file(u"logs"_s)).entryList(QDir::Files);
+        QCOMPARE(logs.size(), 1);
+        QVERIFY(test::contents(folder().file(u"logs/"_s) + logs.first()).startsWith("RENAMED: "));
+    }
+
+    // A database that was replaced by something unreadable is moved aside at the next start
+    // and a new one takes its place; a command that changes files must not go on with the
+    // new one's default settings.
+    void aDatabaseMovedAsideStopsCommandsThatChangeFiles()
+    {
+        prepareCachedShow();
+        test::writeFile(folder().file(u"in/Show.S01E02.mkv"_s), "video");
+        for (const QStringList& command :
+             {QStringList{u"rename"_s, u"--yes"_s, folder().file(u"in"_s)}, QStringList{u"undo"_s}}) {
+            test::writeFile(folder().databasePath(), QByteArray("garbage ").repeated(100));
+            const Result r = inFolder(command);
+            QCOMPARE(r.code, 1);
+            QVERIFY2(
+                r.err.contains(u"Nothing was changed: the database could not be read and was moved to "_s),
+                qPrintable(r.err));
+        }
+        QCOMPARE(test::contents(folder().file(u"in/Show.S01E02.mkv"_s)), QByteArray("video"));
+        QVERIFY(!QDir(folder().path()).entryList({u"LocalData.sqlite3.unreadable-*"_s}).isEmpty());
+    }
+
+    // A database without the right to write is refused before SQLite opens it (it would make
+    // a read-only index beside it that outlives the rights given back), and a file beside it
+    // that cannot be written is named.
+    void filesThatCannotBeWrittenAreNamed()
+    {
+        prepareCachedShow();
+        const QString database = folder().databasePath();
+        QVERIFY(QFile::setPermissions(database, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        std::unique_ptr<QProcess> process(cliProcess({u"prefs"_s, u"get"_s, u"DataProviders"_s}, true));
+        QVERIFY(process->waitForFinished(30000));
+        QCOMPARE(process->exitCode(), 1);
+        QString err = QString::fromUtf8(process->readAllStandardError());
+        QVERIFY2(err.contains(u"The file "_s + database + u" cannot be written"_s), qPrintable(err));
+        QVERIFY(!QFile::exists(database + u"-shm"_s));
+
+        // As an earlier version left it: a read-only index, and the database given back its rights.
+        test::writeFile(database + u"-shm"_s, QByteArray(32768, '\0'));
+        QVERIFY(QFile::setPermissions(database + u"-shm"_s,
+                                      QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QVERIFY(QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                    QFile::ReadOther));
+        process.reset(cliProcess({u"prefs"_s, u"get"_s, u"DataProviders"_s}, true));
+        QVERIFY(process->waitForFinished(30000));
+        QCOMPARE(process->exitCode(), 1);
+        err = QString::fromUtf8(process->readAllStandardError());
+        QVERIFY2(err.contains(u"The file "_s + database + u"-shm cannot be written"_s), qPrintable(err));
+    }
+
+    // A folder the scan cannot read is named with the reason, and the command fails.
+    void aFolderThatCannotBeReadIsNamed()
+    {
+        prepareCachedShow();
+        const QString hidden = folder().file(u"in/Season 2"_s);
+        test::writeFile(hidden + u"/Show.S02E01.mkv"_s, "video");
+        QVERIFY(QFile::setPermissions(hidden, QFileDevice::Permissions()));
+        std::unique_ptr<QProcess> process(
+            cliProcess({u"autodetect"_s, u"--show"_s, u"TVMAZE:1"_s, folder().file(u"in"_s)}, true));
+        QVERIFY(process->waitForFinished(30000));
+        QFile::setPermissions(hidden, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(process->exitCode(), 1);
+        const QString err = QString::fromUtf8(process->readAllStandardError());
+        QVERIFY2(err.contains(u"kelvo-cli: not imported: "_s + hidden +
+                              u" (the folder cannot be read: Permission denied)"_s),
+                 qPrintable(err));
+    }
+
+    // An ffmpeg that hangs dies with the program that started it, however hard that is stopped.
+    void aChildProcessDiesWithTheProgram()
+    {
+        prepareCachedShow([](db::Prefs& prefs) { prefs.AddMetaData = true; });
+        test::writeFile(folder().file(u"in/Show.S01E02.mkv"_s), "video");
+        const QString pidFile = folder().file(u"ffmpeg.pid"_s);
+        test::writeFile(folder().file(u"bin/ffmpeg"_s),
+                        "#!/bin/sh\necho $$ > '" + QFile::encodeName(pidFile) + "'\nexec sleep 600\n");
+        QVERIFY(QFile::setPermissions(folder().file(u"bin/ffmpeg"_s), QFile::ReadOwner | QFile::ExeOwner));
+        std::unique_ptr<QProcess> process(
+            cliProcess({u"rename"_s, u"--yes"_s, folder().file(u"in"_s)}, false, [&](QProcess& p) {
+                QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+                environment.insert(u"PATH"_s, folder().file(u"bin"_s) + u':' + environment.value(u"PATH"_s));
+                p.setProcessEnvironment(environment);
+            }));
+        QTRY_VERIFY_WITH_TIMEOUT(test::contents(pidFile).trimmed().toInt() > 0, 30000);
+        const pid_t ffmpeg = test::contents(pidFile).trimmed().toInt();
+        process->kill();
+        QVERIFY(process->waitForFinished(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(::kill(ffmpeg, 0) != 0, 5000);
+        QCOMPARE(test::contents(folder().file(u"in/Show.S01E02.mkv"_s)), QByteArray("video"));
     }
 
     void apiKeysLiveInTheKeyStore()

@@ -1,6 +1,7 @@
 // Moving, copying, dating and trashing real files.
 #include "TestSupport.h"
 #include "rename/FileOperations.h"
+#include "rename/Trash.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,11 +10,40 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace kelvo;
 using test::contents;
+
+namespace {
+
+// A folder on another file system than the test's own, or empty where there is none.
+QString otherFileSystem()
+{
+    const QString shm = u"/dev/shm"_s;
+    if (!QFileInfo(shm).isWritable() || QStorageInfo(shm).device() == QStorageInfo(QDir::tempPath()).device())
+        return {};
+    return shm;
+}
+
+// Runs `work` with a time limit; a pipe it waits on is opened for writing to set it free,
+// so that a test that fails does not hang.
+QString withinSeconds(int seconds, const QString& pipe, const std::function<QString()>& work)
+{
+    auto result = std::async(std::launch::async, work);
+    if (result.wait_for(std::chrono::seconds(seconds)) == std::future_status::ready)
+        return result.get();
+    const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0)
+        ::close(fd);
+    return u"<still waiting after "_s + QString::number(seconds) + u" s> "_s + result.get();
+}
+
+} // namespace
 
 class FileOperationsTest : public QObject
 {
@@ -73,8 +103,8 @@ private slots:
         QDir().mkpath(folder.file(u"b"_s));
         if (destinationExists)
             test::writeFile(folder.file(u"b/y.mkv"_s), "there");
-        QCOMPARE(rename::executeFileAction(folder.file(u"a/x.mkv"_s), folder.file(u"b/y.mkv"_s), action,
-                                           overwrite),
+        QCOMPARE(rename::executeFileAction(folder.file(u"a/x.mkv"_s), folder.file(u"b/y.mkv"_s),
+                                           rename::Action(action), overwrite),
                  message);
         for (const QString& expected : files)
             QCOMPARE(contents(folder.file(expected.section(u'=', 0, 0))), expected.section(u'=', 1).toUtf8());
@@ -92,9 +122,9 @@ private slots:
         QFETCH(int, action);
         test::TempDataFolder folder;
         test::writeFile(folder.file(u"b/y.mkv"_s), "keep");
-        QCOMPARE(
-            rename::executeFileAction(folder.file(u"a/gone.mkv"_s), folder.file(u"b/y.mkv"_s), action, true),
-            u"Error: Source File does not exist"_s);
+        QCOMPARE(rename::executeFileAction(folder.file(u"a/gone.mkv"_s), folder.file(u"b/y.mkv"_s),
+                                           rename::Action(action), true),
+                 u"Error: Source File does not exist"_s);
         QCOMPARE(contents(folder.file(u"b/y.mkv"_s)), QByteArray("keep"));
     }
 
@@ -116,6 +146,114 @@ private slots:
         QVERIFY(!QFile::exists(target));
     }
 
+    // A downloader may put a newer file at the name, or write to the file, while it is copied
+    // to another file system: the original is then kept, and the copy goes again.
+    void aFileChangedDuringACopyAcrossFileSystemsIsKept_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("replaced by a newer file") << true;
+        QTest::newRow("written to in place") << false;
+    }
+    void aFileChangedDuringACopyAcrossFileSystemsIsKept()
+    {
+        QFETCH(bool, replace);
+        const QString shm = otherFileSystem();
+        if (shm.isEmpty())
+            QSKIP("needs /dev/shm on a file system of its own");
+        test::TempDataFolder folder;
+        const QString source = folder.file(u"Show.S01E01.mkv"_s);
+        test::writeFile(source, "old episode");
+        QTemporaryDir library(shm + u"/kelvo-test-XXXXXX"_s);
+        rename::setAfterCopyHook([&](const QString& copied) {
+            QCOMPARE(copied, source);
+            if (replace) {
+                test::writeFile(folder.file(u"newer.mkv"_s), "newer episode");
+                QVERIFY(QFile::rename(folder.file(u"newer.mkv"_s), source) ||
+                        (QFile::remove(source) && QFile::rename(folder.file(u"newer.mkv"_s), source)));
+            } else {
+                QFile file(source);
+                QVERIFY(file.open(QIODevice::Append));
+                file.write(" and more");
+            }
+        });
+        const QString message =
+            rename::moveOrCopyFile(source, library.filePath(u"Show - 1x01.mkv"_s), false, false);
+        rename::setAfterCopyHook({});
+        QVERIFY2(message.startsWith(u"Error: the file changed while it was copied"_s), qPrintable(message));
+        QCOMPARE(contents(source),
+                 replace ? QByteArray("newer episode") : QByteArray("old episode and more"));
+        QCOMPARE(QDir(library.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+    }
+
+    // A pipe named like a video or a subtitle is never opened: reading it would wait for a
+    // writer for ever.
+    void pipesAreNeverOpened_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<bool>("acrossFileSystems");
+        QTest::newRow("copy") << int(rename::Action::Copy) << false;
+        QTest::newRow("clone") << int(rename::Action::Clone) << false;
+        QTest::newRow("move to another file system") << int(rename::Action::Move) << true;
+    }
+    void pipesAreNeverOpened()
+    {
+        QFETCH(int, action);
+        QFETCH(bool, acrossFileSystems);
+        test::TempDataFolder folder;
+        QDir().mkpath(folder.path());
+        const QString pipe = folder.file(u"Show.S01E01.srt"_s);
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QString target = folder.file(u"Show - 1x01.srt"_s);
+        QTemporaryDir other(otherFileSystem() + u"/kelvo-test-XXXXXX"_s);
+        if (acrossFileSystems) {
+            if (otherFileSystem().isEmpty())
+                QSKIP("needs /dev/shm on a file system of its own");
+            target = other.filePath(u"Show - 1x01.srt"_s);
+        }
+        QVERIFY(!rename::isRegularFile(pipe));
+        const QString message = withinSeconds(
+            10, pipe, [&] { return rename::executeFileAction(pipe, target, rename::Action(action), false); });
+        QCOMPARE(message, u"Error: not a regular file (a pipe, socket or device); it was left alone"_s);
+        QVERIFY(!QFile::exists(target));
+        QVERIFY(QFileInfo(pipe).exists());
+    }
+
+    // When the original cannot be put aside, the new file made a moment before goes again:
+    // a failed file leaves nothing behind that a later run would collide with.
+    void aFailedStepRemovesTheNewFile_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("blocker"); // a file that stands in the way of the second step
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no Trash can be made") << int(rename::Action::CopyAndTrashOriginal) << u"home/.local"_s
+                                              << u"Failed to move to TrashCan - the Trash folder "_s;
+        QTest::newRow("the prefixed name is taken")
+            << int(rename::Action::CopyAndRenameOriginal) << u"a/Already moved - x.mkv"_s
+            << u"Error: Destination File already exists"_s;
+        QTest::newRow("KLVO is a file") << int(rename::Action::CopyAndMoveOriginal) << u"a/KLVO"_s
+                                        << u"Error: Could not copy file, OS Error - 20"_s;
+    }
+    void aFailedStepRemovesTheNewFile()
+    {
+        QFETCH(int, action);
+        QFETCH(QString, blocker);
+        QFETCH(QString, message);
+        test::TempDataFolder folder;
+        test::writeFile(folder.file(u"a/x.mkv"_s), "old");
+        test::writeFile(folder.file(blocker), "in the way");
+        QDir().mkpath(folder.file(u"b"_s));
+        const QByteArray home = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(folder.file(u"home/.local/share"_s)));
+        const QString result = rename::executeFileAction(folder.file(u"a/x.mkv"_s), folder.file(u"b/y.mkv"_s),
+                                                         rename::Action(action), false);
+        qputenv("XDG_DATA_HOME", home);
+        QVERIFY2(result.startsWith(message), qPrintable(result));
+        QCOMPARE(contents(folder.file(u"a/x.mkv"_s)), QByteArray("old"));
+        QCOMPARE(contents(folder.file(blocker)), QByteArray("in the way"));
+        QCOMPARE(QDir(folder.file(u"b"_s)).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList());
+    }
+
     // A link is the original under a second name; a clone is a file of its own with the
     // original's content and time (a plain copy where the file system cannot share blocks).
     // Neither touches the original, and a link never crosses file systems.
@@ -128,7 +266,8 @@ private slots:
         QDir().mkpath(folder.file(u"b"_s));
         QString kept;
         QCOMPARE(rename::executeFileAction(original, folder.file(u"b/link.mkv"_s),
-                                           rename::FileAction{5, false, {}, {}, {}}, &kept),
+                                           rename::FileAction{rename::Action::HardLink, false, {}, {}, {}},
+                                           &kept),
                  QString());
         QCOMPARE(kept, original);
         const auto source = rename::fileIdentity(original);
@@ -137,7 +276,7 @@ private slots:
         QCOMPARE(link->inode, source->inode);
 
         QCOMPARE(rename::executeFileAction(original, folder.file(u"b/clone.mkv"_s),
-                                           rename::FileAction{6, false, {}, {}, {}}),
+                                           rename::FileAction{rename::Action::Clone, false, {}, {}, {}}),
                  QString());
         const auto clone = rename::fileIdentity(folder.file(u"b/clone.mkv"_s));
         QVERIFY(clone);
@@ -152,12 +291,12 @@ private slots:
             QSKIP("needs /dev/shm on a file system of its own");
         QTemporaryDir other(shm + u"/kelvo-test-XXXXXX"_s);
         QCOMPARE(rename::executeFileAction(original, other.filePath(u"y.mkv"_s),
-                                           rename::FileAction{5, false, {}, {}, {}}),
+                                           rename::FileAction{rename::Action::HardLink, false, {}, {}, {}}),
                  u"Error: A hard link cannot lead to another file system; the new location is on a different "
                  u"one than the original (OS Error - 18)"_s);
         QCOMPARE(QDir(other.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
         QCOMPARE(rename::executeFileAction(original, other.filePath(u"y.mkv"_s),
-                                           rename::FileAction{6, false, {}, {}, {}}),
+                                           rename::FileAction{rename::Action::Clone, false, {}, {}, {}}),
                  QString());
         QCOMPARE(contents(other.filePath(u"y.mkv"_s)), QByteArray("video"));
         QCOMPARE(contents(original), QByteArray("video"));

@@ -9,6 +9,10 @@
 #include <QFile>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 using namespace kelvo;
 using renamelist::Side;
@@ -300,6 +304,59 @@ private slots:
         QCOMPARE(m_intake->collect({in + u"/readme.txt"_s, in + u"/song.mp3"_s}), QStringList());
         prefs().AllowAudioFiles = true;
         QCOMPARE(m_intake->collect({in + u"/song.mp3"_s}).size(), 1);
+    }
+
+    // What a scan cannot take is named with the reason, never dropped without a word: a path
+    // too long to open, a pipe named like a video.
+    void aScanNamesWhatItCannotTake()
+    {
+        const QString in = m_fixture->folder.file(u"in"_s);
+        file(u"a.mkv"_s);
+        QCOMPARE(::mkfifo(QFile::encodeName(in + u"/pipe.mkv"_s).constData(), 0600), 0);
+        // Folders nested until their path passes 4,096 bytes, made one below the other.
+        const QByteArray part(200, 'd');
+        int fd = ::open(QFile::encodeName(in).constData(), O_RDONLY | O_DIRECTORY);
+        QVERIFY(fd >= 0);
+        int depth = 0;
+        for (; depth < 22; ++depth) {
+            QCOMPARE(::mkdirat(fd, part.constData(), 0700), 0);
+            const int next = ::openat(fd, part.constData(), O_RDONLY | O_DIRECTORY);
+            ::close(fd);
+            fd = next;
+            QVERIFY(fd >= 0);
+        }
+        const int video = ::openat(fd, "deep.mkv", O_WRONLY | O_CREAT, 0600);
+        QVERIFY(video >= 0);
+        ::close(video);
+        ::close(fd);
+        const auto removeDeep = qScopeGuard([&] {
+            // Taken apart from the inside: the whole path is too long to name.
+            int dir = ::open(QFile::encodeName(in).constData(), O_RDONLY | O_DIRECTORY);
+            QList<int> chain{dir};
+            for (int i = 0; i < depth && dir >= 0; ++i)
+                chain << (dir = ::openat(dir, part.constData(), O_RDONLY | O_DIRECTORY));
+            if (dir >= 0)
+                ::unlinkat(dir, "deep.mkv", 0);
+            for (qsizetype i = chain.size() - 1; i > 0; --i) {
+                ::close(chain[i]);
+                ::unlinkat(chain[i - 1], part.constData(), AT_REMOVEDIR);
+            }
+            ::close(chain.first());
+        });
+
+        QList<renamelist::NotImported> skipped;
+        const QStringList found = m_intake->collect({in}, &skipped);
+        QCOMPARE(found, QStringList{in + u"/a.mkv"_s});
+        QCOMPARE(skipped.size(), 2);
+        QCOMPARE(skipped[1], (renamelist::NotImported{in + u"/pipe.mkv"_s,
+                                                      u"not a regular file (a pipe, socket or device)"_s}));
+        QVERIFY2(skipped[0].path.size() > 4096 &&
+                     skipped[0].reason == u"the path is longer than 4,096 bytes"_s,
+                 qPrintable(skipped[0].reason));
+        m_intake->reportNotImported(skipped);
+        QCOMPARE(m_fixture->feedback.questions.size(), 1);
+        QVERIFY(
+            m_fixture->feedback.questions.first().contains(u"2 files or folders could not be imported"_s));
     }
 
     void choosingFoundEpisodes()

@@ -4,6 +4,7 @@
 #include "rename/Export.h"
 #include "rename/FileOperations.h"
 #include "rename/RenameRun.h"
+#include "rename/Undo.h"
 #include "renamelist/RenameList.h"
 
 #include <QDir>
@@ -15,6 +16,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -157,7 +161,8 @@ private slots:
             QVERIFY(rename::ensureJournal(*old).ok());
         QCOMPARE(old->columnNames(u"rename_journal"_s),
                  (QStringList{u"run"_s, u"seq"_s, u"oldpath"_s, u"newpath"_s, u"size"_s, u"mtime"_s,
-                              u"state"_s, u"oldmtime"_s, u"device"_s, u"inode"_s, u"keptpath"_s}));
+                              u"state"_s, u"oldmtime"_s, u"device"_s, u"inode"_s, u"keptpath"_s,
+                              u"oldmtimens"_s, u"ctime"_s}));
         // What an earlier version journalled was a finished run of files that arrived.
         QCOMPARE(old->scalar(u"SELECT finished || action || state FROM rename_runs JOIN rename_journal"
                              u" USING (run)"_s)
@@ -237,17 +242,17 @@ private slots:
         QCOMPARE(m_run->run().size(), 3);
         QVERIFY(!QFile::exists(in(u"ep1.mkv"_s)));
 
-        const QList<rename::UndoneFile> planned = m_run->undoLastRun(true);
+        const QList<rename::UndoneFile> planned = m_run->undoLastRun(true).files;
         QCOMPARE(planned.size(), 3);
         QVERIFY(!QFile::exists(in(u"ep1.mkv"_s))); // a dry run changes nothing
 
-        const QList<rename::UndoneFile> undone = m_run->undoLastRun(false);
+        const QList<rename::UndoneFile> undone = m_run->undoLastRun(false).files;
         for (const rename::UndoneFile& file : undone)
             QVERIFY2(file.problem.isEmpty(), qPrintable(file.problem));
         QCOMPARE(contents(in(u"ep1.mkv"_s)), QByteArray("ep1.mkv"));
         QCOMPARE(contents(in(u"ep1.srt"_s)), QByteArray("sub"));
         QVERIFY(!QDir(tv(u"Show (2001)"_s)).exists()); // the folders it made are gone
-        QVERIFY(m_run->undoLastRun(false).isEmpty());  // and that run is done with
+        QCOMPARE(m_run->undoLastRun(false).run, 0);    // and that run is done with
     }
 
     void undoRefusesChangedOrTakenFiles()
@@ -261,7 +266,7 @@ private slots:
         rename::setFileDateTime(tv(u"Show (2001)/Season 02/Show (2001) - 02x02 - Five.mkv"_s),
                                 QDateTime(QDate(2020, 1, 1), QTime(12, 0)));
         QStringList problems;
-        for (const rename::UndoneFile& file : m_run->undoLastRun(false))
+        for (const rename::UndoneFile& file : m_run->undoLastRun(false).files)
             problems << file.problem;
         QCOMPARE(problems,
                  (QStringList{u"it was changed after the rename"_s, u"another file now has its old name"_s,
@@ -286,7 +291,7 @@ private slots:
                                          modified.toMSecsSinceEpoch()));
         QVERIFY(QFile::rename(season + u"Show (2001) - 01x02 - Two.mkv"_s, in(u"ep2.mkv"_s)));
         test::writeFile(season + u".kelvo-abcdefgh.part"_s, "half a copy");
-        const QList<rename::UndoneFile> undone = m_run->undoLastRun(false);
+        const QList<rename::UndoneFile> undone = m_run->undoLastRun(false).files;
         QCOMPARE(undone.size(), 2); // the file that never moved is not listed
         for (const rename::UndoneFile& file : undone)
             QVERIFY2(file.problem.isEmpty(), qPrintable(file.problem));
@@ -354,7 +359,7 @@ SELECT i, i, 7, 'en', 'TVMAZE', 3, i, i, 3, i, 'Episode ' || i, '2003-01-01' FRO
                  qPrintable(m_fixture->feedback.questions[0]));
 
         QVERIFY(db().execScript(u"DROP TRIGGER full_disk"_s).ok());
-        for (const rename::UndoneFile& file : m_run->undoLastRun(false))
+        for (const rename::UndoneFile& file : m_run->undoLastRun(false).files)
             QVERIFY2(file.problem.isEmpty(), qPrintable(file.problem));
         for (int i = 0; i < videos; ++i)
             QCOMPARE(contents(in(u"v"_s + QString::number(i) + u".srt"_s)),
@@ -401,7 +406,7 @@ SELECT i, i, 7, 'en', 'TVMAZE', 3, i, i, 3, i, 'Episode ' || i, '2003-01-01' FRO
         QVERIFY(db().execScript(u"UPDATE rename_journal SET state = 0, keptpath = oldpath;"
                                 u" UPDATE rename_runs SET finished = 0;"_s)
                     .ok());
-        const QList<rename::UndoneFile> undone = m_run->undoLastRun(false);
+        const QList<rename::UndoneFile> undone = m_run->undoLastRun(false).files;
         qputenv("XDG_DATA_HOME", saved);
         QCOMPARE(undone.size(), 2);
         for (const rename::UndoneFile& file : undone)
@@ -750,7 +755,7 @@ SELECT i, i, 7, 'en', 'TVMAZE', 3, i, i, 3, i, 'Episode ' || i, '2003-01-01' FRO
         QVERIFY(QFileInfo(moved).isSymLink());
         QVERIFY(!QFileInfo(moved).symLinkTarget().isEmpty());
         QCOMPARE(contents(moved), QByteArray("content"));
-        for (const rename::UndoneFile& file : m_run->undoLastRun(false))
+        for (const rename::UndoneFile& file : m_run->undoLastRun(false).files)
             QVERIFY2(file.problem.isEmpty(), qPrintable(file.problem));
         QVERIFY(QFileInfo(in(u"ep1.mkv"_s)).isSymLink());
         QCOMPARE(contents(in(u"ep1.mkv"_s)), QByteArray("content"));
@@ -795,7 +800,7 @@ SELECT i, i, 7, 'en', 'TVMAZE', 3, i, i, 3, i, 'Episode ' || i, '2003-01-01' FRO
             QVERIFY2(!file.failed, qPrintable(file.message));
         QVERIFY(QFileInfo(tv(u"Show (2001)/Season 01/Show (2001) - 01x01 - Pilot.mkv"_s)).lastModified() !=
                 modified);
-        const QList<rename::UndoneFile> undone = m_run->undoLastRun(false);
+        const QList<rename::UndoneFile> undone = m_run->undoLastRun(false).files;
         qputenv("XDG_DATA_HOME", saved);
         QCOMPARE(undone.size(), 3);
         for (const rename::UndoneFile& file : undone)
@@ -804,6 +809,264 @@ SELECT i, i, 7, 'en', 'TVMAZE', 3, i, i, 3, i, 'Episode ' || i, '2003-01-01' FRO
         QCOMPARE(QFileInfo(in(u"ep1.mkv"_s)).lastModified(), modified);
         QVERIFY(!QDir(tv(u"Show (2001)"_s)).exists());
         QVERIFY(!QDir(in(u"KLVO"_s)).exists() || QDir(in(u"KLVO"_s)).isEmpty());
+    }
+
+    // A copy's size and time can be set back by anyone after an edit; its change time cannot.
+    // Undo removes a copy only when it is the very copy the run made.
+    void undoKeepsACopyEditedAndReDated()
+    {
+        prefs().AfterFileMove = int(rename::Action::Copy);
+        pair({u"ep1.mkv"_s}, {1});
+        for (const rename::RenamedFile& file : m_run->run())
+            QVERIFY2(!file.failed, qPrintable(file.message));
+        const QString copy = tv(u"Show (2001)/Season 01/Show (2001) - 01x01 - Pilot.mkv"_s);
+        const qint64 modified = rename::fileIdentity(copy)->modifiedNs;
+        {
+            QFile file(copy);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            file.write("EP1"); // the same size
+        }
+        QVERIFY(rename::setEntryModifiedNs(copy, modified)); // as `touch -d` would
+        const QList<rename::UndoneFile> undone = m_run->undoLastRun(false).files;
+        QCOMPARE(undone.size(), 1);
+        QCOMPARE(undone.first().problem, u"the copy was changed after the rename"_s);
+        QCOMPARE(contents(copy), QByteArray("EP1.mkv"));
+        QCOMPARE(contents(in(u"ep1.mkv"_s)), QByteArray("ep1.mkv"));
+    }
+
+    // A run some of whose files cannot go back stays the last run: the next undo goes on with
+    // it, never with the run before.
+    void aPartlyFailedUndoKeepsItsRun()
+    {
+        pair({u"ep1.mkv"_s, u"ep2.mkv"_s}, {1, 2});
+        m_run->run();
+        QVERIFY(m_list->clearAll().ok());
+        pair({u"ep5.mkv"_s, u"x3.mkv"_s}, {5, 3});
+        m_run->run();
+        test::writeFile(in(u"ep5.mkv"_s), "a new file at its old name");
+
+        rename::UndoReport report = m_run->undoLastRun(false);
+        const qint64 second = report.run;
+        QCOMPARE(report.total, 2);
+        QCOMPARE(report.problems(), 1);
+        QVERIFY(!report.complete);
+        QCOMPARE(contents(in(u"x3.mkv"_s)), QByteArray("x3.mkv"));
+        QVERIFY(QFile::exists(tv(u"Show (2001)/Season 01/Show (2001) - 01x01 - Pilot.mkv"_s)));
+
+        QVERIFY(QFile::remove(in(u"ep5.mkv"_s)));
+        report = m_run->undoLastRun(false);
+        QCOMPARE(report.run, second);
+        QCOMPARE(report.total, 2);
+        QCOMPARE(report.restoredBefore, 1);
+        QCOMPARE(report.files.size(), 1);
+        QCOMPARE(report.files.first().restoredTo, in(u"ep5.mkv"_s));
+        QVERIFY(report.complete);
+        QCOMPARE(contents(in(u"ep5.mkv"_s)), QByteArray("ep5.mkv"));
+        QVERIFY(QFile::exists(tv(u"Show (2001)/Season 01/Show (2001) - 01x01 - Pilot.mkv"_s)));
+
+        report = m_run->undoLastRun(false);
+        QVERIFY(report.run != second);
+        QVERIFY(report.complete);
+        QCOMPARE(contents(in(u"ep1.mkv"_s)), QByteArray("ep1.mkv"));
+    }
+
+    // Giving up counts the run as undone and leaves what could not go back where it is.
+    void givingUpLeavesTheRestWhereItIs()
+    {
+        pair({u"ep1.mkv"_s, u"ep2.mkv"_s}, {1, 2});
+        m_run->run();
+        test::writeFile(in(u"ep2.mkv"_s), "in the way");
+        const rename::UndoReport report = m_run->undoLastRun(false, true);
+        QCOMPARE(report.problems(), 1);
+        QVERIFY(report.complete);
+        QCOMPARE(m_run->undoLastRun(false).run, 0);
+        QCOMPARE(contents(in(u"ep2.mkv"_s)), QByteArray("in the way"));
+        QVERIFY(QFile::exists(tv(u"Show (2001)/Season 01/Show (2001) - 01x02 - Two.mkv"_s)));
+    }
+
+    // An undo stopped hard leaves files back at their old names without a word in the journal,
+    // maybe without their old time, and a half-made copy beside them: the next undo counts
+    // those files as back, gives them their time and removes its temporary.
+    void anUndoStoppedHalfWayIsFinished()
+    {
+        prefs().CreationDate_EspisodeFirstAired = true;
+        pair({u"ep1.mkv"_s, u"ep2.mkv"_s, u"ep5.mkv"_s}, {1, 2, 5});
+        const qint64 modified = rename::fileIdentity(in(u"ep2.mkv"_s))->modified;
+        m_run->run();
+        const QString season = tv(u"Show (2001)/Season 01/"_s);
+        // ep1 came back with a rename, ep2 as a copy from another file system would: a new
+        // entry with the run's time.
+        QVERIFY(QFile::rename(season + u"Show (2001) - 01x01 - Pilot.mkv"_s, in(u"ep1.mkv"_s)));
+        QVERIFY(QFile::copy(season + u"Show (2001) - 01x02 - Two.mkv"_s, in(u"ep2.mkv"_s)));
+        QVERIFY(rename::setEntryModified(
+            in(u"ep2.mkv"_s), rename::fileIdentity(season + u"Show (2001) - 01x02 - Two.mkv"_s)->modified));
+        QVERIFY(QFile::remove(season + u"Show (2001) - 01x02 - Two.mkv"_s));
+        test::writeFile(in(u".kelvo-abcdefgh.part.mkv"_s), "half a copy");
+        QVERIFY(db().exec(u"UPDATE rename_runs SET undostarted = 1"_s).ok());
+
+        const rename::UndoReport report = m_run->undoLastRun(false);
+        QCOMPARE(report.files.size(), 3);
+        for (const rename::UndoneFile& file : report.files)
+            QVERIFY2(file.problem.isEmpty(), qPrintable(file.path + u": "_s + file.problem));
+        QVERIFY(report.complete);
+        QVERIFY(!QFile::exists(in(u".kelvo-abcdefgh.part.mkv"_s)));
+        QCOMPARE(rename::fileIdentity(in(u"ep2.mkv"_s))->modified, modified);
+        for (const QString& name : {u"ep1.mkv"_s, u"ep2.mkv"_s, u"ep5.mkv"_s})
+            QCOMPARE(contents(in(name)), name.toUtf8());
+    }
+
+    void undoRestoresTimesToTheNanosecond()
+    {
+        prefs().CreationDate_EspisodeFirstAired = true;
+        pair({u"ep1.mkv"_s}, {1});
+        const qint64 time = 1'300'000'000'007'550'916;
+        QVERIFY(rename::setEntryModifiedNs(in(u"ep1.mkv"_s), time));
+        m_run->run();
+        QVERIFY(m_run->undoLastRun(false).complete);
+        QCOMPARE(rename::fileIdentity(in(u"ep1.mkv"_s))->modifiedNs, time);
+    }
+
+    // What undo decides for one file, from the journal and the disk alone.
+    void undoJudgesEachFile_data()
+    {
+        using rename::UndoStep;
+        QTest::addColumn<bool>("copy");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("atNew");  // "run": as the run left it; "edited", "redated", "-" none
+        QTest::addColumn<QString>("atOld");  // "original", "other", "back" (new entry, old time), "-"
+        QTest::addColumn<QString>("atKept"); // "original", "-"
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("problem");
+        const int done = int(rename::JournalState::Done), planned = int(rename::JournalState::Planned);
+        QTest::newRow("an unchanged file goes back")
+            << false << done << u"run"_s << u"-"_s << u"-"_s << int(UndoStep::MoveBack) << QString();
+        QTest::newRow("a file written to stays")
+            << false << done << u"edited"_s << u"-"_s << u"-"_s << int(UndoStep::Refuse)
+            << u"it was changed after the rename"_s;
+        QTest::newRow("a file whose old name is taken stays")
+            << false << done << u"run"_s << u"other"_s << u"-"_s << int(UndoStep::Refuse)
+            << u"another file now has its old name"_s;
+        QTest::newRow("a file that is gone is named")
+            << false << done << u"-"_s << u"-"_s << u"-"_s << int(UndoStep::Refuse)
+            << u"it is no longer at /new"_s;
+        QTest::newRow("a file moved back by hand is back")
+            << false << done << u"-"_s << u"original"_s << u"-"_s << int(UndoStep::AlreadyBack) << QString();
+        QTest::newRow("a file copied back across file systems is back")
+            << false << done << u"-"_s << u"back"_s << u"-"_s << int(UndoStep::AlreadyBack) << QString();
+        QTest::newRow("a file never moved is left out")
+            << false << planned << u"-"_s << u"original"_s << u"-"_s << int(UndoStep::Skip) << QString();
+        QTest::newRow("an unchanged copy goes") << true << done << u"run"_s << u"original"_s << u"original"_s
+                                                << int(UndoStep::RemoveCopy) << QString();
+        QTest::newRow("a copy edited and re-dated stays")
+            << true << done << u"redated"_s << u"original"_s << u"original"_s << int(UndoStep::Refuse)
+            << u"the copy was changed after the rename"_s;
+        QTest::newRow("a copy whose original is in the Trash brings it back")
+            << true << done << u"run"_s << u"-"_s << u"original"_s << int(UndoStep::BringBackAndRemoveCopy)
+            << QString();
+        QTest::newRow("a copy whose original is gone stays")
+            << true << done << u"run"_s << u"-"_s << u"-"_s << int(UndoStep::Refuse)
+            << u"the original is not where the rename left it: /kept"_s;
+        QTest::newRow("a copy the run was making goes only when it matches")
+            << true << planned << u"run"_s << u"original"_s << u"original"_s << int(UndoStep::Refuse)
+            << u"the copy was changed after the rename"_s;
+        QTest::newRow("a hard link goes even after an edit")
+            << true << done << u"link"_s << u"original"_s << u"original"_s << int(UndoStep::RemoveCopy)
+            << QString();
+    }
+    void undoJudgesEachFile()
+    {
+        QFETCH(bool, copy);
+        QFETCH(int, state);
+        QFETCH(QString, atNew);
+        QFETCH(QString, atOld);
+        QFETCH(QString, atKept);
+        QFETCH(int, step);
+        QFETCH(QString, problem);
+        rename::UndoEntry entry;
+        entry.oldPath = u"/old"_s;
+        entry.newPath = u"/new"_s;
+        entry.keptPath = copy ? u"/kept"_s : QString();
+        entry.size = 100;
+        entry.mtime = 2000;
+        entry.oldMtime = 1000;
+        entry.device = 1;
+        entry.inode = 10;
+        entry.changedNs = copy ? 3'000'000'000 : -1;
+        entry.state = rename::JournalState(state);
+        const rename::FileIdentity original{1, 10, 100, 1000, false, true, 1'000'000'000, 1'500'000'000};
+        rename::FileIdentity made{1, copy ? 20 : 10, 100, 2000, false, true, 2'000'000'000, 3'000'000'000};
+        rename::UndoLook look;
+        if (atNew == u"edited"_s)
+            made.size = 101;
+        if (atNew == u"redated"_s)
+            made.changedNs += 1;
+        if (atNew == u"link"_s)
+            made = original;
+        if (atNew != u"-"_s)
+            look.atNew = made;
+        if (atOld == u"original"_s)
+            look.atOld = original;
+        if (atOld == u"other"_s)
+            look.atOld = rename::FileIdentity{1, 30, 5, 5, false, true, 5, 5};
+        if (atOld == u"back"_s)
+            look.atOld = rename::FileIdentity{1, 40, 100, 1000, false, true, 1'000'000'000, 9};
+        if (atKept == u"original"_s)
+            look.atKept = original;
+        look.keptPath = entry.keptPath;
+        if (state == int(rename::JournalState::Planned) && copy)
+            look.copyMatchesOriginal = false;
+        const rename::UndoDecision decision = rename::judgeUndo(entry, look);
+        QCOMPARE(int(decision.step), step);
+        QCOMPARE(decision.problem, problem);
+    }
+
+    // A pipe beside a video is not a subtitle to copy, and a pipe named like a video is not
+    // a video: both are named and left alone, and the run goes on.
+    void pipesAreLeftAlone()
+    {
+        prefs().AfterFileMove = int(rename::Action::Copy);
+        QDir().mkpath(in({}));
+        for (const QString& name : {u"ep1.srt"_s, u"ep2.mkv"_s})
+            QCOMPARE(::mkfifo(QFile::encodeName(in(name)).constData(), 0600), 0);
+        pair({u"ep1.mkv"_s, u"ep2.mkv"_s}, {1, 2});
+        auto running = std::async(std::launch::async, [this] { return lines(m_run->run()); });
+        if (running.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            for (const QString& name : {u"ep1.srt"_s, u"ep2.mkv"_s}) // set the run free
+                if (const int fd = ::open(QFile::encodeName(in(name)).constData(), O_WRONLY | O_NONBLOCK);
+                    fd >= 0)
+                    ::close(fd);
+            QFAIL("the run waited on a pipe");
+        }
+        QCOMPARE(running.get(),
+                 (QStringList{u"RENAMED: "_s + in(u"ep1.mkv"_s) + u" -> "_s +
+                                  tv(u"Show (2001)/Season 01/Show (2001) - 01x01 - Pilot.mkv"_s),
+                              u"SKIPPED: "_s + in(u"ep1.srt"_s) +
+                                  u" - File skipped - not a regular file (a pipe, socket or device)."_s,
+                              u"FAILED:  "_s + in(u"ep2.mkv"_s) +
+                                  u" ->  (Error: not a regular file (a pipe, socket or device).)"_s}));
+    }
+
+    // A journal that cannot be read is an error, never "nothing to undo"; a run whose undone
+    // mark cannot be written says so.
+    void journalFailuresAreReported()
+    {
+        pair({u"ep1.mkv"_s}, {1});
+        m_run->run();
+        QVERIFY(db().execScript(u"CREATE TRIGGER no_mark BEFORE UPDATE OF undone ON rename_runs"
+                                u" BEGIN SELECT RAISE(ABORT, 'no room left'); END;"_s)
+                    .ok());
+        rename::UndoReport report = m_run->undoLastRun(false);
+        QVERIFY(!report.status);
+        QVERIFY2(report.status.message().contains(u"no room left"_s), qPrintable(report.status.message()));
+        QVERIFY(!report.complete);
+        QCOMPARE(contents(in(u"ep1.mkv"_s)), QByteArray("ep1.mkv"));
+
+        QVERIFY(db().execScript(u"DROP TRIGGER no_mark; DROP TABLE rename_journal;"
+                                u" CREATE VIEW rename_journal AS SELECT 1 AS run;"_s)
+                    .ok());
+        report = m_run->undoLastRun(false);
+        QVERIFY(!report.status);
+        QCOMPARE(report.run, 0);
     }
 
     // The link is the only name left of the file once its original is gone: undo keeps it.
@@ -816,7 +1079,7 @@ SELECT i, i, 7, 'en', 'TVMAZE', 3, i, i, 3, i, 'Episode ' || i, '2003-01-01' FRO
         const QString link = tv(u"Show (2001)/Season 01/Show (2001) - 01x01 - Pilot.mkv"_s);
         QCOMPARE(rename::fileIdentity(link)->inode, rename::fileIdentity(in(u"ep1.mkv"_s))->inode);
         QVERIFY(QFile::remove(in(u"ep1.mkv"_s)));
-        const QList<rename::UndoneFile> undone = m_run->undoLastRun(false);
+        const QList<rename::UndoneFile> undone = m_run->undoLastRun(false).files;
         QCOMPARE(undone.size(), 1);
         QVERIFY(!undone.first().problem.isEmpty());
         QCOMPARE(contents(link), QByteArray("ep1.mkv"));

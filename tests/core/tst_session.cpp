@@ -3,11 +3,16 @@
 #include "TestSupport.h"
 #include "app/DataFolder.h"
 #include "app/Session.h"
+#include "db/Prefs.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace kelvo;
@@ -179,6 +184,54 @@ private slots:
         QVERIFY(session);
         QCOMPARE(asideFiles(folder).size(), 1);
         QCOMPARE(session->database().scalar(u"SELECT count(*) FROM preferences"_s).toInt(), 1);
+    }
+
+    // A full disk makes a healthy database impossible to open for now, not unreadable: it stays
+    // where it is, with its settings and its journal, and the start fails with the reason.
+    void aDatabaseOnAFullDiskIsLeftAlone_data()
+    {
+        QTest::addColumn<int>("freeKilobytes");
+        for (int free : {0, 4, 8, 12, 16, 24, 32, 40})
+            QTest::addRow("%d KB free", free) << free;
+    }
+    void aDatabaseOnAFullDiskIsLeftAlone()
+    {
+        QFETCH(int, freeKilobytes);
+        QTemporaryDir mountPoint;
+        if (::geteuid() != 0 ||
+            ::mount("tmpfs", QFile::encodeName(mountPoint.path()).constData(), "tmpfs", 0, "size=2m") != 0)
+            QSKIP("needs the right to mount a small file system");
+        const auto unmount =
+            qScopeGuard([&] { ::umount2(QFile::encodeName(mountPoint.path()).constData(), MNT_DETACH); });
+        const QString folder = mountPoint.path() + u"/data/"_s;
+        test::RecordingFeedback feedback;
+        QString error;
+        {
+            auto session = app::Session::start(folder, QRect(0, 0, 1247, 628), feedback, &error);
+            QVERIFY2(session, qPrintable(error));
+            session->prefs().DateExpirationDays = 42;
+            QVERIFY(db::savePreferences(session->database(), session->prefs()).ok());
+        }
+        // Everything but a few kilobytes taken.
+        QFile filler(mountPoint.path() + u"/filler"_s);
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+        filler.close();
+        QVERIFY(filler.resize(filler.size() - freeKilobytes * 1024));
+
+        const QByteArray before = test::contents(folder + u"LocalData.sqlite3"_s);
+        auto refused = app::Session::start(folder, QRect(0, 0, 1247, 628), feedback, &error);
+        QVERIFY(!refused);
+        QVERIFY2(error.contains(folder), qPrintable(error));
+        QCOMPARE(QDir(folder).entryList({u"*.unreadable-*"_s}), QStringList());
+        QCOMPARE(test::contents(folder + u"LocalData.sqlite3"_s), before);
+
+        QVERIFY(filler.remove());
+        auto session = app::Session::start(folder, QRect(0, 0, 1247, 628), feedback, &error);
+        QVERIFY2(session, qPrintable(error));
+        QCOMPARE(session->prefs().DateExpirationDays, 42);
     }
 
     void renameListIsEmptiedAtEveryStart()

@@ -1,5 +1,6 @@
 // NFO files (against golden files) and metadata written with the real ffmpeg.
 #include "TestSupport.h"
+#include "media/FFprobe.h"
 #include "rename/Metadata.h"
 #include "rename/Nfo.h"
 
@@ -8,6 +9,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 using namespace kelvo;
@@ -179,6 +182,42 @@ private slots:
             rename::embedMetadata(rename::FFmpeg(u"/nonexistent/ffmpeg"_s), file, m_fixture->folder.path(),
                                   {}),
             u"ERROR: Unable to locate ffmpeg - ffmpeg should be in the same directory as your application"_s);
+    }
+
+    // An outside program that hangs (reading a file that never ends, waiting on a stalled
+    // share) is stopped, reaped and leaves nothing behind; so is one that a user stops.
+    void aProgramThatHangsIsStoppedAndReaped_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("ffmpeg stops writing") << false;
+        QTest::newRow("the user stops it") << true;
+    }
+    void aProgramThatHangsIsStoppedAndReaped()
+    {
+        QFETCH(bool, cancel);
+        const QString pidFile = m_fixture->folder.file(u"pid"_s);
+        const QString stuck = m_fixture->folder.file(u"stuck-ffmpeg"_s);
+        test::writeFile(stuck, "#!/bin/sh\necho $$ > '" + QFile::encodeName(pidFile) + "'\nexec sleep 600\n");
+        QVERIFY(QFile::setPermissions(stuck, QFile::ReadOwner | QFile::ExeOwner));
+        const QString file = video(u"a.mkv"_s);
+        QVERIFY(!file.isEmpty());
+        const QString out = m_fixture->folder.file(u"out"_s);
+        QVERIFY(QDir().mkpath(out));
+        const QString answer = rename::embedMetadata(rename::FFmpeg(stuck, cancel ? 60000 : 300), file, out,
+                                                     {}, [&] { return cancel && QFile::exists(pidFile); });
+        QCOMPARE(answer, cancel ? u"ERROR: ffmpeg was stopped"_s
+                                : u"ERROR: ffmpeg stopped making progress and was stopped"_s);
+        const pid_t pid = test::contents(pidFile).trimmed().toInt();
+        QVERIFY(pid > 0);
+        QVERIFY2(::kill(pid, 0) != 0, "the stuck program still runs");
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+        const media::FFprobe slow(stuck, 300);
+        QVERIFY(QFile::remove(pidFile));
+        QCOMPARE(slow.probe(file).error,
+                 u"FFprobe failed to retrieve media information from file (FFprobe took"
+                 u" too long and was stopped)"_s);
+        QVERIFY(::kill(test::contents(pidFile).trimmed().toInt(), 0) != 0);
     }
 
     void years()

@@ -7,6 +7,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -48,16 +53,57 @@ void reportMovedAside(Feedback& feedback, const QString& path, const QString& mo
                  Feedback::Kind::Warning, {u"OK"_s});
 }
 
-// Opens the file and proves that it is a usable database of ours.
-std::unique_ptr<db::Database> openChecked(const QString& path, QString* error)
+// Why the database or a file SQLite keeps beside it cannot be used, naming the first one;
+// empty when all can be. A database opened without the right to write would be read only,
+// and the log index SQLite made for it would be read-only too and stay so.
+QString accessProblem(const QString& folder, const QString& path)
 {
-    auto database = db::Database::open(path, db::Database::Mode::ReadWrite, error);
-    if (!database)
+    const auto problem = [](const QString& what, const QString& file, const char* verb) -> QString {
+        return what + file + u" cannot be "_s + QString::fromLatin1(verb) + u" ("_s +
+               QString::fromLocal8Bit(std::strerror(errno)) +
+               u"). Kelvo keeps its data there: give it back"
+               u" its access rights and try again."_s;
+    };
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+        return problem(u"The data folder "_s, folder, "written");
+    for (const QString& file : QStringList{path, path + u"-wal"_s, path + u"-shm"_s, path + u"-journal"_s}) {
+        if (!QFileInfo::exists(file))
+            continue;
+        if (::access(QFile::encodeName(file).constData(), R_OK) != 0)
+            return problem(u"The file "_s, file, "read");
+        if (::access(QFile::encodeName(file).constData(), W_OK) != 0)
+            return problem(u"The file "_s, file, "written");
+    }
+    return {};
+}
+
+// Opens the file and proves that it is a usable database of ours. On failure *unreadable
+// tells a file that is no database of ours (a wrong header, damaged pages, other tables) from
+// one that cannot be opened for now (a full disk, a lock, missing rights).
+std::unique_ptr<db::Database> openChecked(const QString& path, QString* error, bool* unreadable)
+{
+    int code = 0;
+    auto database = db::Database::open(path, db::Database::Mode::ReadWrite, error, &code);
+    if (!database) {
+        *unreadable = db::Status::failure(*error, code).unreadableDatabase();
         return nullptr;
+    }
     db::Status status;
-    database->scalar(u"SELECT count(*) FROM preferences"_s, {}, &status);
+    const bool ours =
+        database
+            ->scalar(u"SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'preferences'"_s,
+                     {}, &status)
+            .toInt() > 0;
+    if (status && ours)
+        database->scalar(u"SELECT count(*) FROM preferences"_s, {}, &status);
     if (!status) {
         *error = status.message();
+        *unreadable = status.unreadableDatabase();
+        return nullptr;
+    }
+    if (!ours) {
+        *error = u"it is a database without the tables of Kelvo"_s;
+        *unreadable = true;
         return nullptr;
     }
     return database;
@@ -105,6 +151,8 @@ std::unique_ptr<Session> Session::start(const QString& dataFolder, const QRect& 
 QString Session::open(const QRect& window, Feedback& feedback)
 {
     const QString path = databasePath();
+    if (const QString problem = accessProblem(m_dataFolder, path); !problem.isEmpty())
+        return withDetail(cannotConnect, problem);
     QString movedTo;
     if (QFile::exists(path) && !looksLikeDatabase(path)) {
         movedTo = moveAside(path);
@@ -121,23 +169,32 @@ QString Session::open(const QRect& window, Feedback& feedback)
         QDir().mkpath(m_dataFolder + QString::fromLatin1(name));
 
     QString error;
-    m_db = openChecked(path, &error);
+    bool unreadable = false;
+    m_db = openChecked(path, &error, &unreadable);
     if (!m_db) {
+        // Only a file that really is no database of ours goes aside; one that cannot be opened
+        // for now stays as it is, with the user's settings and rename journal.
+        if (!unreadable)
+            return withDetail(cannotConnect, u"The database "_s + path + u" cannot be opened: "_s + error +
+                                                 u". It was left as it is."_s);
         movedTo = moveAside(path);
         if (movedTo.isEmpty())
             return withDetail(cannotConnect, error);
         if (db::Status s = db::createDatabase(m_dataFolder, window, feedback); !s)
             return withDetail(cannotConnect, s.message());
-        m_db = openChecked(path, &error);
+        m_db = openChecked(path, &error, &unreadable);
         if (!m_db)
             return withDetail(cannotConnect, error);
     }
-    if (!movedTo.isEmpty())
+    if (!movedTo.isEmpty()) {
+        m_movedAsideTo = movedTo;
         reportMovedAside(feedback, path, movedTo);
+    }
     (void)m_db->useWriteAheadLog(); // the rollback journal stays where the log cannot be used
 
     if (db::Status s = db::emptyRenameList(*m_db); !s)
-        return withDetail(cannotConnect, s.message());
+        return withDetail(cannotConnect,
+                          u"The database "_s + path + u" cannot be written: "_s + s.message() + u'.');
     if (db::Status s = loadPreferences(); !s)
         return withDetail(cannotConnect, s.message());
     return {};

@@ -41,6 +41,10 @@ public:
     // The effects of the preferences outside any window.
     void applyPreferences();
 
+    // Where an unreadable database was moved at this start; empty when none was. Its settings
+    // and journal are not in the new database the session uses.
+    const QString& movedAsideTo() const { return m_movedAsideTo; }
+
     // Whether artwork missing at a catalogue is borrowed from TheTVDB.
     bool grabMissingFromTVDB() const { return m_grabMissingFromTVDB; }
 
@@ -56,6 +60,7 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<db::Database> m_db;
     db::Prefs m_prefs;
+    QString m_movedAsideTo;
     bool m_grabMissingFromTVDB = true;
 };
 

@@ -50,4 +50,9 @@ QString replaceAll(const QString& text, const QRegularExpression& pattern, const
     return result;
 }
 
+QString plural(qint64 count, const QString& word)
+{
+    return QString::number(count) + u' ' + word + (count == 1 ? QString() : QStringLiteral("s"));
+}
+
 } // namespace kelvo::app

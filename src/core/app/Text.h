@@ -18,6 +18,9 @@ inline bool isAsciiAlnum(QChar c)
     return isAsciiDigit(c) || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
+// "1 file", "2 files": the count and the word, with an "s" unless the count is one.
+QString plural(qint64 count, const QString& word);
+
 // Removes leading and trailing characters with codes 0 to 32.
 QString trimControl(const QString& text);
 

@@ -42,10 +42,17 @@ Statement::~Statement()
     sqlite3_finalize(m_stmt);
 }
 
+bool Status::unreadableDatabase() const
+{
+    const int primary = m_code & 0xff;
+    return !ok() && (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT);
+}
+
 void Statement::fail(const QString& context)
 {
     if (m_status.ok())
-        m_status = Status::failure(context + u": "_s + QString::fromUtf8(sqlite3_errmsg(m_db)));
+        m_status = Status::failure(context + u": "_s + QString::fromUtf8(sqlite3_errmsg(m_db)),
+                                   sqlite3_extended_errcode(m_db));
 }
 
 Statement& Statement::bind(const char* name, const QVariant& value)
@@ -194,7 +201,7 @@ Database::~Database()
     sqlite3_close_v2(m_db);
 }
 
-std::unique_ptr<Database> Database::open(const QString& path, Mode mode, QString* error)
+std::unique_ptr<Database> Database::open(const QString& path, Mode mode, QString* error, int* code)
 {
     int flags = SQLITE_OPEN_READWRITE;
     if (mode == Mode::ReadWriteCreate)
@@ -207,6 +214,8 @@ std::unique_ptr<Database> Database::open(const QString& path, Mode mode, QString
         if (error)
             *error =
                 handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(rc));
+        if (code)
+            *code = handle ? sqlite3_extended_errcode(handle) : rc;
         sqlite3_close_v2(handle);
         return nullptr;
     }
@@ -228,7 +237,7 @@ Status Database::execScript(const QString& sql) const
     if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
         const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(m_db));
         sqlite3_free(message);
-        return Status::failure(text);
+        return Status::failure(text, sqlite3_extended_errcode(m_db));
     }
     return {};
 }

@@ -85,8 +85,9 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // Null on failure, with the reason in *error.
-    static std::unique_ptr<Database> open(const QString& path, Mode mode, QString* error);
+    // Null on failure, with the reason in *error and SQLite's result code in *code.
+    static std::unique_ptr<Database> open(const QString& path, Mode mode, QString* error,
+                                          int* code = nullptr);
 
     const QString& path() const { return m_path; }
     sqlite3* handle() const { return m_db; }

@@ -1,14 +1,17 @@
 #include "FFprobe.h"
 
+#include "app/ChildProcess.h"
 #include "app/Feedback.h"
 #include "app/Text.h"
 #include "db/Database.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QProcess>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -119,7 +122,7 @@ QString locateExecutable(const QString& name)
     return QFileInfo::exists(beside) ? beside : QStandardPaths::findExecutable(name);
 }
 
-FFprobe::FFprobe(QString path) : m_forced(std::move(path)) {}
+FFprobe::FFprobe(QString path, int timeLimitMs) : m_forced(std::move(path)), m_timeLimitMs(timeLimitMs) {}
 
 QString FFprobe::location() const
 {
@@ -133,7 +136,7 @@ bool FFprobe::available() const
     return !path.isEmpty() && QFileInfo::exists(path);
 }
 
-ProbeResult FFprobe::probe(const QString& file) const
+ProbeResult FFprobe::probe(const QString& file, const std::function<bool()>& cancelled) const
 {
     const QString path = location();
     if (path.isEmpty() || !QFileInfo::exists(path)) {
@@ -142,17 +145,25 @@ ProbeResult FFprobe::probe(const QString& file) const
             u"Unable to locate FFprobe - FFprobe should be in the same directory as your application"_s;
         return result;
     }
-    QProcess process;
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(path, {u"-show_format"_s, u"-show_streams"_s, u"-hide_banner"_s, u"-v"_s, u"quiet"_s,
-                         u"-print_format"_s, u"ini"_s, file});
-    // A probe that hangs (a stalled network share) must not hold the program for ever.
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished(5000);
+    // A pipe named like a video would hold ffprobe until somebody writes to it.
+    struct stat info;
+    if (::stat(QFile::encodeName(file).constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        ProbeResult result;
+        result.error = u"FFprobe skipped the file: it is not a regular file (a pipe, socket or device)"_s;
+        return result;
     }
-    return parseReport(process.readAllStandardOutput());
+    // A probe that hangs (a stalled network share) must not hold the program for ever.
+    app::ChildLimits limits;
+    limits.timeLimitMs = m_timeLimitMs;
+    limits.cancelled = cancelled;
+    const app::ChildResult run = app::runChild(path,
+                                               {u"-show_format"_s, u"-show_streams"_s, u"-hide_banner"_s,
+                                                u"-v"_s, u"quiet"_s, u"-print_format"_s, u"ini"_s, file},
+                                               limits, true);
+    ProbeResult result = parseReport(run.output);
+    if (!result.error.isEmpty() && run.ending != app::ChildResult::Ending::Exited)
+        result.error += u" ("_s + run.problem(u"FFprobe"_s) + u')';
+    return result;
 }
 
 void bindProbeResult(db::Statement& statement, const ProbeResult& result)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace kelvo::media {
 
 // What ffprobe tells about one file. Lists (one element per stream) are joined with ",".
@@ -25,16 +27,18 @@ class FFprobe
 {
 public:
     // `path` forces a location (tests, or a user's own build); without it ffprobe is looked
-    // up anew at every use.
-    explicit FFprobe(QString path = {});
+    // up anew at every use. A probe that runs longer than `timeLimitMs` is stopped.
+    explicit FFprobe(QString path = {}, int timeLimitMs = 60000);
 
     QString location() const;
     // Whether the executable is there now; checked at every use.
     bool available() const;
-    ProbeResult probe(const QString& file) const;
+    // `cancelled` is asked while ffprobe runs: a stop ends it at once.
+    ProbeResult probe(const QString& file, const std::function<bool()>& cancelled = {}) const;
 
 private:
     QString m_forced;
+    int m_timeLimitMs = 60000;
 };
 
 } // namespace kelvo::media

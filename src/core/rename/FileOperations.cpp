@@ -1,9 +1,13 @@
 #include "FileOperations.h"
 
+#include "Trash.h"
+#include "app/Paths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <cerrno>
@@ -32,26 +36,34 @@ qint64 milliseconds(const struct timespec& time)
     return qint64(time.tv_sec) * 1000 + qint64(time.tv_nsec) / 1000000;
 }
 
+qint64 nanoseconds(const struct timespec& time)
+{
+    return qint64(time.tv_sec) * 1'000'000'000 + qint64(time.tv_nsec);
+}
+
 FileIdentity identityFrom(const struct stat& info)
 {
-    return {qint64(info.st_dev), qint64(info.st_ino), qint64(info.st_size), milliseconds(info.st_mtim),
-            S_ISLNK(info.st_mode)};
+    return {qint64(info.st_dev),        qint64(info.st_ino),      qint64(info.st_size),
+            milliseconds(info.st_mtim), S_ISLNK(info.st_mode),    S_ISREG(info.st_mode),
+            nanoseconds(info.st_mtim),  nanoseconds(info.st_ctim)};
+}
+
+std::function<void(const QString&)>& afterCopyHook()
+{
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
+const QString& notRegularMessage()
+{
+    static const QString message =
+        u"Error: not a regular file (a pipe, socket or device); it was left alone"_s;
+    return message;
 }
 
 bool isFile(const QString& path)
 {
     return fileIdentity(path).has_value();
-}
-
-QString folderOf(const QString& path)
-{
-    const qsizetype slash = path.lastIndexOf(u'/');
-    return slash <= 0 ? u"/"_s : path.left(slash);
-}
-
-QString fileNameOf(const QString& path)
-{
-    return path.mid(path.lastIndexOf(u'/') + 1);
 }
 
 // Makes sure what a directory entry now says reaches the disk before the caller goes on to
@@ -131,15 +143,16 @@ bool copyContent(int in, int out)
 // to the same file when `keepLink`, otherwise as a copy of what it points to.
 // `clone` shares the source's blocks where the file system can (copy-on-write) and copies
 // them otherwise.
+// `copied` learns who the source was while it was read.
 bool copyInPlace(const QString& source, const QString& destination, bool replace, bool keepLink,
-                 bool clone = false);
+                 bool clone = false, FileIdentity* copied = nullptr);
 
 // The target a link at `linkPath` needs to reach what `target` reached from `oldFolder`.
 QByteArray retargeted(const QByteArray& target, const QString& oldFolder, const QString& linkPath)
 {
     if (target.startsWith('/'))
         return target;
-    const QString newFolder = folderOf(linkPath);
+    const QString newFolder = app::parentFolder(linkPath);
     QString reached = QFileInfo(oldFolder + u'/' + QFile::decodeName(target)).canonicalFilePath();
     if (reached.isEmpty()) // a dangling link keeps pointing where it pointed, by its words
         reached =
@@ -156,9 +169,9 @@ bool relink(const QString& source, const QString& destination, bool replace)
     const ssize_t length = ::readlink(encoded(source).constData(), buffer, sizeof buffer);
     if (length < 0)
         return false;
-    const QByteArray target = retargeted(QByteArray(buffer, length), folderOf(source), destination);
+    const QByteArray target = retargeted(QByteArray(buffer, length), app::parentFolder(source), destination);
     const std::optional<FileIdentity> old = fileIdentity(source);
-    const QString temporary = createTemporary(folderOf(destination));
+    const QString temporary = createTemporary(app::parentFolder(destination));
     if (temporary.isEmpty())
         return false;
     // The link is made under the temporary name and then put in place, like any copy.
@@ -176,23 +189,31 @@ bool relink(const QString& source, const QString& destination, bool replace)
     return true;
 }
 
-bool copyInPlace(const QString& source, const QString& destination, bool replace, bool keepLink, bool clone)
+bool copyInPlace(const QString& source, const QString& destination, bool replace, bool keepLink, bool clone,
+                 FileIdentity* copied)
 {
     if (keepLink) {
-        if (const std::optional<FileIdentity> id = fileIdentity(source); id && id->link)
+        if (const std::optional<FileIdentity> id = fileIdentity(source); id && id->link) {
+            if (copied)
+                *copied = *id;
             return relink(source, destination, replace);
+        }
     }
-    const int in = ::open(encoded(source).constData(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting, and looked at again once open: a pipe put at the name would
+    // otherwise hold the copy until somebody writes to it.
+    const int in = ::open(encoded(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (in < 0)
         return false;
     struct stat info;
-    if (::fstat(in, &info) != 0) {
-        const int error = errno;
+    if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = S_ISREG(info.st_mode) ? errno : EINVAL;
         ::close(in);
         errno = error;
         return false;
     }
-    const QString temporary = createTemporary(folderOf(destination));
+    if (copied)
+        *copied = identityFrom(info);
+    const QString temporary = createTemporary(app::parentFolder(destination));
     if (temporary.isEmpty()) {
         const int error = errno;
         ::close(in);
@@ -253,10 +274,11 @@ QString move(const QString& source, const QString& destination, bool overwrite,
             return refused;
     }
     // A link whose target is relative would point elsewhere from another folder.
-    const bool relinkNeeded = from->link && folderOf(source) != folderOf(destination) && [&] {
-        char first = 0;
-        return ::readlink(encoded(source).constData(), &first, 1) == 1 && first != '/';
-    }();
+    const bool relinkNeeded =
+        from->link && app::parentFolder(source) != app::parentFolder(destination) && [&] {
+            char first = 0;
+            return ::readlink(encoded(source).constData(), &first, 1) == 1 && first != '/';
+        }();
     const QByteArray sourcePath = encoded(source);
     bool moved = relinkNeeded ? relink(source, destination, overwrite)
                               : place(sourcePath, encoded(destination), overwrite);
@@ -278,13 +300,27 @@ QString move(const QString& source, const QString& destination, bool overwrite,
     if (error != EXDEV)
         return osError(u"Error: Could not copy file, OS Error - "_s, error);
     // Another file system: copy, make the copy durable, then remove the original.
-    if (!copyInPlace(source, destination, overwrite, true))
+    if (!from->link && !isRegularFile(source))
+        return notRegularMessage();
+    FileIdentity copied;
+    if (!copyInPlace(source, destination, overwrite, true, false, &copied))
         return osError(u"Error: Could not copy file, OS Error - "_s, errno);
-    syncFolder(folderOf(destination));
+    const FileIdentity made = fileIdentity(destination).value_or(FileIdentity());
+    syncFolder(app::parentFolder(destination));
+    if (afterCopyHook())
+        afterCopyHook()(source);
+    // The original is removed only while it is the very file that was copied: a downloader
+    // may have put a newer file at its name, or written to it, while the copy ran.
+    const std::optional<FileIdentity> now = fileIdentity(source);
+    if (!now || !unchangedSince(copied, *now)) {
+        removeIfStill(destination, made);
+        return u"Error: the file changed while it was copied (it was replaced or written to); it was "
+               u"left where it was"_s;
+    }
     if (::unlink(sourcePath.constData()) != 0) {
         const int unlinkError = errno;
         // The original stays; the copy made for nothing goes again.
-        ::unlink(encoded(destination).constData());
+        removeIfStill(destination, made);
         return osError(u"Error: Removing Original Failed, OS Error - "_s, unlinkError);
     }
     if (!isFile(destination))
@@ -319,6 +355,8 @@ QString copy(const QString& source, const QString& destination, bool overwrite,
 {
     if (QString refused = destinationRefusal(source, destination, overwrite, mayReplace); !refused.isEmpty())
         return refused;
+    if (!isRegularFile(source))
+        return notRegularMessage();
     if (!copyInPlace(source, destination, overwrite, false, clone)) {
         if (errno == EEXIST)
             return u"Error: Destination File already exists"_s;
@@ -335,7 +373,7 @@ QString hardLink(const QString& source, const QString& destination, bool overwri
     if (QString refused = destinationRefusal(source, destination, overwrite, mayReplace); !refused.isEmpty())
         return refused;
     const QString linkError = u"Error: Could not create hard link, OS Error - "_s;
-    const QString temporary = createTemporary(folderOf(destination));
+    const QString temporary = createTemporary(app::parentFolder(destination));
     if (temporary.isEmpty())
         return osError(linkError, errno);
     const QByteArray temp = encoded(temporary);
@@ -359,73 +397,6 @@ QString hardLink(const QString& source, const QString& destination, bool overwri
     return {};
 }
 
-// Home Trash: $XDG_DATA_HOME/Trash, by default ~/.local/share/Trash.
-QString homeTrash()
-{
-    QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    if (!dataHome.startsWith(u'/'))
-        dataHome = QDir::homePath() + u"/.local/share"_s;
-    return dataHome + u"/Trash"_s;
-}
-
-bool makeFolder(const QString& path)
-{
-    const QByteArray encodedPath = encoded(path);
-    if (::mkdir(encodedPath.constData(), 0700) == 0)
-        return true;
-    struct stat info;
-    return errno == EEXIST && ::lstat(encodedPath.constData(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// A Trash folder with its files/ and info/, made when missing.
-bool prepareTrash(const QString& trash)
-{
-    if (!QDir().mkpath(folderOf(trash)))
-        return false;
-    return makeFolder(trash) && makeFolder(trash + u"/files"_s) && makeFolder(trash + u"/info"_s);
-}
-
-qint64 deviceOf(const QString& path)
-{
-    struct stat info;
-    return ::stat(encoded(path).constData(), &info) == 0 ? qint64(info.st_dev) : -1;
-}
-
-// The top folder of the file system that holds `folder`.
-QString mountTop(const QString& folder)
-{
-    QString top = QFileInfo(folder).canonicalFilePath();
-    const qint64 device = deviceOf(top);
-    while (top != u"/"_s) {
-        const QString parent = folderOf(top);
-        if (deviceOf(parent) != device)
-            break;
-        top = parent;
-    }
-    return top;
-}
-
-// The Trash for a file on another file system than the home Trash: $top/.Trash/$uid when
-// the administrator made $top/.Trash (a real, sticky folder), else $top/.Trash-$uid.
-QString topTrash(const QString& top)
-{
-    const QString uid = QString::number(::getuid());
-    const QString base = top == u"/"_s ? QString() : top;
-    struct stat info;
-    const QString shared = base + u"/.Trash"_s;
-    if (::lstat(encoded(shared).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
-        (info.st_mode & S_ISVTX)) {
-        const QString own = shared + u'/' + uid;
-        if (prepareTrash(own))
-            return own;
-    }
-    const QString own = base + u"/.Trash-"_s + uid;
-    if (::lstat(encoded(own).constData(), &info) == 0 &&
-        (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid()))
-        return {};
-    return prepareTrash(own) ? own : QString();
-}
-
 } // namespace
 
 std::optional<FileIdentity> fileIdentity(const QString& path)
@@ -434,6 +405,40 @@ std::optional<FileIdentity> fileIdentity(const QString& path)
     if (::lstat(encoded(path).constData(), &info) != 0 || S_ISDIR(info.st_mode))
         return std::nullopt;
     return identityFrom(info);
+}
+
+bool unchangedSince(const FileIdentity& before, const FileIdentity& now)
+{
+    return before.device == now.device && before.inode == now.inode && before.size == now.size &&
+           before.modifiedNs == now.modifiedNs && before.changedNs == now.changedNs;
+}
+
+bool isRegularFile(const QString& path)
+{
+    struct stat info;
+    const QByteArray name = encoded(path);
+    if (::lstat(name.constData(), &info) != 0)
+        return false;
+    if (S_ISLNK(info.st_mode) && ::stat(name.constData(), &info) != 0)
+        return false;
+    return S_ISREG(info.st_mode);
+}
+
+bool renameWithoutReplacing(const QString& from, const QString& to)
+{
+    return place(encoded(from), encoded(to), false);
+}
+
+void removeIfStill(const QString& path, const FileIdentity& made)
+{
+    const std::optional<FileIdentity> now = fileIdentity(path);
+    if (now && now->device == made.device && now->inode == made.inode)
+        ::unlink(encoded(path).constData());
+}
+
+void setAfterCopyHook(std::function<void(const QString& source)> hook)
+{
+    afterCopyHook() = std::move(hook);
 }
 
 bool sameFile(const QString& a, const QString& b)
@@ -465,83 +470,126 @@ QString moveOrCopyFile(const QString& source, const QString& destination, bool c
                     : move(source, destination, overwrite, mayReplace);
 }
 
-QString keptOriginalPath(const QString& oldPath, int action)
+std::optional<Action> actionFromPreference(int value)
 {
-    switch (action) {
-    case 1:
-    case 4: // until the Trash takes it
-    case 5:
-    case 6:
-        return oldPath;
-    case 2:
-        return folderOf(oldPath) + u'/' + u"Already moved - "_s + fileNameOf(oldPath);
-    case 3:
-        return folderOf(oldPath) + u'/' + u"KLVO/"_s + fileNameOf(oldPath);
-    default:
-        return {};
-    }
+    if (value < int(Action::Move) || value > int(Action::Clone))
+        return std::nullopt;
+    return Action(value);
 }
 
-QString executeFileAction(const QString& oldPath, const QString& newPath, const FileAction& action,
-                          QString* keptAt)
+QString keptOriginalPath(const QString& oldPath, Action action)
 {
-    if (action.action < 0 || action.action > 6)
-        return u"File move action invalid or undefined"_s;
-    if (action.content.isEmpty()) {
-        if (action.action == 0)
-            return move(oldPath, newPath, action.overwrite, action.mayReplace, action.source);
-        const QString made =
-            action.action == 5
-                ? hardLink(oldPath, newPath, action.overwrite, action.mayReplace)
-                : copy(oldPath, newPath, action.overwrite, action.mayReplace, action.action == 6);
-        if (!made.isEmpty())
-            return made;
-    } else {
-        // The new file is the prepared content; the old file is what the action treats.
+    switch (action) {
+    case Action::Copy:
+    case Action::CopyAndTrashOriginal: // until the Trash takes it
+    case Action::HardLink:
+    case Action::Clone:
+        return oldPath;
+    case Action::CopyAndRenameOriginal:
+        return app::parentFolder(oldPath) + u'/' + u"Already moved - "_s + app::fileNameOf(oldPath);
+    case Action::CopyAndMoveOriginal:
+        return app::parentFolder(oldPath) + u'/' + u"KLVO/"_s + app::fileNameOf(oldPath);
+    case Action::Move:
+        break;
+    }
+    return {};
+}
+
+namespace {
+
+// Makes the new file: a copy, a link, a clone, or the prepared content moved into place.
+QString makeNewFile(const QString& oldPath, const QString& newPath, const FileAction& action)
+{
+    if (!action.content.isEmpty()) {
         if (!isFile(oldPath))
             return u"Error: Source File does not exist"_s;
         if (sameFile(oldPath, newPath))
             return sameFileMessage();
-        if (QString placed = move(action.content, newPath, action.overwrite, action.mayReplace);
-            !placed.isEmpty())
-            return placed;
-        if (action.action == 0) {
-            syncFolder(folderOf(newPath));
-            if (::unlink(encoded(oldPath).constData()) != 0) {
-                const int error = errno;
-                ::unlink(encoded(newPath).constData());
-                return osError(u"Error: Removing Original Failed, OS Error - "_s, error);
-            }
-            return {};
-        }
+        return move(action.content, newPath, action.overwrite, action.mayReplace);
     }
+    if (action.action == Action::HardLink)
+        return hardLink(oldPath, newPath, action.overwrite, action.mayReplace);
+    return copy(oldPath, newPath, action.overwrite, action.mayReplace, action.action == Action::Clone);
+}
+
+// The original is put aside or removed only while it is the file the new one was made from.
+QString originalChanged(const QString& oldPath, const FileAction& action)
+{
+    if (!action.source)
+        return {};
+    const std::optional<FileIdentity> now = fileIdentity(oldPath);
+    if (now && unchangedSince(*action.source, *now))
+        return {};
+    return u"Error: the file changed while the new one was made from it (it was replaced or written to);"
+           u" it was left where it was"_s;
+}
+
+// What becomes of the original once the new file is there.
+QString treatOriginal(const QString& oldPath, const QString& newPath, const FileAction& action,
+                      QString* keptAt)
+{
     const QString kept = keptOriginalPath(oldPath, action.action);
-    QString message;
     switch (action.action) {
-    case 2:
-        message = move(oldPath, kept, action.overwrite, action.mayReplace);
+    case Action::Move: { // only with prepared content: the original is what was embedded
+        syncFolder(app::parentFolder(newPath));
+        if (QString changed = originalChanged(oldPath, action); !changed.isEmpty())
+            return changed;
+        if (::unlink(encoded(oldPath).constData()) != 0)
+            return osError(u"Error: Removing Original Failed, OS Error - "_s, errno);
+        return {};
+    }
+    case Action::CopyAndRenameOriginal:
+    case Action::CopyAndMoveOriginal: {
+        if (action.action == Action::CopyAndMoveOriginal)
+            QDir().mkpath(app::parentFolder(kept));
+        if (QString message = move(oldPath, kept, action.overwrite, action.mayReplace); !message.isEmpty())
+            return message;
         break;
-    case 3:
-        QDir().mkpath(folderOf(kept));
-        message = move(oldPath, kept, action.overwrite, action.mayReplace);
-        break;
-    case 4: {
+    }
+    case Action::CopyAndTrashOriginal: {
         QString trashed;
-        if (!trashFile(oldPath, &trashed).isEmpty())
-            message = u"Failed to move to TrashCan"_s;
-        else if (keptAt)
+        if (const QString refused = trashFile(oldPath, &trashed); !refused.isEmpty())
+            return u"Failed to move to TrashCan - "_s + refused;
+        if (keptAt)
             *keptAt = trashed;
-        return message;
+        return {};
     }
-    default:
+    case Action::Copy:
+    case Action::HardLink:
+    case Action::Clone:
         break;
     }
-    if (keptAt && message.isEmpty())
+    if (keptAt)
         *keptAt = kept;
+    return {};
+}
+
+} // namespace
+
+QString executeFileAction(const QString& oldPath, const QString& newPath, const FileAction& action,
+                          QString* keptAt)
+{
+    if (!actionFromPreference(int(action.action)))
+        return u"File move action invalid or undefined"_s;
+    if (action.content.isEmpty() && action.action == Action::Move)
+        return move(oldPath, newPath, action.overwrite, action.mayReplace, action.source);
+    if (action.action == Action::CopyAndTrashOriginal && isFile(oldPath)) {
+        // Without a Trash to take the original, no copy is made for nothing.
+        if (const QString refused = prepareTrashFor(oldPath); !refused.isEmpty())
+            return u"Failed to move to TrashCan - "_s + refused;
+    }
+    if (QString message = makeNewFile(oldPath, newPath, action); !message.isEmpty())
+        return message;
+    const std::optional<FileIdentity> made = fileIdentity(newPath);
+    const QString message = treatOriginal(oldPath, newPath, action, keptAt);
+    if (!message.isEmpty() && made) {
+        // A failed file leaves nothing behind: the new file goes again, the original stays.
+        removeIfStill(newPath, *made);
+    }
     return message;
 }
 
-QString executeFileAction(const QString& oldPath, const QString& newPath, int action, bool overwrite)
+QString executeFileAction(const QString& oldPath, const QString& newPath, Action action, bool overwrite)
 {
     return executeFileAction(oldPath, newPath, FileAction{action, overwrite, {}, {}, {}});
 }
@@ -561,9 +609,28 @@ void setFileDateTime(const QString& path, qint64 milliseconds)
 
 bool setEntryModified(const QString& path, qint64 milliseconds)
 {
-    const struct timespec time = {milliseconds / 1000, (milliseconds % 1000) * 1000000};
+    return setEntryModifiedNs(path, milliseconds * 1'000'000);
+}
+
+bool setEntryModifiedNs(const QString& path, qint64 nanoseconds)
+{
+    const struct timespec time = {nanoseconds / 1'000'000'000, nanoseconds % 1'000'000'000};
     const struct timespec times[2] = {{0, UTIME_OMIT}, time};
     return ::utimensat(AT_FDCWD, encoded(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool sameContent(const QString& a, const QString& b)
+{
+    QFile first(a), second(b);
+    if (!isRegularFile(a) || !isRegularFile(b) || !first.open(QIODevice::ReadOnly) ||
+        !second.open(QIODevice::ReadOnly) || first.size() != second.size())
+        return false;
+    while (!first.atEnd()) {
+        const QByteArray x = first.read(1 << 20);
+        if (x.isEmpty() || x != second.read(x.size()))
+            return false;
+    }
+    return second.atEnd();
 }
 
 std::optional<FileStamp> fileStamp(const QString& path)
@@ -594,93 +661,10 @@ QString createTemporary(const QString& folder, const QString& suffix)
     return {};
 }
 
-QString trashFile(const QString& path, QString* trashedAt)
+bool isTemporaryName(const QString& fileName)
 {
-    const std::optional<FileIdentity> file = fileIdentity(path);
-    if (!file)
-        return u"there is no such file"_s;
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    QString trash = homeTrash();
-    QString top;
-    if (!prepareTrash(trash))
-        return u"the Trash folder "_s + trash + u" could not be made"_s;
-    if (deviceOf(trash) != file->device) {
-        top = mountTop(folderOf(absolute));
-        trash = topTrash(top);
-        if (trash.isEmpty() || deviceOf(trash) != file->device)
-            return u"no Trash on the file's own file system could be made"_s;
-    }
-    // Within a file system's own Trash the path is told relative to its top folder.
-    const QString told = top.isEmpty() ? absolute : QDir(top).relativeFilePath(absolute);
-    const QString name = fileNameOf(absolute);
-    for (int n = 1; n < 10000; ++n) {
-        const QString entry = n == 1 ? name : name + u'.' + QString::number(n);
-        const QString info = trash + u"/info/"_s + entry + u".trashinfo"_s;
-        const QString target = trash + u"/files/"_s + entry;
-        if (isFile(target) || QFileInfo(target).isDir())
-            continue;
-        const int fd = ::open(encoded(info).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            return osError(u"the Trash entry could not be written, OS Error - "_s, errno);
-        }
-        const QByteArray text =
-            "[Trash Info]\nPath=" + QUrl::toPercentEncoding(told, "/") +
-            "\nDeletionDate=" + QDateTime::currentDateTime().toString(u"yyyy-MM-ddTHH:mm:ss"_s).toLatin1() +
-            '\n';
-        const bool written = ::write(fd, text.constData(), size_t(text.size())) == ssize_t(text.size());
-        ::close(fd);
-        if (written && place(encoded(path), encoded(target), false)) {
-            if (trashedAt)
-                *trashedAt = target;
-            return {};
-        }
-        const int error = written ? errno : EIO;
-        ::unlink(encoded(info).constData());
-        if (error == EEXIST)
-            continue;
-        return osError(u"the file could not be moved to the Trash, OS Error - "_s, error);
-    }
-    return u"the Trash has no free name for the file"_s;
-}
-
-bool moveFileToTrash(const QString& path)
-{
-    return trashFile(path).isEmpty();
-}
-
-QString findInTrash(const QString& path, qint64 device, qint64 inode)
-{
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    const QString top = mountTop(folderOf(absolute));
-    const QString base = top == u"/"_s ? QString() : top;
-    const QString uid = QString::number(::getuid());
-    const QString name = fileNameOf(absolute);
-    const QStringList trashes{homeTrash(), base + u"/.Trash/"_s + uid, base + u"/.Trash-"_s + uid};
-    for (const QString& trash : trashes) {
-        // The Trash takes the first free name: the file, then file.2, file.3 and so on.
-        for (int n = 1; n < 10000; ++n) {
-            const QString entry = n == 1 ? name : name + u'.' + QString::number(n);
-            const QString candidate = trash + u"/files/"_s + entry;
-            const std::optional<FileIdentity> found = fileIdentity(candidate);
-            if (found && found->device == device && found->inode == inode)
-                return candidate;
-            if (!found && !QFileInfo::exists(trash + u"/info/"_s + entry + u".trashinfo"_s))
-                break;
-        }
-    }
-    return {};
-}
-
-QString restoreFromTrash(const QString& trashedPath, const QString& path)
-{
-    const QString message = move(trashedPath, path, false, {});
-    if (message.isEmpty()) {
-        const QString trash = folderOf(folderOf(trashedPath));
-        ::unlink(encoded(trash + u"/info/"_s + fileNameOf(trashedPath) + u".trashinfo"_s).constData());
-    }
-    return message;
+    static const QRegularExpression temporary(u"^\\.kelvo-[a-z0-9]{8}\\.part"_s);
+    return temporary.match(fileName).hasMatch();
 }
 
 QString printableName(const QString& name)

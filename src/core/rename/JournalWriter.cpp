@@ -1,7 +1,7 @@
 #include "JournalWriter.h"
 
 #include "FileOperations.h"
-#include "RenameRun.h"
+#include "Journal.h"
 
 #include <sqlite3.h>
 
@@ -52,11 +52,12 @@ bool JournalWriter::start(QList<JournalEntry> entries, bool threaded)
             {{":action", m_action}});
     m_run = status ? m_db.lastInsertId() : 0;
     m_insert = m_db.prepare(uR"sql(
-INSERT INTO rename_journal (run, seq, oldpath, newpath, size, mtime, state, oldmtime, device, inode, keptpath)
-VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0, ?7, ?8, ?9, ?10)
+INSERT INTO rename_journal (run, seq, oldpath, newpath, size, mtime, state, oldmtime, device, inode, keptpath,
+ oldmtimens)
+VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0, ?7, ?8, ?9, ?10, ?11)
 )sql"_s);
     m_markDone = m_db.prepare(u"UPDATE rename_journal SET state = 1, size = :size, mtime = :mtime,"
-                              u" keptpath = :kept WHERE run = :run AND seq = :seq"_s);
+                              u" keptpath = :kept, ctime = :ctime WHERE run = :run AND seq = :seq"_s);
     m_markNotDone = m_db.prepare(u"UPDATE rename_journal SET state = 2 WHERE run = :run AND seq = :seq"_s);
     m_newSize = m_db.prepare(
         u"UPDATE rename_journal SET size = :size, mtime = :mtime WHERE run = :run AND seq = :seq"_s);
@@ -108,6 +109,7 @@ bool JournalWriter::writePlan(int end)
             .bind(8, entry.device)
             .bind(9, entry.inode)
             .bind(10, entry.keptPath)
+            .bind(11, entry.oldMtimeNs)
             .run(); // checked once below
     }
     return m_insert.status().ok();
@@ -280,6 +282,7 @@ void JournalWriter::apply(const JournalChange& change)
             .bind(":size", change.size)
             .bind(":mtime", change.mtime)
             .bind(":kept", change.text.isEmpty() ? QVariant() : QVariant(change.text))
+            .bind(":ctime", change.changedNs >= 0 ? QVariant(change.changedNs) : QVariant())
             .run(); // a mark that is lost reads as planned, which undo checks on the disk
         return;
     case JournalChange::Kind::NotDone:

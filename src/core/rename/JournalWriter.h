@@ -20,6 +20,7 @@ struct JournalEntry
 {
     QString oldPath, newPath, keptPath; // keptPath empty: a move, nothing stays behind
     qint64 size = 0, mtime = 0, oldMtime = 0, device = 0, inode = 0;
+    qint64 oldMtimeNs = -1; // the original's time to the nanosecond, for undo to set it back
 };
 
 // What the run learns while it moves its files.
@@ -39,6 +40,7 @@ struct JournalChange
     int seq = -1;
     qint64 size = 0, mtime = 0, fileId = 0;
     QString text, text2;
+    qint64 changedNs = -1; // Done: the new file's change time
 };
 
 // Writes the journal of one rename run. The plan goes first: no file may be touched before

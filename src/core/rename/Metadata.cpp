@@ -1,12 +1,12 @@
 #include "Metadata.h"
 
 #include "FileOperations.h"
+#include "app/ChildProcess.h"
 #include "media/FFprobe.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 #include <cmath>
 
@@ -14,8 +14,8 @@ using namespace Qt::StringLiterals;
 
 namespace kelvo::rename {
 
-FFmpeg::FFmpeg(QString path)
-    : m_location(path.isEmpty() ? media::locateExecutable(u"ffmpeg"_s) : std::move(path))
+FFmpeg::FFmpeg(QString path, int stallMs)
+    : m_location(path.isEmpty() ? media::locateExecutable(u"ffmpeg"_s) : std::move(path)), m_stallMs(stallMs)
 {
 }
 
@@ -34,22 +34,20 @@ QString yearOf(const QString& firstAired)
     return firstAired;
 }
 
-StreamLayout streamLayout(const QString& ffprobe, const QString& file)
+StreamLayout streamLayout(const QString& ffprobe, const QString& file, const std::function<bool()>& cancelled)
 {
     StreamLayout layout;
-    QProcess process;
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(ffprobe, {u"-v"_s, u"error"_s, u"-show_entries"_s, u"stream=codec_type:format=duration"_s,
-                            u"-of"_s, u"default=noprint_wrappers=1"_s, file});
     // A damaged file must not hold the run up for ever.
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
+    app::ChildLimits limits;
+    limits.cancelled = cancelled;
+    const app::ChildResult run =
+        app::runChild(ffprobe,
+                      {u"-v"_s, u"error"_s, u"-show_entries"_s, u"stream=codec_type:format=duration"_s,
+                       u"-of"_s, u"default=noprint_wrappers=1"_s, file},
+                      limits, true);
+    if (!run.succeeded())
         return layout;
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return layout;
-    const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
+    const QList<QByteArray> lines = run.output.split('\n');
     for (const QByteArray& line : lines) {
         if (line.startsWith("codec_type="))
             layout.kinds << QString::fromUtf8(line.mid(11)).trimmed();
@@ -63,7 +61,8 @@ StreamLayout streamLayout(const QString& ffprobe, const QString& file)
     return layout;
 }
 
-QString embedMetadata(const FFmpeg& ffmpeg, const QString& file, const QString& folder, const Metadata& m)
+QString embedMetadata(const FFmpeg& ffmpeg, const QString& file, const QString& folder, const Metadata& m,
+                      const std::function<bool()>& cancelled)
 {
     if (!ffmpeg.available())
         return u"ERROR: Unable to locate ffmpeg - ffmpeg should be in the same directory as your application"_s;
@@ -112,25 +111,27 @@ QString embedMetadata(const FFmpeg& ffmpeg, const QString& file, const QString& 
         arguments << u"-metadata"_s << QString::fromLatin1(key) + u'=' + value;
     arguments << u"-codec"_s << u"copy"_s << u"-y"_s << u"-stats"_s << u"-hide_banner"_s << temporary;
 
-    QProcess process;
-    // Output is not used; it must not fill a pipe and hold ffmpeg up.
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(ffmpeg.location(), arguments);
-    if (!process.waitForFinished(-1) && process.state() != QProcess::NotRunning)
-        process.kill();
+    // A large file takes long to copy, so there is no limit on the time as such; ffmpeg that
+    // stops writing (a file that never ends, a stalled share) is stopped.
+    app::ChildLimits limits;
+    limits.timeLimitMs = -1;
+    limits.stallMs = ffmpeg.stallMs();
+    limits.progress = [&temporary] { return QFileInfo(temporary).size(); };
+    limits.cancelled = cancelled;
+    const app::ChildResult run = app::runChild(ffmpeg.location(), arguments, limits, false);
     const auto fail = [&temporary](const QString& message) {
         QFile::remove(temporary); // made above for this copy alone
         return message;
     };
+    if (run.ending == app::ChildResult::Ending::Stalled || run.ending == app::ChildResult::Ending::Cancelled)
+        return fail(u"ERROR: "_s + run.problem(u"ffmpeg"_s));
     const QFileInfo made(temporary);
-    if (!made.exists() || made.size() == 0 || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
+    if (!made.exists() || made.size() == 0 || !run.succeeded())
         return fail(u"ERROR: ffMPEG failed to create new file"_s);
 
     // The copy replaces the original only when it holds all of it.
-    const StreamLayout before = streamLayout(ffprobe, file);
-    const StreamLayout after = streamLayout(ffprobe, temporary);
+    const StreamLayout before = streamLayout(ffprobe, file, cancelled);
+    const StreamLayout after = streamLayout(ffprobe, temporary, cancelled);
     if (before.kinds.isEmpty() || after.kinds != before.kinds)
         return fail(u"ERROR: the new file does not hold the same streams ("_s + after.kinds.join(u", "_s) +
                     u" instead of "_s + before.kinds.join(u", "_s) + u')');

@@ -4,6 +4,8 @@
 #include "JournalWriter.h"
 #include "NameClashes.h"
 #include "Nfo.h"
+#include "app/Paths.h"
+#include "app/Text.h"
 #include "db/Database.h"
 #include "db/Prefs.h"
 #include "naming/MoveToFolder.h"
@@ -29,14 +31,9 @@ namespace kelvo::rename {
 
 namespace {
 
-QString plural(int count, const QString& word)
-{
-    return QString::number(count) + u' ' + word + (count == 1 ? QString() : u"s"_s);
-}
-
 QString countLine(int count, int failed, int skipped, const QString& word)
 {
-    QString line = plural(count, word);
+    QString line = app::plural(count, word);
     if (failed + skipped > 0)
         line += u": "_s;
     if (failed > 0)
@@ -48,24 +45,10 @@ QString countLine(int count, int failed, int skipped, const QString& word)
     return line + u'.';
 }
 
-// The folder of an absolute path, with "/".
-QString folderOf(const QString& path)
+const QString& notRegularText()
 {
-    return path.left(path.lastIndexOf(u'/') + 1);
-}
-
-QString baseNameOf(const QString& path)
-{
-    const QString name = path.mid(path.lastIndexOf(u'/') + 1);
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot > 0 ? name.left(dot) : name;
-}
-
-QString extensionOf(const QString& path)
-{
-    const QString name = path.mid(path.lastIndexOf(u'/') + 1);
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot > 0 ? name.mid(dot) : QString();
+    static const QString text = u"File skipped - not a regular file (a pipe, socket or device)."_s;
+    return text;
 }
 
 // A side file continues the video's base name with something that is not a letter or a
@@ -123,7 +106,7 @@ RunSummary summarize(const QList<RenamedFile>& files, bool similarNamedFiles)
         else if (!f.message.isEmpty())
             ++skipped;
     }
-    s.title = u"Attempted to rename "_s + plural(s.media + s.extra, u"File"_s);
+    s.title = u"Attempted to rename "_s + app::plural(s.media + s.extra, u"File"_s);
     s.text = u"Summary: \n"_s + countLine(s.media, s.mediaFailed, s.mediaSkipped, u"Media File"_s);
     if (similarNamedFiles)
         s.text += u'\n' + (s.extra == 0 ? u"No extra files found."_s
@@ -139,74 +122,7 @@ RunSummary summarize(const QList<RenamedFile>& files, bool similarNamedFiles)
     return s;
 }
 
-db::Status ensureJournal(const db::Database& db)
-{
-    // Columns later versions added. Journals of earlier versions hold finished runs only:
-    // their rows read as done.
-    static const std::pair<QString, QString> added[] = {
-        {u"rename_runs"_s, u"finished Boolean NOT NULL DEFAULT 1"_s},
-        {u"rename_runs"_s, u"action Integer NOT NULL DEFAULT 0"_s},
-        {u"rename_journal"_s, u"state Integer NOT NULL DEFAULT 1"_s},
-        {u"rename_journal"_s, u"oldmtime LargeInt"_s},
-        {u"rename_journal"_s, u"device LargeInt"_s},
-        {u"rename_journal"_s, u"inode LargeInt"_s},
-        {u"rename_journal"_s, u"keptpath Text"_s}};
-    // Every run asks: the schema is read once, and changed only where something is missing.
-    QHash<QString, QStringList> columns;
-    const auto readColumns = [&] {
-        for (const QString& table : {u"rename_runs"_s, u"rename_journal"_s})
-            columns.insert(table, db.columnNames(table));
-    };
-    const auto missing = [&](const std::pair<QString, QString>& column) {
-        return !columns.value(column.first).contains(column.second.section(u' ', 0, 0));
-    };
-    readColumns();
-    if (std::none_of(std::begin(added), std::end(added), missing) &&
-        db.scalar(
-              u"SELECT count(*) FROM sqlite_master WHERE (type = 'table' AND name = 'rename_journal_folders')"
-              u" OR (type = 'index' AND name = 'rename_journal_run')"_s)
-                .toInt() == 2)
-        return {};
-    // A new journal is made whole; one of an earlier version gains what it lacks.
-    const auto withAdded = [&](const QString& table, QString definition) {
-        for (const auto& column : added)
-            if (column.first == table)
-                definition += u", "_s + column.second;
-        return definition;
-    };
-    db::Status status = db.execScript(
-        u"CREATE TABLE IF NOT EXISTS rename_runs ("_s +
-        withAdded(u"rename_runs"_s, u"run Integer PRIMARY KEY AUTOINCREMENT, started DateTime NOT NULL,"
-                                    u" undone Boolean NOT NULL DEFAULT 0"_s) +
-        u");\nCREATE TABLE IF NOT EXISTS rename_journal ("_s +
-        withAdded(u"rename_journal"_s, u"run Integer NOT NULL, seq Integer NOT NULL, oldpath Text NOT NULL,"
-                                       u" newpath Text NOT NULL, size LargeInt, mtime LargeInt"_s) +
-        uR"sql();
-CREATE TABLE IF NOT EXISTS rename_journal_folders (run Integer NOT NULL, path Text NOT NULL);
-CREATE INDEX IF NOT EXISTS rename_journal_run ON rename_journal (run, seq);
-)sql"_s);
-    if (!status)
-        return status;
-    readColumns();
-    for (const auto& column : added) {
-        if (!missing(column))
-            continue;
-        // Fixed names of the program's own; nothing from outside reaches this text.
-        if (status = db.exec(u"ALTER TABLE "_s + column.first + u" ADD COLUMN "_s + column.second); !status)
-            return status;
-    }
-    return status;
-}
-
 namespace {
-
-// States of a journal row.
-enum JournalState
-{
-    Planned = 0,
-    Done = 1,
-    NotDone = 2
-};
 
 QPair<qint64, qint64> keyOf(const FileIdentity& identity)
 {
@@ -250,6 +166,7 @@ struct RenameRun::PlannedFile
 struct RenameRun::Found
 {
     std::optional<FileIdentity> video; // empty: missing, or a link that reaches no file
+    bool notRegular = false;           // there, but a pipe, socket or device
     QList<PlannedFile> sideFiles;      // their old names and identities
     qsizetype longestSuffix = 0;       // in bytes, counting the video's own extension
 };
@@ -335,7 +252,7 @@ WHERE r.fileid > 0
 QString RenameRun::plannedFolder(const Row& row)
 {
     if (!m_prefs.MoveToFolder)
-        return folderOf(row.fullFileName);
+        return app::folderWithSlash(row.fullFileName);
     const QString base = naming::moveToFolderBase(m_prefs, row.fullFileName);
     const naming::EpisodeOrder order = m_list.context().order;
     // When the folder format names nothing that changes within a season, the folder is built
@@ -491,6 +408,7 @@ void RenameRun::resetCaches()
     m_movedAt.clear();
     m_moves = 0;
     m_upperExtensions = m_prefs.SetCapsExtensions == 1;
+    m_action = Action(m_prefs.AfterFileMove); // a value out of range is refused file by file
     m_mediaMasks = renamelist::extensionList(m_prefs.AllowAudioFiles).remove(u' ');
 }
 
@@ -498,12 +416,14 @@ RenameRun::Found RenameRun::find(const QString& video, std::shared_ptr<const Lis
 {
     Found found;
     const std::optional<FileIdentity> source = fileIdentity(video);
-    // A link counts when it reaches a file.
-    if (source && (!source->link || fileStamp(video)))
+    // A link counts when it reaches a file. A pipe, socket or device is never opened: reading
+    // a pipe waits for a writer for ever.
+    if (source && (source->link ? fileStamp(video).has_value() : source->regular))
         found.video = source;
-    const QString sourceFolder = folderOf(video);
-    const QString oldBase = baseNameOf(video);
-    const QString extension = extensionOf(video);
+    found.notRegular = source && !found.video && !source->link;
+    const QString sourceFolder = app::folderWithSlash(video);
+    const QString oldBase = app::baseNameOf(video);
+    const QString extension = app::extensionOf(video);
     // Side files go with their video; their suffixes count for the length of the name.
     found.longestSuffix = extension.toUtf8().size();
     if (!m_prefs.RenameSimilarNamedFiles)
@@ -519,7 +439,7 @@ RenameRun::Found RenameRun::find(const QString& video, std::shared_ptr<const Lis
         const QString& name = *it;
         if (name.size() == oldBase.size() + extension.size() && sourceFolder + name == video)
             continue;
-        if (m_mediaMasks.contains(u'*' + extensionOf(name) + u';') || !isSideFile(name, oldBase))
+        if (m_mediaMasks.contains(u'*' + app::extensionOf(name) + u';') || !isSideFile(name, oldBase))
             continue;
         PlannedFile side;
         side.result = {sourceFolder + name, {}, false, {}, false};
@@ -532,6 +452,11 @@ RenameRun::Found RenameRun::find(const QString& video, std::shared_ptr<const Lis
         const std::optional<FileIdentity> id = fileIdentity(sourceFolder + name);
         if (!id)
             continue; // a folder, or gone since the listing
+        if (id->link ? !isRegularFile(sourceFolder + name) : !id->regular) {
+            side.result.message = notRegularText();
+            found.sideFiles.append(side);
+            continue;
+        }
         side.source = *id;
         found.sideFiles.append(side);
         found.longestSuffix = std::max(found.longestSuffix, name.mid(oldBase.size()).toUtf8().size());
@@ -561,13 +486,15 @@ QList<RenameRun::PlannedRow> RenameRun::buildPlan(const QHash<qint64, Row>& rows
         planned.row = &row;
         PlannedFile& video = planned.video;
         video.result = {row.fullFileName, {}, false, {}, true};
-        const QString sourceFolder = folderOf(row.fullFileName);
-        const QString oldBase = baseNameOf(row.fullFileName);
-        const QString extension = extensionOf(row.fullFileName);
+        const QString sourceFolder = app::folderWithSlash(row.fullFileName);
+        const QString oldBase = app::baseNameOf(row.fullFileName);
+        const QString extension = app::extensionOf(row.fullFileName);
         Found& found = foundAt(i);
         if (!found.video) {
             video.result.failed = true;
-            video.result.message = u"Original video file does not exists."_s;
+            video.result.message = found.notRegular
+                                       ? u"Error: not a regular file (a pipe, socket or device)."_s
+                                       : u"Original video file does not exists."_s;
         } else {
             video.source = *found.video;
             planned.destination = plannedFolder(row);
@@ -582,11 +509,11 @@ QList<RenameRun::PlannedRow> RenameRun::buildPlan(const QHash<qint64, Row>& rows
         if (!video.result.failed)
             video.result.newName = target + planned.newBase + cased(extension);
         for (PlannedFile& side : planned.sideFiles) {
-            if (side.result.failed && side.result.message.contains(u"UTF-8"_s))
-                continue;
+            if (!side.result.message.isEmpty())
+                continue; // left alone, as the plan decided
             QString renamed = side.result.oldName.mid(sourceFolder.size());
             renamed.replace(0, oldBase.size(), planned.newBase);
-            const QString sideExtension = extensionOf(renamed);
+            const QString sideExtension = app::extensionOf(renamed);
             side.result.newName =
                 target + renamed.left(renamed.size() - sideExtension.size()) + cased(sideExtension);
         }
@@ -604,7 +531,7 @@ QList<PlannedRename> RenameRun::plannedMoves(const QList<PlannedRow>& plan)
             continue;
         moves.append({row.video.result.oldName, row.video.result.newName});
         for (const PlannedFile& side : row.sideFiles)
-            if (!side.result.failed)
+            if (side.result.message.isEmpty())
                 moves.append({side.result.oldName, side.result.newName});
     }
     return moves;
@@ -630,13 +557,15 @@ QList<JournalEntry> RenameRun::journalEntries(QList<PlannedRow>& plan)
     m_waiting.reserve(size_t(plan.size()) * 2);
     m_plannedFrom.reserve(plan.size() * 2);
     const auto add = [&](PlannedFile& file, qint64 moment) {
-        if (file.result.failed || file.result.newName.compare(file.result.oldName, Qt::CaseInsensitive) == 0)
+        if (file.result.failed || !file.result.message.isEmpty() ||
+            file.result.newName.compare(file.result.oldName, Qt::CaseInsensitive) == 0)
             return;
         file.expectedModified = moment > 0 ? moment : file.source.modified;
         file.seq = int(entries.size());
         entries.append({file.result.oldName, file.result.newName,
-                        keptOriginalPath(file.result.oldName, m_prefs.AfterFileMove), file.source.size,
-                        file.expectedModified, file.source.modified, file.source.device, file.source.inode});
+                        keptOriginalPath(file.result.oldName, m_action), file.source.size,
+                        file.expectedModified, file.source.modified, file.source.device, file.source.inode,
+                        file.source.modifiedNs});
         m_waiting.push_back({keyOf(file.source), file.seq});
         m_plannedFrom.append(file.result.oldName);
     };
@@ -666,8 +595,9 @@ void RenameRun::markDone(const PlannedFile& file, const QString& keptAt,
         return;
     if (keptAt.isEmpty() && now.size == file.source.size && now.modified == file.expectedModified)
         m_journal->post({JournalChange::Kind::DoneAsPlanned, file.seq, 0, 0, 0, {}, {}});
-    else
-        m_journal->post({JournalChange::Kind::Done, file.seq, now.size, now.modified, 0, keptAt, {}});
+    else // a copy's change time tells undo whether anybody wrote to it since
+        m_journal->post(
+            {JournalChange::Kind::Done, file.seq, now.size, now.modified, 0, keptAt, {}, now.changedNs});
 }
 
 void RenameRun::markNotDone(const PlannedFile& file)
@@ -762,7 +692,7 @@ QList<RenamedFile> RenameRun::run()
     // them the journal gets a thread of its own.
     const bool threaded =
         !m_prefs.AddMetaData && !m_prefs.SaveExtra_EpsiodeNFO && !m_prefs.SaveExtra_ShowBannerAndNFO;
-    m_journal = std::make_unique<JournalWriter>(m_db, m_prefs.AfterFileMove);
+    m_journal = std::make_unique<JournalWriter>(m_db, int(m_action));
     const auto notJournalled = [&](qsizetype from) {
         for (qsizetype r = from; r < plan.size(); ++r) {
             RenamedFile video = plan[r].video.result;
@@ -845,7 +775,7 @@ void RenameRun::handleFile(PlannedFile& file, const PlannedRow& planned, const Q
 {
     RenamedFile& result = file.result;
     QString keptAt;
-    FileAction action{m_prefs.AfterFileMove, m_prefs.AllwaysOverwrite,
+    FileAction action{m_action, m_prefs.AllwaysOverwrite,
                       [this](const QString& destination, const FileIdentity& existing) {
                           return replaceRefusal(destination, existing.device, existing.inode);
                       },
@@ -870,7 +800,7 @@ void RenameRun::handleFile(PlannedFile& file, const PlannedRow& planned, const Q
     // the file's mark is committed; a run stopped in between leaves the file planned, with its
     // old date, and undo knows it by its identity.
     std::optional<FileIdentity> now;
-    if (m_prefs.AfterFileMove == 0 && content.isEmpty() && !file.source.link &&
+    if (m_action == Action::Move && content.isEmpty() && !file.source.link &&
         planned.device == file.source.device) {
         now = file.source;
         now->modified = moment > 0 ? moment : file.source.modified;
@@ -958,8 +888,8 @@ void RenameRun::handleRow(PlannedRow& planned, QList<RenamedFile>& results)
 
     for (PlannedFile& side : planned.sideFiles) {
         RenamedFile& file = side.result;
-        if (file.failed) {
-            // decided by the plan: a name that cannot be spelt again
+        if (!file.message.isEmpty()) {
+            // decided by the plan: a name that cannot be spelt again, or not a file to open
         } else if (video.failed) {
             file.failed = true;
             file.message = u"File not renamed - Renaming original mediafile failed."_s;
@@ -973,131 +903,9 @@ void RenameRun::handleRow(PlannedRow& planned, QList<RenamedFile>& results)
     }
 }
 
-QList<UndoneFile> RenameRun::undoLastRun(bool dryRun)
+UndoReport RenameRun::undoLastRun(bool dryRun, bool giveUp)
 {
-    QList<UndoneFile> undone;
-    if (!ensureJournal(m_db))
-        return undone;
-    // The last run that moved, or set out to move, a file.
-    const QVariant run = m_db.scalar(uR"sql(
-SELECT max(run) FROM rename_runs r WHERE undone = 0
- AND EXISTS (SELECT 1 FROM rename_journal j WHERE j.run = r.run AND j.state <> 2)
-)sql"_s);
-    if (!run.isValid() || run.isNull())
-        return undone;
-    const bool trashed =
-        m_db.scalar(u"SELECT action FROM rename_runs WHERE run = :run"_s, {{":run", run}}).toInt() == 4;
-    struct Entry
-    {
-        QString oldPath, newPath, keptPath;
-        qint64 size, mtime, oldMtime, device, inode;
-        int state;
-    };
-    QList<Entry> entries;
-    db::Statement select = m_db.prepare(uR"sql(
-SELECT oldpath, newpath, ifnull(keptpath, ''), size, mtime, ifnull(oldmtime, -1), ifnull(device, -1),
- ifnull(inode, -1), state
-FROM rename_journal WHERE run = :run AND state <> 2 ORDER BY seq DESC
-)sql"_s);
-    select.bind(":run", run);
-    while (select.next())
-        entries.append({select.text(0), select.text(1), select.text(2), select.int64(3), select.int64(4),
-                        select.int64(5), select.int64(6), select.int64(7), select.integer(8)});
-    db::Statement listUpdate =
-        m_db.prepare(u"UPDATE rename_files SET fullfilename = :old WHERE fullfilename = :new"_s);
-    const auto restoreTime = [](const QString& path, qint64 mtime) {
-        if (mtime >= 0)
-            (void)setEntryModified(path, mtime); // the file is back; its old time is a courtesy
-    };
-    for (const Entry& entry : std::as_const(entries)) {
-        UndoneFile file{entry.newPath, entry.oldPath, {}};
-        const std::optional<FileIdentity> now = fileIdentity(entry.newPath);
-        const std::optional<FileIdentity> atOld = fileIdentity(entry.oldPath);
-        const bool original = atOld && atOld->device == entry.device && atOld->inode == entry.inode;
-        const bool planned = entry.state == Planned;
-        // Ours: as the journal recorded it; for a file the run was still working on, as the
-        // plan expected it, or the very file that was planned (a move keeps it).
-        const bool ours =
-            now && ((now->size == entry.size &&
-                     (now->modified == entry.mtime || (planned && now->modified == entry.oldMtime))) ||
-                    (planned && entry.keptPath.isEmpty() && now->device == entry.device &&
-                     now->inode == entry.inode));
-        if (!entry.keptPath.isEmpty()) {
-            // A copy: the original stays or comes back, and the copy goes when it is unchanged.
-            QString keptPath = entry.keptPath;
-            // A run stopped before it recorded where the Trash put the original: the Trash
-            // still knows it by its own identity.
-            if (trashed && !original && keptPath == entry.oldPath)
-                keptPath = findInTrash(entry.oldPath, entry.device, entry.inode);
-            const std::optional<FileIdentity> kept = fileIdentity(keptPath);
-            const bool keptThere = kept && kept->device == entry.device && kept->inode == entry.inode;
-            if (!now) {
-                if (planned && original)
-                    continue; // never copied
-                file.problem = u"the copy is no longer at "_s + entry.newPath;
-            } else if (!ours) {
-                file.problem = u"the copy was changed after the rename"_s;
-            } else if (!original && !keptThere) {
-                file.problem = u"the original is not where the rename left it: "_s + entry.keptPath;
-            } else if (!original && atOld) {
-                file.problem = u"another file now has its old name"_s;
-            } else if (!dryRun) {
-                QString message;
-                if (!original) {
-                    QDir().mkpath(folderOf(entry.oldPath));
-                    message = trashed ? restoreFromTrash(keptPath, entry.oldPath)
-                                      : moveOrCopyFile(keptPath, entry.oldPath, false, false);
-                }
-                if (message.isEmpty() && !QFile::remove(entry.newPath))
-                    message = u"the copy could not be removed"_s;
-                file.problem = message;
-                if (message.isEmpty())
-                    restoreTime(entry.oldPath, entry.oldMtime);
-            }
-        } else if (!now) {
-            if (planned && original)
-                continue; // never moved
-            file.problem = u"it is no longer at "_s + entry.newPath;
-        } else if (!ours) {
-            file.problem = u"it was changed after the rename"_s;
-        } else if (atOld) {
-            file.problem = u"another file now has its old name"_s;
-        } else if (!dryRun) {
-            QDir().mkpath(folderOf(entry.oldPath));
-            file.problem = moveOrCopyFile(entry.newPath, entry.oldPath, false, false);
-            if (file.problem.isEmpty())
-                restoreTime(entry.oldPath, entry.oldMtime);
-        }
-        if (file.problem.isEmpty() && !dryRun) {
-            listUpdate.reset();
-            (void)listUpdate.bind(":old", entry.oldPath).bind(":new", entry.newPath).run(); // the list only
-        }
-        undone.append(file);
-    }
-    if (!dryRun &&
-        !m_db.scalar(u"SELECT finished FROM rename_runs WHERE run = :run"_s, {{":run", run}}).toBool()) {
-        // A run stopped in the middle of a copy leaves the copy's temporary behind. Its name
-        // is one only this program makes, in a folder the run wrote to.
-        static const QRegularExpression temporary(u"^\\.kelvo-[a-z0-9]{8}\\.part"_s);
-        QSet<QString> folders;
-        for (const Entry& entry : std::as_const(entries))
-            folders.insert(folderOf(entry.newPath));
-        for (const QString& folder : std::as_const(folders))
-            for (const QString& name : listing(folder)->names)
-                if (temporary.match(name).hasMatch() && fileIdentity(folder + name))
-                    QFile::remove(folder + name);
-        m_listings.clear();
-    }
-    if (!dryRun) {
-        // Folders the run made go again when nothing else moved in.
-        db::Statement folders = m_db.prepare(
-            u"SELECT path FROM rename_journal_folders WHERE run = :run ORDER BY length(path) DESC"_s);
-        folders.bind(":run", run);
-        while (folders.next())
-            QDir().rmdir(folders.text(0));
-        (void)m_db.exec(u"UPDATE rename_runs SET undone = 1 WHERE run = :run"_s, {{":run", run}});
-    }
-    return undone;
+    return rename::undoLastRun(m_db, m_feedback, dryRun, giveUp);
 }
 
 } // namespace kelvo::rename

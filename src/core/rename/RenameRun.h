@@ -1,8 +1,10 @@
 #pragma once
 
 #include "FileOperations.h"
+#include "Journal.h"
 #include "JournalWriter.h"
 #include "Metadata.h"
+#include "Undo.h"
 #include "app/Feedback.h"
 #include "db/Database.h"
 #include "renamelist/RenameList.h"
@@ -52,14 +54,6 @@ struct PlannedRename
     QString newName;
 };
 
-// One file an undo handled.
-struct UndoneFile
-{
-    QString path; // where the file was
-    QString restoredTo;
-    QString problem; // empty when it went back
-};
-
 // The rename run over the whole list: destination folders, the file action, the new paths
 // written back, file dates and the files that share the video's base name.
 //
@@ -84,8 +78,9 @@ public:
     // Whether the last run's log was asked for and could not be written.
     bool logFailed() const { return m_logFailed; }
 
-    // Moves the files of the last run that was not undone back where they were.
-    QList<UndoneFile> undoLastRun(bool dryRun);
+    // Moves the files of the last run that was not undone back where they were; see
+    // rename::undoLastRun().
+    UndoReport undoLastRun(bool dryRun, bool giveUp = false);
 
 private:
     struct Row;
@@ -142,6 +137,7 @@ private:
     app::Feedback& m_feedback;
     QString m_dataFolder;
     FFmpeg m_ffmpeg;
+    Action m_action = Action::Move;
     bool m_running = false;
     bool m_logFailed = false;
     bool m_upperExtensions = false;
@@ -182,8 +178,5 @@ private:
     QString m_mediaMasks;
     QHash<QDate, qint64> m_airedMoments;
 };
-
-// The journal tables; created when missing, so older databases stay as they are.
-db::Status ensureJournal(const db::Database& db);
 
 } // namespace kelvo::rename

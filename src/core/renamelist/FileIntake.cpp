@@ -9,8 +9,17 @@
 #include "media/FFprobe.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -18,32 +27,88 @@ namespace kelvo::renamelist {
 
 namespace {
 
-QString plural(int count, const QString& word)
+// The longest path the system opens (PATH_MAX, with its closing zero).
+constexpr qsizetype longestPath = 4095;
+
+QString systemReason(int error)
 {
-    return QString::number(count) + u' ' + word + (count == 1 ? QString() : u"s"_s);
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
-void scanInto(const QString& folder, const FileIntake& intake, QSet<QString>& visited, QStringList& files,
-              QStringList* unreadable)
+// Why a media file at `path` cannot be taken; empty when it can.
+QString mediaFileRefusal(const QByteArray& path, const QString& decoded)
 {
-    const QFileInfo info(folder);
-    if (visited.contains(info.canonicalFilePath()))
+    if (path.size() > longestPath)
+        return u"the path is longer than 4,096 bytes"_s;
+    // A name that is not UTF-8 reads with replacement characters and names no file.
+    if (decoded.contains(QChar::ReplacementCharacter) && QFile::encodeName(decoded) != path)
+        return u"the name is not valid UTF-8"_s;
+    struct stat info;
+    if (::stat(path.constData(), &info) != 0)
+        return systemReason(errno);
+    if (!S_ISREG(info.st_mode))
+        return u"not a regular file (a pipe, socket or device)"_s;
+    return {};
+}
+
+void scanInto(const QByteArray& folder, const FileIntake& intake, QSet<QString>& visited, QStringList& files,
+              QList<NotImported>* skipped)
+{
+    const auto skip = [&](const QByteArray& path, const QString& reason) {
+        if (skipped)
+            skipped->append({QFile::decodeName(path), reason});
+    };
+    if (folder.size() > longestPath) {
+        skip(folder, u"the path is longer than 4,096 bytes"_s);
         return;
-    visited.insert(info.canonicalFilePath());
-    const QFileInfoList entries = QDir(folder).entryInfoList(
-        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
-    for (const QFileInfo& entry : entries) {
-        if (entry.isDir()) {
-            scanInto(entry.filePath(), intake, visited, files, unreadable);
-        } else if (intake.isMediaFile(entry.fileName())) {
-            // A name that is not UTF-8 reads with replacement characters and names no file.
-            if (entry.fileName().contains(QChar::ReplacementCharacter) &&
-                !QFileInfo::exists(entry.filePath())) {
-                if (unreadable)
-                    unreadable->append(entry.filePath());
-            } else {
-                files << entry.filePath();
-            }
+    }
+    char resolved[PATH_MAX];
+    if (!::realpath(folder.constData(), resolved)) {
+        skip(folder, u"the folder cannot be read: "_s + systemReason(errno));
+        return;
+    }
+    if (visited.contains(QFile::decodeName(resolved)))
+        return;
+    visited.insert(QFile::decodeName(resolved));
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir) {
+        skip(folder, u"the folder cannot be read: "_s + systemReason(errno));
+        return;
+    }
+    struct Entry
+    {
+        QString name;
+        QByteArray path;
+        bool folder;
+    };
+    QList<Entry> entries;
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        const QByteArray path = folder + '/' + entry->d_name;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat info; // a link to a folder is entered like the folder
+            isFolder =
+                path.size() <= longestPath && ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+        }
+        entries.append({QFile::decodeName(entry->d_name), path, isFolder});
+    }
+    const int readError = errno;
+    ::closedir(dir);
+    if (readError != 0)
+        skip(folder, u"the folder could not be read to its end: "_s + systemReason(readError));
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    for (const Entry& entry : std::as_const(entries)) {
+        if (entry.folder) {
+            scanInto(entry.path, intake, visited, files, skipped);
+        } else if (intake.isMediaFile(entry.name)) {
+            const QString decoded = QFile::decodeName(entry.path);
+            if (const QString refused = mediaFileRefusal(entry.path, decoded); !refused.isEmpty())
+                skip(entry.path, refused);
+            else
+                files << decoded;
         }
     }
 }
@@ -103,25 +168,50 @@ bool FileIntake::isMediaFile(const QString& fileName) const
     return hasMediaExtension(fileName, m_prefs.AllowAudioFiles);
 }
 
-QStringList FileIntake::scanFolder(const QString& folder, QStringList* unreadable) const
+QStringList FileIntake::scanFolder(const QString& folder, QList<NotImported>* skipped) const
 {
     QSet<QString> visited;
     QStringList files;
-    scanInto(folder, *this, visited, files, unreadable);
+    QByteArray start = QFile::encodeName(folder);
+    while (start.size() > 1 && start.endsWith('/'))
+        start.chop(1);
+    scanInto(start, *this, visited, files, skipped);
     return files;
 }
 
-QStringList FileIntake::collect(const QStringList& paths, QStringList* unreadable) const
+QStringList FileIntake::collect(const QStringList& paths, QList<NotImported>* skipped) const
 {
     QStringList files;
     for (const QString& path : paths) {
         const QFileInfo info(path);
-        if (info.isDir())
-            files << scanFolder(path, unreadable);
-        else if (isMediaFile(info.fileName()))
-            files << path;
+        if (info.isDir()) {
+            files << scanFolder(path, skipped);
+        } else if (isMediaFile(info.fileName())) {
+            if (const QString refused = mediaFileRefusal(QFile::encodeName(path), path); !refused.isEmpty()) {
+                if (skipped)
+                    skipped->append({path, refused});
+            } else {
+                files << path;
+            }
+        }
     }
     return files;
+}
+
+void FileIntake::reportNotImported(const QList<NotImported>& skipped) const
+{
+    if (skipped.isEmpty())
+        return;
+    QStringList lines;
+    for (const NotImported& entry : skipped.mid(0, 20))
+        lines << entry.path + u" ("_s + entry.reason + u')';
+    if (skipped.size() > 20)
+        lines << u"… and "_s + QString::number(skipped.size() - 20) + u" more"_s;
+    m_feedback.ask(u"Kelvo"_s,
+                   QString::number(skipped.size()) +
+                       (skipped.size() == 1 ? u" file or folder"_s : u" files or folders"_s) +
+                       u" could not be imported:\n\n"_s + lines.join(u'\n'),
+                   app::Feedback::Kind::Warning, {u"OK"_s});
 }
 
 ImportResult FileIntake::importFiles(const QStringList& paths)
@@ -207,9 +297,9 @@ ImportResult FileIntake::importFiles(const QStringList& paths)
     }
 
     const QString title = result.duplicates == 0
-                              ? QString(plural(int(count), u"file"_s) + u" added."_s)
-                              : QString(plural(result.added, u"file"_s) + u" added, "_s +
-                                        plural(result.duplicates, u"duplicate"_s) + u" skipped."_s);
+                              ? QString(app::plural(int(count), u"file"_s) + u" added."_s)
+                              : QString(app::plural(result.added, u"file"_s) + u" added, "_s +
+                                        app::plural(result.duplicates, u"duplicate"_s) + u" skipped."_s);
     m_feedback.notify(title, result.withoutMediaInfo > 0
                                  ? QString::number(result.withoutMediaInfo) + u" had no media info."_s
                                  : QString());

@@ -19,6 +19,14 @@ QString addFilesFilter(bool allowAudioFiles);
 // Whether a file name ends with the extension of a media file of extensionList().
 bool hasMediaExtension(const QString& fileName, bool allowAudioFiles);
 
+// A file or folder a scan found and could not take, with the reason.
+struct NotImported
+{
+    QString path; // as far as it can be spelt
+    QString reason;
+    friend bool operator==(const NotImported&, const NotImported&) = default;
+};
+
 // The outcome of one import batch.
 struct ImportResult
 {
@@ -39,11 +47,14 @@ public:
     bool isMediaFile(const QString& fileName) const;
     // Every media file below `folder`, at any depth, in name order; a linked folder is
     // entered once.
-    QStringList scanFolder(const QString& folder, QStringList* unreadable = nullptr) const;
+    QStringList scanFolder(const QString& folder, QList<NotImported>* skipped = nullptr) const;
     // Dropped paths: folders give their media files, files count when they are media files.
-    // Media files whose names are not UTF-8 cannot be named again to reach them: they go to
-    // `unreadable` (as far as they can be spelt) instead of the result.
-    QStringList collect(const QStringList& paths, QStringList* unreadable = nullptr) const;
+    // What cannot be taken goes to `skipped` with the reason: a folder that cannot be read, a
+    // path too long to open, a media file whose name is not UTF-8 (it cannot be named again to
+    // reach it), and pipes, sockets and devices named like media files.
+    QStringList collect(const QStringList& paths, QList<NotImported>* skipped = nullptr) const;
+    // Tells the user what a scan could not take; nothing when everything was taken.
+    void reportNotImported(const QList<NotImported>& skipped) const;
 
     // One batch: skips paths already listed, probes, stores, runs AutoDetect, reports.
     ImportResult importFiles(const QStringList& paths);

@@ -1,5 +1,7 @@
 #include "StatusTexts.h"
 
+#include "app/Text.h"
+
 using namespace Qt::StringLiterals;
 
 namespace kelvo::ui {
@@ -94,7 +96,7 @@ QString foundMatchesText(bool episodesFind, int episodes, bool filesFind, int fi
     if (filesFind) {
         if (!text.isEmpty())
             text += u", "_s;
-        text += QString::number(files) + (files == 1 ? u" file"_s : u" files"_s);
+        text += app::plural(files, u"file"_s);
     }
     return text.isEmpty() ? QString() : u"Matches: "_s + text;
 }
