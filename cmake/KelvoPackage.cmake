@@ -13,7 +13,8 @@ configure_file(packaging/changelog.in ${kelvo_package_dir}/changelog @ONLY)
 
 # The newest changelog entry names the version being packaged; a release that forgot to add
 # its entry would otherwise ship the previous one's notes under its own number.
-file(STRINGS ${kelvo_package_dir}/changelog kelvo_changelog_head LIMIT_COUNT 1)
+file(READ ${kelvo_package_dir}/changelog kelvo_changelog)
+string(REGEX MATCH "^[^\n]*" kelvo_changelog_head "${kelvo_changelog}")
 if(NOT kelvo_changelog_head MATCHES "^kelvo \\(${PROJECT_VERSION}\\) ")
   message(FATAL_ERROR "packaging/changelog.in starts with '${kelvo_changelog_head}', "
                       "but the version is ${PROJECT_VERSION}: add an entry for it")
