@@ -114,9 +114,10 @@ grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/
 
 # The installed programs, with a home and data folder of their own.
 export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config \
-  XDG_CACHE_HOME=$work/home/.cache KELVO_DATA_DIR=$work/data LANG=C.UTF-8
+  XDG_CACHE_HOME=$work/home/.cache XDG_RUNTIME_DIR=$work/run KELVO_DATA_DIR=$work/data LANG=C.UTF-8
 unset QT_QPA_PLATFORM
 mkdir -p "$HOME"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 info=$(kelvo-cli info 2>"$work/cli.log") || fail "kelvo-cli info: $(cat "$work/cli.log")"
 [[ $info == "Kelvo: ${version%.*} (Build ${version##*.})"$'\n'* ]] || fail "kelvo-cli info printed: $info"
 [[ $info == *$'\n'"Data path: $KELVO_DATA_DIR/" ]] || fail "kelvo-cli info names another data path: $info"
