@@ -194,6 +194,10 @@ private slots:
         QCOMPARE(about->findChild<QLabel*>(u"lblSQLiteVersion"_s)->text(),
                  app::sqliteVersionText() + u" (DB version 2.1.1)"_s);
         QCOMPARE(about->findChild<QLabel*>(u"lblOSInfo"_s)->text(), app::systemInfo(true));
+        // The licence notice is one line that the fixed-size window shows whole.
+        const auto* notice = about->findChild<QLabel*>(u"lblFreeNotice"_s);
+        QVERIFY(notice->text().contains(u"GNU General Public License, version 3 or later"_s));
+        QVERIFY2(notice->width() >= notice->sizeHint().width(), "the notice is cut off");
         QCOMPARE(about->findChild<QLabel*>(u"lblCredit1"_s)->text(), u"Built with Qt"_s);
         QCOMPARE(about->findChild<QLabel*>(u"lblCredit6"_s)->text(), u"Powered by The Movie DB"_s);
         int links = 0;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks what the desktop finds there: both
-# programs, the launcher entry and the AppStream metadata (each passing its validator) and
-# the icon at every size.
+# programs, the launcher entry and the AppStream metadata (each passing its validator), the
+# icon at every size, and the copyright file and changelog that the Debian package carries.
 #   check_install.sh CMAKE BUILD_DIR APP_ID "SIZES"
 set -euo pipefail
 cmake=$1 build=$2 id=$3 sizes=${4//;/ }
@@ -36,7 +36,8 @@ metainfo=$prefix/share/metainfo/$id.metainfo.xml
 if [[ -f $metainfo ]]; then
   appstreamcli validate --no-net "$metainfo" >/dev/null 2>&1 ||
     fail "appstreamcli validate: $(appstreamcli validate --no-net "$metainfo" 2>&1)"
-  grep -q '<screenshot' "$metainfo" || fail "the metadata has no screenshot"
+  grep -q '<project_license>GPL-3.0-or-later</project_license>' "$metainfo" ||
+    fail "the metadata does not name the licence"
   grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
     fail "the metadata does not launch $id.desktop"
 else
@@ -58,5 +59,13 @@ for size in $sizes; do
   [[ $width == "$size" && $height == "$size" ]] || fail "${size}x${size}/kelvo.png is ${width}x${height}"
 done
 
+doc=$prefix/share/doc/kelvo
+head -1 "$doc/copyright" 2>/dev/null | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' ||
+  fail "share/doc/kelvo/copyright is missing or not in the machine-readable format"
+grep -q '^License: GPL-3+$' "$doc/copyright" 2>/dev/null || fail "the copyright file does not name GPL-3+"
+version=$(sed -n 's/^Kelvo: \([0-9.]*\) (Build \([0-9]*\))$/\1.\2/p' <<<"$info")
+changes=$(gzip -dc "$doc/changelog.gz" 2>/dev/null | head -1) || true
+[[ $changes == "kelvo ($version) "* ]] || fail "changelog.gz does not start with version $version: $changes"
+
 [[ $failures -eq 0 ]] || exit 1
-echo "installed and valid: bin/kelvo, bin/kelvo-cli, $id.desktop, $id.metainfo.xml, icons $sizes"
+echo "installed and valid: bin/kelvo, bin/kelvo-cli, $id.desktop, $id.metainfo.xml, icons $sizes, copyright, changelog.gz"

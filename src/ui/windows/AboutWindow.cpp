@@ -122,8 +122,8 @@ AboutWindow::AboutWindow(const QString& dataFolder, QWidget* parent)
                         Qt::AlignTop);
     right->addLayout(titleRow);
     right->addWidget(label(u"lblFreeNotice"_s,
-                           u"Kelvo is free to use. It renames the video files of TV series with the data "
-                           u"of the catalogues below."_s,
+                           u"Kelvo is free software under the GNU General Public License, version 3 or "
+                           u"later, built on the tools and data credited below."_s,
                            this));
     right->addWidget(label(
         u"lblCopyright"_s,
