@@ -30,17 +30,21 @@ int main(int argc, char** argv)
         options.cli = cli;
         options.files = files;
         options.seed = random.generate();
-        const int kind = random.bounded(10);
-        options.kill = kind < 8;
+        const int kind = random.bounded(14);
+        options.kill = kind < 8 || kind == 10;
         options.disturb = kind == 6 || kind == 8;
         options.smallDisk = kind == 7 || kind == 9;
+        options.replaceDuringCopy = kind == 10 || kind == 11;
+        options.killUndo = kind >= 12 || kind % 3 == 0;
         const kelvo::test::SoakResult result = kelvo::test::soakRename(options);
         checked += result.checked;
         lost += result.lost;
         notRestored += result.notRestored;
-        std::printf("run %d seed %u%s%s%s: checked %d, lost %d, not restored %d\n", run, options.seed,
+        std::printf("run %d seed %u%s%s%s%s%s: checked %d, lost %d, not restored %d\n", run, options.seed,
                     result.killedWhileRenaming ? " killed" : "", options.disturb ? " disturbed" : "",
-                    options.smallDisk ? " small disk" : "", result.checked, result.lost, result.notRestored);
+                    options.smallDisk ? " small disk" : "",
+                    options.replaceDuringCopy ? qPrintable(u" "_s + QString::number(result.replaced) + u" replaced"_s) : "",
+                    result.killedWhileUndoing ? " undo killed" : "", result.checked, result.lost, result.notRestored);
         for (const QString& problem : result.problems.mid(0, 5))
             std::printf("  %s\n", qPrintable(problem));
         std::fflush(stdout);

@@ -12,6 +12,8 @@
 #include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStorageInfo>
+#include <QTemporaryDir>
 
 #include <sys/mount.h>
 
@@ -52,7 +54,12 @@ SoakResult soakRename(const SoakOptions& options)
     TempDataFolder folder;
     const QString home = folder.file(u"home"_s);
     const QString in = folder.file(u"in"_s);
-    const QString tv = folder.file(u"TV"_s);
+    // Across file systems where asked and where /dev/shm is one of its own.
+    std::unique_ptr<QTemporaryDir> library;
+    if (options.replaceDuringCopy && QFileInfo(u"/dev/shm"_s).isWritable() &&
+        QStorageInfo(u"/dev/shm"_s).device() != QStorageInfo(folder.path()).device())
+        library = std::make_unique<QTemporaryDir>(u"/dev/shm/kelvo-soak-XXXXXX"_s);
+    const QString tv = library ? library->path() + u"/TV"_s : folder.file(u"TV"_s);
     QDir().mkpath(home);
     QDir().mkpath(in);
     bool mounted = false;
@@ -94,7 +101,11 @@ INSERT INTO episodes (providerepisodeid, providerid, language, provider, airseas
     QHash<QByteArray, Original> originals;
     for (int i = 0; i < options.files; ++i) {
         const QString base = in + u'/' + episodeName(i);
-        const QByteArray video = "video " + QByteArray::number(i) + ' ' + QByteArray::number(options.seed);
+        QByteArray video = "video " + QByteArray::number(i) + ' ' + QByteArray::number(options.seed);
+        // Large where files are replaced during copies, so that a replacement often falls in
+        // the middle of one.
+        if (options.replaceDuringCopy)
+            video += ' ' + QByteArray(2 << 20, char('a' + i % 26));
         writeFile(base + u".mkv"_s, video);
         originals.insert(video, {base + u".mkv"_s, {}});
         if (random.bounded(3) == 0) {
@@ -114,6 +125,29 @@ INSERT INTO episodes (providerepisodeid, providerid, language, provider, airseas
     for (Original& original : originals)
         original.modified = QFileInfo(original.path).lastModified();
 
+    // Newer files that replaced originals while the run went on: the user's own change; they
+    // must survive, and the originals they replaced are gone by the user's will.
+    const auto replaceSome = [&](int count) {
+        for (int n = 0; n < count; ++n) {
+            // The run takes the videos in order: the first one still in place is the one it
+            // is copying now, or the next.
+            int i = 0;
+            while (i < options.files && !QFileInfo::exists(in + u'/' + episodeName(i) + u".mkv"_s))
+                ++i;
+            if (i == options.files)
+                return;
+            const QString path = in + u'/' + episodeName(i) + u".mkv"_s;
+            const QByteArray newer = "newer " + QByteArray::number(i) + ' ' + QByteArray::number(options.seed) + ' ' +
+                                     QByteArray::number(result.replaced) + ' ' + QByteArray(1 << 20, 'n');
+            const QString staged = in + u"/.staged-"_s + QString::number(result.replaced);
+            writeFile(staged, newer);
+            originals.remove(contents(path)); // replaced by the user: whatever is there now
+            if (::rename(QFile::encodeName(staged).constData(), QFile::encodeName(path).constData()) == 0) {
+                originals.insert(newer, {path, QFileInfo(path).lastModified()});
+                ++result.replaced;
+            }
+        }
+    };
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"HOME"_s, home);
     environment.insert(u"XDG_DATA_HOME"_s, home + u"/.local/share"_s);
@@ -148,6 +182,8 @@ INSERT INTO episodes (providerepisodeid, providerid, language, provider, airseas
             result.killedWhileRenaming = true;
             break;
         }
+        if (options.replaceDuringCopy && startedAt >= 0 && result.replaced < 10 && random.bounded(3) == 0)
+            replaceSome(1);
         if (options.disturb) {
             // Append to a file wherever it now is: its content changes, the file stays.
             const auto it = std::next(originals.begin(), random.bounded(int(originals.size())));
@@ -171,10 +207,10 @@ INSERT INTO episodes (providerepisodeid, providerid, language, provider, airseas
             if (found.contains(it.key()) || (changed.contains(it.key()) && found.contains(changed[it.key()])))
                 continue;
             ++result.lost;
-            result.problems << when + u": lost "_s + it->path;
+            result.problems << when + u": lost "_s + it->path + u" ("_s + QString::fromUtf8(it.key().left(20)) + u')';
         }
         // A copy stopped halfway leaves its temporary until the undo.
-        for (auto it = found.cbegin(); it != found.cend() && when.contains(u"undo"_s); ++it)
+        for (auto it = found.cbegin(); it != found.cend() && when == u"after undo"_s; ++it)
             if (QFileInfo(*it).fileName().startsWith(u".kelvo-"_s))
                 result.problems << when + u": a temporary stayed behind: "_s + *it;
     };
@@ -182,10 +218,24 @@ INSERT INTO episodes (providerepisodeid, providerid, language, provider, airseas
 
     QProcess undo;
     undo.setProcessEnvironment(environment);
+    undo.setStandardOutputFile(QProcess::nullDevice());
+    undo.setStandardErrorFile(qEnvironmentVariable("KELVO_SOAK_LOG", QProcess::nullDevice()));
     undo.start(options.cli, {u"undo"_s});
+    if (options.killUndo) {
+        // Stopped hard a few milliseconds in, often in the middle of moving files back; the
+        // second undo finishes what the first began.
+        undo.waitForFinished(int(random.bounded(2, 40)));
+        if (undo.state() == QProcess::Running) {
+            undo.kill();
+            result.killedWhileUndoing = true;
+        }
+        undo.waitForFinished(30000);
+        countLost(u"after a stopped undo"_s);
+        undo.start(options.cli, {u"undo"_s});
+    }
     undo.waitForFinished(120000);
     countLost(u"after undo"_s);
-    if (!options.disturb && !options.smallDisk) {
+    if (!options.disturb && !options.smallDisk && !options.replaceDuringCopy) {
         // Whatever moved came back, as it was.
         for (auto it = originals.cbegin(); it != originals.cend(); ++it) {
             const QFileInfo back(it->path);

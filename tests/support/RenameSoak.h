@@ -16,6 +16,10 @@ struct SoakOptions
     bool kill = true;       // SIGKILL at a random moment (otherwise the run ends by itself)
     bool disturb = false;   // change, replace and remove files while the run goes on
     bool smallDisk = false; // the videos on a nearly full file system of their own, where allowed
+    // The library on another file system (/dev/shm), with some large videos; while the run
+    // copies them across, newer files replace some of the originals, as downloaders do.
+    bool replaceDuringCopy = false;
+    bool killUndo = false; // the first undo is stopped hard at a random moment; a second one follows
 };
 
 struct SoakResult
@@ -24,6 +28,8 @@ struct SoakResult
     int lost = 0;
     int notRestored = 0; // moved files that undo did not bring back (only without disturbance)
     bool killedWhileRenaming = false;
+    bool killedWhileUndoing = false;
+    int replaced = 0; // originals replaced by newer files while the run went on
     QStringList problems;
 };
 

@@ -143,9 +143,10 @@ bool copyContent(int in, int out)
 // to the same file when `keepLink`, otherwise as a copy of what it points to.
 // `clone` shares the source's blocks where the file system can (copy-on-write) and copies
 // them otherwise.
-// `copied` learns who the source was while it was read.
+// `copied` learns who the source was while it was read; with `held`, the source stays open
+// there (-1 for a link made anew), so that the caller can tell it from any later file.
 bool copyInPlace(const QString& source, const QString& destination, bool replace, bool keepLink,
-                 bool clone = false, FileIdentity* copied = nullptr);
+                 bool clone = false, FileIdentity* copied = nullptr, int* held = nullptr);
 
 // The target a link at `linkPath` needs to reach what `target` reached from `oldFolder`.
 QByteArray retargeted(const QByteArray& target, const QString& oldFolder, const QString& linkPath)
@@ -190,8 +191,10 @@ bool relink(const QString& source, const QString& destination, bool replace)
 }
 
 bool copyInPlace(const QString& source, const QString& destination, bool replace, bool keepLink, bool clone,
-                 FileIdentity* copied)
+                 FileIdentity* copied, int* held)
 {
+    if (held)
+        *held = -1;
     if (keepLink) {
         if (const std::optional<FileIdentity> id = fileIdentity(source); id && id->link) {
             if (copied)
@@ -234,13 +237,20 @@ bool copyInPlace(const QString& source, const QString& destination, bool replace
         ok = false;
         error = errno;
     }
-    ::close(in);
+    if (held && ok)
+        *held = in;
+    else
+        ::close(in);
     if (ok && !place(temp, encoded(destination), replace)) {
         ok = false;
         error = errno;
     }
     if (!ok) {
         ::unlink(temp.constData());
+        if (held && *held >= 0) {
+            ::close(*held);
+            *held = -1;
+        }
         errno = error == 0 ? EIO : error;
         return false;
     }
@@ -250,6 +260,55 @@ bool copyInPlace(const QString& source, const QString& destination, bool replace
 QString osError(const QString& what, int error)
 {
     return what + QString::number(error);
+}
+
+const QString& changedWhileCopiedMessage()
+{
+    static const QString message =
+        u"Error: the file changed while it was copied (it was replaced or written to); it was left where it was"_s;
+    return message;
+}
+
+// Removes the original at `path` once it has been copied, but only the very file that was
+// copied, as it was: a downloader may have put a newer file at the name, or written to it,
+// while the copy ran. `held` is the copied file, still open (so that its entry cannot be
+// reused by another file), or -1; it is closed here. The entry is first taken aside under a
+// name of its own, then looked at: a later file that took the name in the last moment is put
+// back. Empty when the original is gone; otherwise why it stays.
+QString removeCopiedOriginal(const QString& path, int held, const FileIdentity& copied)
+{
+    const auto done = [held](const QString& message) {
+        if (held >= 0)
+            ::close(held);
+        return message;
+    };
+    if (held >= 0) {
+        struct stat now;
+        if (::fstat(held, &now) != 0 || !unchangedSince(copied, identityFrom(now)))
+            return done(changedWhileCopiedMessage()); // written to in place
+    }
+    const std::optional<FileIdentity> there = fileIdentity(path);
+    if (!there || !unchangedSince(copied, *there))
+        return done(changedWhileCopiedMessage());
+    const QString aside = createTemporary(app::parentFolder(path));
+    if (aside.isEmpty() || ::rename(encoded(path).constData(), encoded(aside).constData()) != 0) {
+        const int error = errno;
+        if (!aside.isEmpty())
+            ::unlink(encoded(aside).constData());
+        return done(osError(u"Error: Removing Original Failed, OS Error - "_s, error));
+    }
+    // Moving an entry changes its change time: the entry is known by the rest. Held open, the
+    // copied file's entry cannot have passed to another file.
+    const std::optional<FileIdentity> taken = fileIdentity(aside);
+    if (taken && taken->device == copied.device && taken->inode == copied.inode &&
+        (held >= 0 || (taken->size == copied.size && taken->modifiedNs == copied.modifiedNs))) {
+        ::unlink(encoded(aside).constData());
+        return done({});
+    }
+    // Another file took the name between the look and the move: it goes back.
+    if (!renameWithoutReplacing(aside, path))
+        return done(changedWhileCopiedMessage() + u" (now at "_s + aside + u')');
+    return done(changedWhileCopiedMessage());
 }
 
 // Whether `destination` may be replaced; empty when it may.
@@ -303,25 +362,17 @@ QString move(const QString& source, const QString& destination, bool overwrite,
     if (!from->link && !isRegularFile(source))
         return notRegularMessage();
     FileIdentity copied;
-    if (!copyInPlace(source, destination, overwrite, true, false, &copied))
+    int held = -1;
+    if (!copyInPlace(source, destination, overwrite, true, false, &copied, &held))
         return osError(u"Error: Could not copy file, OS Error - "_s, errno);
     const FileIdentity made = fileIdentity(destination).value_or(FileIdentity());
     syncFolder(app::parentFolder(destination));
     if (afterCopyHook())
         afterCopyHook()(source);
-    // The original is removed only while it is the very file that was copied: a downloader
-    // may have put a newer file at its name, or written to it, while the copy ran.
-    const std::optional<FileIdentity> now = fileIdentity(source);
-    if (!now || !unchangedSince(copied, *now)) {
-        removeIfStill(destination, made);
-        return u"Error: the file changed while it was copied (it was replaced or written to); it was "
-               u"left where it was"_s;
-    }
-    if (::unlink(sourcePath.constData()) != 0) {
-        const int unlinkError = errno;
+    if (const QString kept = removeCopiedOriginal(source, held, copied); !kept.isEmpty()) {
         // The original stays; the copy made for nothing goes again.
         removeIfStill(destination, made);
-        return osError(u"Error: Removing Original Failed, OS Error - "_s, unlinkError);
+        return kept;
     }
     if (!isFile(destination))
         return u"Move Failed: Something else went wrong"_s;
@@ -534,6 +585,8 @@ QString treatOriginal(const QString& oldPath, const QString& newPath, const File
         syncFolder(app::parentFolder(newPath));
         if (QString changed = originalChanged(oldPath, action); !changed.isEmpty())
             return changed;
+        if (action.source)
+            return removeCopiedOriginal(oldPath, -1, *action.source);
         if (::unlink(encoded(oldPath).constData()) != 0)
             return osError(u"Error: Removing Original Failed, OS Error - "_s, errno);
         return {};
