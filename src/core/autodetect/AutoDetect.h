@@ -3,6 +3,7 @@
 #include "renamelist/RenameList.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <memory>
 
@@ -62,6 +63,33 @@ private:
         qint64 providerId = 0;
     };
     QList<Candidate> candidates(const QString& title, bool online, const Switches& switches);
+    // The folded names of the cached shows and of the titles with a hard link.
+    QSet<QString> knownShowNames();
+
+    // The episodes of a file in one show, found by what its name gives.
+    struct Lookup
+    {
+        QString provider;
+        qint64 providerId = -1;
+        QString language;
+    };
+    struct PairedEpisode
+    {
+        qint64 id = 0;
+        int season = 0; // aired numbers
+        int episode = 0;
+    };
+    struct TitleOutcome
+    {
+        QString log;
+        QString note;
+    };
+    // Each is empty unless every episode the name gives was found.
+    QList<PairedEpisode> episodesByNumber(const Lookup& lookup, int season, const QList<int>& numbers);
+    QList<PairedEpisode> episodesByAbsoluteNumber(const Lookup& lookup, const QList<int>& numbers);
+    QList<PairedEpisode> episodeByDate(const Lookup& lookup, const QDate& date);
+    // Only a clear match; a tie or a weak one is described in `outcome`.
+    QList<PairedEpisode> episodeByTitle(const Lookup& lookup, const QString& title, TitleOutcome* outcome);
     // Fetches from the show's catalogue, unless the user switched that catalogue off.
     void fetch(const ShowMatch& show, providers::FetchPart part);
     bool providerEnabled(const QString& provider) const;
