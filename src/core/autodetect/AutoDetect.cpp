@@ -298,21 +298,19 @@ ShowMatch AutoDetect::matchShow(const QString& title, bool online, qint64 fileId
     return match;
 }
 
-QSet<QString> AutoDetect::knownShowNames()
+QSet<QString> knownShowNames(const db::Database& db, const QString& language)
 {
     QSet<QString> names;
-    db::Statement& shows =
-        statement(u"SELECT ifnull(name, ''), ifnull(nameyear, '') FROM tvshows WHERE language = :language"_s);
-    shows.bind(":language", m_list.context().language);
+    db::Statement shows = db.prepare(u"SELECT ifnull(name, ''), ifnull(nameyear, '') FROM tvshows"
+                                     u" WHERE :language = '' OR language = :language"_s);
+    shows.bind(":language", language);
     while (shows.next()) {
         names.insert(foldTitle(shows.text(0)));
         names.insert(foldTitle(shows.text(1)));
     }
-    shows.reset();
-    db::Statement& links = statement(u"SELECT detectedshowtitle FROM autodetect_links"_s);
+    db::Statement links = db.prepare(u"SELECT detectedshowtitle FROM autodetect_links"_s);
     while (links.next())
         names.insert(foldTitle(links.text(0)));
-    links.reset();
     names.remove(QString());
     return names;
 }
@@ -322,16 +320,16 @@ void AutoDetect::autoDetectFile(const QString& path, qint64 fileId)
     if (path.isEmpty())
         return;
     const bool currentShowOnly = m_prefs.AutoDetectCurrentShowOnly;
+    const QString language = m_list.context().language;
     std::optional<EpisodeDetection> detected =
         detectEpisodes(path, currentShowOnly, m_prefs.AutoDetectExtended);
     // A name of words only is split where a show the user has met ends.
     if (!detected && m_prefs.AutoDetectExtended) {
-        const QSet<QString> known = knownShowNames();
+        const QSet<QString> known = knownShowNames(m_db, language);
         detected = detectByKnownShow(path, currentShowOnly,
                                      [&](const QString& show) { return known.contains(foldTitle(show)); });
     }
     std::optional<ShowMatch> fixed;
-    const QString language = m_list.context().language;
     if (detected && currentShowOnly) {
         const auto current = providers::splitLongShowId(m_list.context().currentShow);
         if (!current) {

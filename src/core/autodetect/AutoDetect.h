@@ -26,6 +26,11 @@ struct ShowMatch
     bool refreshed = false; // the cached show was checked for freshness in the run's language
 };
 
+// The folded names (foldTitle) of the cached shows in `language`, or in every language when
+// it is empty, and of the titles with a hard link: the shows a name of words only may begin
+// with.
+QSet<QString> knownShowNames(const db::Database& db, const QString& language);
+
 // Pairs imported files with episodes by reading their names: finds the show (a stored
 // link, then the cached shows, then the catalogues), the episode, and adds it to the row of
 // the file. Every step is written to the AutoDetect log and the file's note.
@@ -63,9 +68,6 @@ private:
         qint64 providerId = 0;
     };
     QList<Candidate> candidates(const QString& title, bool online, const Switches& switches);
-    // The folded names of the cached shows and of the titles with a hard link.
-    QSet<QString> knownShowNames();
-
     // The episodes of a file in one show, found by what its name gives.
     struct Lookup
     {

@@ -357,11 +357,40 @@ void readMoreEpisodes(const QString& text, Found& found)
         found.end = end;
         return true;
     };
+    // Whether the marker may come again or another episode follow: after separators (and "&",
+    // "+" or "and", or a digit after those) an "s" or "e" and a digit, digits and an "x", or
+    // an "x" and a digit. Most names go on with other words, and the patterns need not be
+    // tried then.
+    const auto mayFollow = [&text](qsizetype i) {
+        const auto at = [&text](qsizetype k) { return k < text.size() ? text[k] : QChar(); };
+        const auto skipSeparators = [&](qsizetype k) {
+            while (k < text.size() &&
+                   (text[k] == u' ' || text[k] == u'.' || text[k] == u'_' || text[k] == u'-'))
+                ++k;
+            return k;
+        };
+        if (at(i) == u'x' && isAsciiDigit(at(i + 1)))
+            return true;
+        i = skipSeparators(i);
+        const bool joined =
+            at(i) == u'&' || at(i) == u'+' || (at(i) == u'a' && at(i + 1) == u'n' && at(i + 2) == u'd');
+        if (joined)
+            i = skipSeparators(i + (at(i) == u'a' ? 3 : 1));
+        if ((joined && isAsciiDigit(at(i))) || ((at(i) == u's' || at(i) == u'e') && isAsciiDigit(at(i + 1))))
+            return true;
+        qsizetype digits = i;
+        while (isAsciiDigit(at(digits)))
+            ++digits;
+        return digits > i && at(digits) == u'x';
+    };
     while (found.episodes.size() < maxEpisodesPerFile) {
         // Every continuation starts with one of these: most names end their marker otherwise.
         if (found.end >= text.size() || !u" ._-&+ex"_s.contains(text[found.end]))
             return;
-        QRegularExpressionMatch m = again.match(text, found.end, QRegularExpression::NormalMatch, anchored);
+        const bool another = mayFollow(found.end);
+        QRegularExpressionMatch m;
+        if (another)
+            m = again.match(text, found.end, QRegularExpression::NormalMatch, anchored);
         if (m.hasMatch()) {
             const int season = number(m, m.hasCaptured(3) ? 3 : 4);
             if (season != found.season)
@@ -373,13 +402,15 @@ void readMoreEpisodes(const QString& text, Found& found)
                 return;
             continue;
         }
-        m = upTo.match(text, found.end, QRegularExpression::NormalMatch, anchored);
+        if (text[found.end] == u'-')
+            m = upTo.match(text, found.end, QRegularExpression::NormalMatch, anchored);
         if (m.hasMatch()) {
             if (!addRange(number(m, 1), m.capturedEnd()))
                 return;
             continue;
         }
-        m = each.match(text, found.end, QRegularExpression::NormalMatch, anchored);
+        if (another)
+            m = each.match(text, found.end, QRegularExpression::NormalMatch, anchored);
         if (m.hasMatch()) {
             if (!addOne(number(m, 1), m.capturedEnd()))
                 return;
@@ -388,7 +419,8 @@ void readMoreEpisodes(const QString& text, Found& found)
         // "S03E21.22". A dot also parts the marker from a title or some other number
         // ("S01E10.24" of a show called 24): only a number of as many digits as the episode,
         // and close behind it, continues the episodes.
-        m = dotted.match(text, found.end, QRegularExpression::NormalMatch, anchored);
+        if (text[found.end] == u'.' && found.end + 1 < text.size() && isAsciiDigit(text[found.end + 1]))
+            m = dotted.match(text, found.end, QRegularExpression::NormalMatch, anchored);
         if (m.hasMatch() && m.capturedLength(1) == digitsBefore(text, found.end) &&
             number(m, 1) - found.episodes.constLast() <= maxDottedStep) {
             if (!addRange(number(m, 1), m.capturedEnd()))
@@ -556,33 +588,56 @@ std::optional<EpisodeDetection> toDetection(const Found& found, QString title, b
                             found.airDate,    found.absolute, {}};
 }
 
-// A name split into its folders and its own name without extension, which keeps its case.
+// A name split into its own name without extension, which keeps its case, and its folders.
 struct Path
 {
-    QStringList folders;
-    QString base;  // as written
-    QString lower; // `base` lower case
-    QString parent;
+    QString base;   // as written
+    QString lower;  // `base` lower case
+    QString parent; // lower case; empty when none
 
-    explicit Path(const QString& fileName)
+    explicit Path(const QString& fileName) : m_fileName(fileName)
     {
-        qsizetype from = 0;
-        for (qsizetype i = 0; i <= fileName.size(); ++i) {
-            if (i == fileName.size() || fileName[i] == u'/' || fileName[i] == u'\\') {
-                if (i > from)
-                    folders << fileName.mid(from, i - from);
-                from = i + 1;
-            }
-        }
-        if (folders.isEmpty())
+        // Only the last two parts are needed for most names: read from the end.
+        const std::pair<qsizetype, qsizetype> last = partBefore(fileName.size());
+        if (last.first == last.second)
             return;
-        base = trimControl(folders.takeLast());
+        base = trimControl(fileName.mid(last.first, last.second - last.first));
         lower = asciiLower(base);
         const qsizetype length = lengthWithoutExtension(lower);
         base.truncate(length);
         lower.truncate(length);
-        parent = folders.isEmpty() ? QString() : asciiLower(trimControl(folders.constLast()));
+        m_foldersEnd = last.first;
+        const std::pair<qsizetype, qsizetype> folder = partBefore(m_foldersEnd);
+        if (folder.first != folder.second)
+            parent = asciiLower(trimControl(fileName.mid(folder.first, folder.second - folder.first)));
     }
+
+    // The folders above the name, outermost first.
+    QStringList folders() const
+    {
+        QStringList all;
+        for (auto part = partBefore(m_foldersEnd); part.first != part.second; part = partBefore(part.first))
+            all.prepend(m_fileName.mid(part.first, part.second - part.first));
+        return all;
+    }
+
+private:
+    // Start and end of the last non-empty part before `end`, between "/" or "\\".
+    std::pair<qsizetype, qsizetype> partBefore(qsizetype end) const
+    {
+        const auto separator = [this](qsizetype i) {
+            return m_fileName[i] == u'/' || m_fileName[i] == u'\\';
+        };
+        while (end > 0 && separator(end - 1))
+            --end;
+        qsizetype start = end;
+        while (start > 0 && !separator(start - 1))
+            --start;
+        return {start, end};
+    }
+
+    const QString& m_fileName;
+    qsizetype m_foldersEnd = 0;
 };
 
 // Where the words of a name without numbers begin and end: after a leading "[Group]",
@@ -663,7 +718,7 @@ std::optional<EpisodeDetection> detectExtended(const QString& fileName, bool cur
     if (const std::optional<Found> found = read(name)) {
         QString title = titleOf(path.lower, found->start);
         if (title.isEmpty())
-            title = titleOfFolders(path.folders);
+            title = titleOfFolders(path.folders());
         return toDetection(*found, title, currentShowOnly);
     }
     if (auto detected = fromParent())
