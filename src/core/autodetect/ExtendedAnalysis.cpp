@@ -752,13 +752,14 @@ std::optional<EpisodeDetection> detectByKnownShow(const QString& fileName, bool 
     const QStringList words = path.base.mid(start, end - start).split(separators, Qt::SkipEmptyParts);
     for (qsizetype count = words.size(); count >= 1; --count) {
         const QString show = asciiLower(words.mid(0, count).join(u' '));
-        if (!knownShow(show))
+        QString title = titleFromPrefix(show);
+        if (title.isEmpty() || !knownShow(show))
             continue;
         const QString episodeTitle = words.mid(count).join(u' ');
         // A name that is just the show's has no title to pair by.
         if (!hasLetter(episodeTitle))
             return std::nullopt;
-        return EpisodeDetection{titleFromPrefix(show), 0, {}, {}, false, episodeTitle};
+        return EpisodeDetection{std::move(title), 0, {}, {}, false, episodeTitle};
     }
     const QString episodeTitle = words.join(u' ');
     if (!currentShowOnly || !hasLetter(episodeTitle))
