@@ -111,8 +111,12 @@ int benchPipe(const QList<Entry>& corpus, int count, QTextStream& out)
     file.close();
     const QString dataFolder = folder.filePath(u"data"_s);
     // The data folder is made (and the extended forms switched on) before the timed runs.
-    if (QProcess::execute(QStringLiteral(KELVO_CLI), {u"--data-dir"_s, dataFolder, u"prefs"_s, u"set"_s,
-                                                      u"AutoDetectExtended"_s, u"1"_s}) != 0) {
+    QProcess setUp;
+    setUp.setStandardOutputFile(QProcess::nullDevice());
+    setUp.setStandardErrorFile(QProcess::nullDevice());
+    setUp.start(QStringLiteral(KELVO_CLI),
+                {u"--data-dir"_s, dataFolder, u"prefs"_s, u"set"_s, u"AutoDetectExtended"_s, u"1"_s});
+    if (!setUp.waitForFinished(60000) || setUp.exitCode() != 0) {
         out << "kelvo-cli cannot set up " << dataFolder << Qt::endl;
         return 1;
     }

@@ -377,6 +377,25 @@ VALUES (9, 3, 'en', 'TVMAZE', 1, 1, 'Pilot TVMAZE'),
                     .contains(u"ERROR - AutoDetect could not determine Show, Season, or Episode"_s));
     }
 
+    // A name of words only is split at a show of the cache as it is at that moment; within the
+    // chosen show the whole name may be the title.
+    void wordsOnlyNamesFollowTheCache()
+    {
+        QVERIFY(import({u"Silicon.Valley.Sand.Hill.Shuffle.HDTV.mkv"_s}).imported);
+        QCOMPARE(outcome(), QStringList{u"Silicon.Valley.Sand.Hill.Shuffle.HDTV => -"_s});
+        cacheSiliconValley();
+        QVERIFY(import({u"Silicon.Valley.Bad.Money.HDTV.mkv"_s}).imported);
+        QCOMPARE(outcome().first(),
+                 u"Silicon.Valley.Bad.Money.HDTV => Silicon Valley (2014) - 02x03 - Bad Money"_s);
+
+        QVERIFY(m_list->clearAll().ok());
+        prefs().AutoDetectCurrentShowOnly = true;
+        m_list->context().currentShow = providers::makeLongShowId(143, providers::Provider::TVMaze);
+        QVERIFY(import({u"the cap table.mkv"_s}).imported);
+        QCOMPARE(outcome(), QStringList{u"the cap table => Silicon Valley (2014) - 01x02 - The Cap Table"_s});
+        QVERIFY(m_f->mock.requests().isEmpty());
+    }
+
     // Which episode is meant must be clear: a tie or a weak match is said and left unpaired.
     void unclearTitlesStayUnpaired()
     {

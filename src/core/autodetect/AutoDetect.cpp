@@ -315,6 +315,23 @@ QSet<QString> knownShowNames(const db::Database& db, const QString& language)
     return names;
 }
 
+const QSet<QString>& AutoDetect::cachedShowNames(const QString& language)
+{
+    // Read again only when shows or links came or went: a batch of names without numbers
+    // would otherwise fold every cached name once per file.
+    db::Statement& state = statement(
+        u"SELECT (SELECT count(*) || ':' || ifnull(max(rowid), 0) FROM tvshows WHERE language = :language)"
+        u" || '/' || (SELECT count(*) || ':' || ifnull(max(rowid), 0) FROM autodetect_links)"_s);
+    state.bind(":language", language);
+    const QString key = language + u'/' + (state.next() ? state.text(0) : QString());
+    state.reset();
+    if (key != m_showNamesKey) {
+        m_showNames = knownShowNames(m_db, language);
+        m_showNamesKey = key;
+    }
+    return m_showNames;
+}
+
 void AutoDetect::autoDetectFile(const QString& path, qint64 fileId)
 {
     if (path.isEmpty())
@@ -325,7 +342,7 @@ void AutoDetect::autoDetectFile(const QString& path, qint64 fileId)
         detectEpisodes(path, currentShowOnly, m_prefs.AutoDetectExtended);
     // A name of words only is split where a show the user has met ends.
     if (!detected && m_prefs.AutoDetectExtended) {
-        const QSet<QString> known = knownShowNames(m_db, language);
+        const QSet<QString>& known = cachedShowNames(language);
         detected = detectByKnownShow(path, currentShowOnly,
                                      [&](const QString& show) { return known.contains(foldTitle(show)); });
     }

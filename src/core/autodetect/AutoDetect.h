@@ -68,6 +68,8 @@ private:
         qint64 providerId = 0;
     };
     QList<Candidate> candidates(const QString& title, bool online, const Switches& switches);
+    // knownShowNames for the run's language, kept while the shows and links stay the same.
+    const QSet<QString>& cachedShowNames(const QString& language);
     // The episodes of a file in one show, found by what its name gives.
     struct Lookup
     {
@@ -111,6 +113,8 @@ private:
     renamelist::RenameList& m_list;
     app::Feedback& m_feedback;
     QHash<QString, std::shared_ptr<db::Statement>> m_statements;
+    QSet<QString> m_showNames;
+    QString m_showNamesKey;
 };
 
 } // namespace kelvo::autodetect
