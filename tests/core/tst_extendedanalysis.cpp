@@ -294,6 +294,8 @@ private slots:
             << u"Deep.Oceans.Pilot.720p.mkv"_s << true << QString() << u"Deep Oceans Pilot"_s;
         QTest::newRow("nothing after the show")
             << u"Harbor.Lights.720p.mkv"_s << false << QString() << QString();
+        QTest::newRow("a season pack is no title")
+            << u"Harbor.Lights.S01.x264.mkv"_s << false << QString() << QString();
         QTest::newRow("numbers are read as numbers")
             << u"Harbor.Lights.S01E02.Pilot.mkv"_s << false << QString() << QString();
     }

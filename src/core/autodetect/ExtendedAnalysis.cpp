@@ -673,21 +673,27 @@ bool hasLetter(const QString& text)
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
 }
 
+// A season or episode word with its number ("Episode 7", "S01"): numbers that no rule could
+// read, so the words around them are no show and title either.
+bool hasNumberWord(const QString& text)
+{
+    static const QRegularExpression numbered =
+        regex(u"(?<![a-z])(?:episode|episodio|ep|season|saison|staffel|temporada|series|e|s)[ ._]*\\d"_s);
+    return numbered.match(asciiLower(text)).hasMatch();
+}
+
 // "Show - Episode Title": a show, " - " and a title with letters; no season or episode word
 // with a number on either side ("Episode 7 - Roses" is a number without its season).
 std::optional<EpisodeDetection> titleName(const Path& path)
 {
     static const QRegularExpression dash = regex(u"[ ._]+-[ ._]+"_s);
-    static const QRegularExpression numbered =
-        regex(u"(?<![a-z])(?:episode|episodio|ep|season|saison|staffel|temporada|series|e|s)[ ._]*\\d"_s);
     const auto [start, end] = wordsOfName(path.lower);
     const QRegularExpressionMatch m = dash.match(path.lower, start);
     if (!m.hasMatch() || m.capturedStart() >= end)
         return std::nullopt;
     const QString show = path.lower.mid(start, m.capturedStart() - start);
     const QString episodeTitle = titleText(path.base.mid(m.capturedEnd(), end - m.capturedEnd()));
-    if (numbered.match(show).hasMatch() || numbered.match(asciiLower(episodeTitle)).hasMatch() ||
-        !hasLetter(episodeTitle))
+    if (hasNumberWord(show) || hasNumberWord(episodeTitle) || !hasLetter(episodeTitle))
         return std::nullopt;
     QString title = titleFromPrefix(show);
     if (title.isEmpty())
@@ -757,12 +763,12 @@ std::optional<EpisodeDetection> detectByKnownShow(const QString& fileName, bool 
             continue;
         const QString episodeTitle = words.mid(count).join(u' ');
         // A name that is just the show's has no title to pair by.
-        if (!hasLetter(episodeTitle))
+        if (!hasLetter(episodeTitle) || hasNumberWord(episodeTitle))
             return std::nullopt;
         return EpisodeDetection{std::move(title), 0, {}, {}, false, episodeTitle};
     }
     const QString episodeTitle = words.join(u' ');
-    if (!currentShowOnly || !hasLetter(episodeTitle))
+    if (!currentShowOnly || !hasLetter(episodeTitle) || hasNumberWord(episodeTitle))
         return std::nullopt;
     return EpisodeDetection{{}, 0, {}, {}, false, episodeTitle};
 }
