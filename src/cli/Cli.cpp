@@ -30,6 +30,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
+#include <cerrno>
 #include <unistd.h>
 
 #include <functional>
