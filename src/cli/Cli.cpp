@@ -8,6 +8,7 @@
 #include "autodetect/AutoDetect.h"
 #include "autodetect/ExtendedAnalysis.h"
 #include "autodetect/FilenameAnalysis.h"
+#include "autodetect/TitleMatch.h"
 #include "catalogue/ShowBrowser.h"
 #include "db/Prefs.h"
 #include "media/FFprobe.h"
@@ -30,6 +31,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
+#include <cerrno>
 #include <unistd.h>
 
 #include <functional>
@@ -48,7 +50,10 @@ Commands:
   prefs get NAME         Print the value of one preference
   prefs set NAME VALUE   Change one preference
   detect NAME...         Print title, season, episode, sort text and all episodes (or the
-                         air date) read from file names
+                         air date, or the episode title) read from file names; absolute
+                         numbers leave the season empty
+  detect -               The same for the names on standard input, one a line, each
+                         answered as it is read
       --json               as a JSON array
       --current-show-only  accept names without a title (AutoDetectCurrentShowOnly)
   search TEXT            List the shows the catalogues find (title, year, catalogue,
@@ -243,63 +248,177 @@ int prefs(Context& context)
     });
 }
 
+// Lines of standard input as they come: a line is handed on as soon as it is complete, and
+// `beforeWaiting` runs whenever the next one has to be waited for, so that the answers so
+// far can be flushed. Memory stays that of one block and one line. Streams that are not
+// standard input (the tests' texts) are read line by line through the text stream.
+class LineReader
+{
+public:
+    LineReader(QTextStream* in, std::function<void()> beforeWaiting)
+        : m_in(in), m_beforeWaiting(std::move(beforeWaiting))
+    {
+        if (auto* file = in ? qobject_cast<QFile*>(in->device()) : nullptr; file && file->handle() == 0)
+            m_fd = 0;
+    }
+
+    bool next(QString* line)
+    {
+        if (m_fd < 0)
+            return m_in && m_in->readLineInto(line);
+        for (;;) {
+            const qsizetype newline = m_buffer.indexOf('\n', m_start);
+            if (newline >= 0 || m_buffer.size() - m_start >= maxLine ||
+                (m_ended && m_start < m_buffer.size())) {
+                const qsizetype end = newline >= 0 ? newline : std::min(m_buffer.size(), m_start + maxLine);
+                qsizetype length = end - m_start;
+                if (length > 0 && m_buffer[m_start + length - 1] == '\r')
+                    --length;
+                *line = QString::fromUtf8(m_buffer.constData() + m_start, length);
+                m_start = newline >= 0 ? newline + 1 : end;
+                return true;
+            }
+            if (m_ended)
+                return false;
+            m_buffer.remove(0, m_start);
+            m_start = 0;
+            if (m_beforeWaiting)
+                m_beforeWaiting();
+            const qsizetype had = m_buffer.size();
+            m_buffer.resize(had + block);
+            ssize_t got = -1;
+            do
+                got = ::read(m_fd, m_buffer.data() + had, block);
+            while (got < 0 && errno == EINTR);
+            m_buffer.resize(had + std::max<ssize_t>(got, 0));
+            m_ended = got <= 0;
+        }
+    }
+
+private:
+    static constexpr qsizetype block = 64 * 1024;
+    // A longer line is no file name; it is handed on in pieces rather than held whole.
+    static constexpr qsizetype maxLine = 1024 * 1024;
+    QTextStream* m_in;
+    std::function<void()> m_beforeWaiting;
+    int m_fd = -1;
+    QByteArray m_buffer;
+    qsizetype m_start = 0;
+    bool m_ended = false;
+};
+
+// The answers of detect, one per name as it comes: a line of tab-separated columns, or one
+// element of a JSON array (the array's text is that of the whole list at once).
+class DetectWriter
+{
+public:
+    DetectWriter(QTextStream& out, bool json) : m_out(out), m_json(json) {}
+
+    void write(const QString& name, const std::optional<autodetect::EpisodeDetection>& detected,
+               const QString& sortText)
+    {
+        // A name that gives only the day it aired or its title has no season and episode;
+        // absolute numbers have no season.
+        const bool numbered = detected && !detected->episodes.isEmpty();
+        const bool seasoned = numbered && !detected->absolute;
+        if (!m_json) {
+            if (!detected) {
+                m_out << name << u"\tFAILED\t\t\t"_s << sortText << u"\t\n"_s;
+                return;
+            }
+            QStringList episodes;
+            for (int episode : detected->episodes)
+                episodes << QString::number(episode);
+            if (detected->airDate.isValid())
+                episodes << detected->airDate.toString(Qt::ISODate);
+            if (!detected->episodeTitle.isEmpty())
+                episodes << detected->episodeTitle;
+            m_out << name << u'\t' << detected->title << u'\t'
+                  << (seasoned ? QString::number(detected->season) : QString()) << u'\t'
+                  << (numbered ? QString::number(detected->episodes.first()) : QString()) << u'\t' << sortText
+                  << u'\t' << episodes.join(u',') << u'\n';
+            return;
+        }
+        QJsonObject object{{u"name"_s, name}, {u"ok"_s, detected.has_value()}, {u"sorttext"_s, sortText}};
+        object.insert(u"title"_s, detected ? QJsonValue(detected->title) : QJsonValue());
+        object.insert(u"season"_s, seasoned ? QJsonValue(detected->season) : QJsonValue());
+        object.insert(u"episode"_s, numbered ? QJsonValue(detected->episodes.first()) : QJsonValue());
+        QJsonArray list;
+        if (detected) {
+            for (int episode : detected->episodes)
+                list.append(episode);
+        }
+        object.insert(u"episodes"_s, detected ? QJsonValue(list) : QJsonValue());
+        if (detected && detected->airDate.isValid())
+            object.insert(u"airdate"_s, detected->airDate.toString(Qt::ISODate));
+        if (detected && detected->absolute)
+            object.insert(u"absolute"_s, true);
+        if (detected && !detected->episodeTitle.isEmpty())
+            object.insert(u"episodeTitle"_s, detected->episodeTitle);
+        // The element as it stands inside an indented array: each line four spaces further in.
+        QByteArray text = "    " + QJsonDocument(object).toJson(QJsonDocument::Indented).chopped(1);
+        text.replace('\n', "\n    ");
+        m_out << (m_elements++ == 0 ? "[\n" : ",\n") << QString::fromUtf8(text);
+    }
+
+    void finish()
+    {
+        if (m_json)
+            m_out << (m_elements == 0 ? "[\n]\n" : "\n]\n");
+        m_out.flush();
+    }
+
+private:
+    QTextStream& m_out;
+    bool m_json;
+    qsizetype m_elements = 0;
+};
+
 int detect(Context& context)
 {
     const Options options = parseOptions(context.arguments, {u"--json"_s, u"--current-show-only"_s}, {});
     if (!options.error.isEmpty())
         return usageError(context.err, options.error);
     if (options.positional.isEmpty())
-        return usageError(context.err, u"usage: detect NAME..."_s);
+        return usageError(context.err, u"usage: detect NAME... | detect -"_s);
+    const bool fromInput = options.positional.contains(u"-"_s);
+    if (fromInput && options.positional.size() > 1)
+        return usageError(context.err,
+                          u"detect - reads the names from standard input and takes no others."_s);
 
     return withSession(context, [&](app::Session& session) {
         const bool currentShowOnly =
             options.flags.contains(u"--current-show-only"_s) || session.prefs().AutoDetectCurrentShowOnly;
-        QJsonArray json;
-        for (const QString& name : options.positional) {
-            const auto detected =
-                autodetect::detectEpisodes(name, currentShowOnly, session.prefs().AutoDetectExtended);
+        const bool extended = session.prefs().AutoDetectExtended;
+        // Names of words only are split where a show of the cache ends, as AutoDetect does.
+        std::optional<QSet<QString>> known;
+        DetectWriter writer(context.out, options.flags.contains(u"--json"_s));
+        const auto answer = [&](const QString& name) {
+            auto detected = autodetect::detectEpisodes(name, currentShowOnly, extended);
+            if (!detected && extended) {
+                if (!known)
+                    known = autodetect::knownShowNames(session.database(), {});
+                detected = autodetect::detectByKnownShow(name, currentShowOnly, [&](const QString& show) {
+                    return known->contains(autodetect::foldTitle(show));
+                });
+            }
             // A bare name ("Mr.Robot.s01e02") keeps its last part: only a media file's
             // extension is taken off.
             QString clean = name.mid(name.lastIndexOf(u'/') + 1);
             if (renamelist::hasMediaExtension(clean, true))
                 clean.truncate(clean.lastIndexOf(u'.'));
-            const QString sortText = autodetect::makeSortText(clean, currentShowOnly);
-            // A name that gives only the day it aired has no season and episode.
-            const bool numbered = detected && !detected->episodes.isEmpty();
-            QStringList episodes;
-            if (detected) {
-                for (int episode : detected->episodes)
-                    episodes << QString::number(episode);
-                if (detected->airDate.isValid())
-                    episodes << detected->airDate.toString(Qt::ISODate);
-            }
-            if (options.flags.contains(u"--json"_s)) {
-                QJsonObject object{
-                    {u"name"_s, name}, {u"ok"_s, detected.has_value()}, {u"sorttext"_s, sortText}};
-                object.insert(u"title"_s, detected ? QJsonValue(detected->title) : QJsonValue());
-                object.insert(u"season"_s, numbered ? QJsonValue(detected->season) : QJsonValue());
-                object.insert(u"episode"_s, numbered ? QJsonValue(detected->episodes.first()) : QJsonValue());
-                QJsonArray list;
-                if (detected) {
-                    for (int episode : detected->episodes)
-                        list.append(episode);
-                }
-                object.insert(u"episodes"_s, detected ? QJsonValue(list) : QJsonValue());
-                if (detected && detected->airDate.isValid())
-                    object.insert(u"airdate"_s, detected->airDate.toString(Qt::ISODate));
-                json.append(object);
-            } else if (detected) {
-                context.out << name << u'\t' << detected->title << u'\t'
-                            << (numbered ? QString::number(detected->season) : QString()) << u'\t'
-                            << (numbered ? QString::number(detected->episodes.first()) : QString()) << u'\t'
-                            << sortText << u'\t' << episodes.join(u',') << u'\n';
-            } else {
-                context.out << name << u"\tFAILED\t\t\t"_s << sortText << u"\t\n"_s;
-            }
+            writer.write(name, detected, autodetect::makeSortText(clean, currentShowOnly));
+        };
+        if (fromInput) {
+            LineReader input(context.in, [&] { context.out.flush(); });
+            QString name;
+            while (input.next(&name))
+                answer(name);
+        } else {
+            for (const QString& name : options.positional)
+                answer(name);
         }
-        if (options.flags.contains(u"--json"_s))
-            context.out << QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Indented));
-        context.out.flush();
+        writer.finish();
         return int(Success);
     });
 }

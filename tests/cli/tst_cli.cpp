@@ -83,9 +83,9 @@ private:
     std::unique_ptr<test::TempDataFolder> m_folderOwner;
     test::TempDataFolder& folder() { return *m_folderOwner; }
 
-    Result inFolder(const QStringList& arguments)
+    Result inFolder(const QStringList& arguments, const QString& input = {})
     {
-        return runCli(QStringList{u"--data-dir"_s, folder().path()} + arguments);
+        return runCli(QStringList{u"--data-dir"_s, folder().path()} + arguments, nullptr, input);
     }
 
     // A data folder whose preferences move renamed files into TV/, with a cached show of 3,000
@@ -306,6 +306,102 @@ private slots:
         const QJsonObject kaamelott = QJsonDocument::fromJson(multi.out.toUtf8()).array()[0].toObject();
         QCOMPARE(kaamelott.value(u"episode"_s), QJsonValue(44));
         QCOMPARE(kaamelott.value(u"episodes"_s), QJsonValue(QJsonArray{44, 45, 46}));
+    }
+
+    // Names on standard input get the answers they get as arguments, in the same form.
+    void detectReadsNamesFromInput()
+    {
+        const QStringList names = {u"The.Flash.2014.S01E02.720p.mkv"_s, u"nope.mkv"_s,
+                                   u"Wheels.S03E01-04.720p.mkv"_s, u"/in/Show 2 7 2014.avi"_s,
+                                   u"Late Talk - 2019-02-05 - Guest.mp4"_s};
+        for (const QStringList& flags : {QStringList{}, QStringList{u"--json"_s}}) {
+            const Result given = inFolder(QStringList{u"detect"_s} + flags + names);
+            const Result piped = inFolder(QStringList{u"detect"_s} + flags + QStringList{u"-"_s},
+                                          names.join(u"\r\n"_s) + u"\n"_s);
+            QCOMPARE(piped.code, 0);
+            QCOMPARE(piped.out, given.out);
+        }
+        QCOMPARE(inFolder({u"detect"_s, u"-"_s}).out, QString());
+        QCOMPARE(inFolder({u"detect"_s, u"--json"_s, u"-"_s}).out, u"[\n]\n"_s);
+        const Result mixed = inFolder({u"detect"_s, u"-"_s, u"Show.S01E02.mkv"_s}, u"x\n"_s);
+        QCOMPARE(mixed.code, 2);
+        QVERIFY(mixed.out.isEmpty());
+    }
+
+    // Each answer comes as soon as its name is read, long before the input ends.
+    void detectAnswersEachNameAsItComes_data()
+    {
+        QTest::addColumn<bool>("json");
+        QTest::newRow("lines") << false;
+        QTest::newRow("JSON") << true;
+    }
+    void detectAnswersEachNameAsItComes()
+    {
+        QFETCH(bool, json);
+        QProcess cli;
+        cli.start(qEnvironmentVariable("KELVO_CLI"),
+                  QStringList{u"--data-dir"_s, folder().path(), u"detect"_s} +
+                      (json ? QStringList{u"--json"_s, u"-"_s} : QStringList{u"-"_s}));
+        QVERIFY(cli.waitForStarted(30000));
+        QByteArray answers;
+        for (const QByteArray& name :
+             {QByteArray("Night.Shift.S03E04.mkv"), QByteArray("Sky Knights - 12 [720p].mkv")}) {
+            cli.write(name + '\n');
+            while (!answers.contains(name) && cli.waitForReadyRead(30000))
+                answers += cli.readAllStandardOutput();
+            QVERIFY2(answers.contains(name), answers.constData());
+        }
+        cli.closeWriteChannel();
+        QVERIFY(cli.waitForFinished(30000));
+        answers += cli.readAllStandardOutput();
+        QCOMPARE(cli.exitCode(), 0);
+        if (json) {
+            const QJsonArray array = QJsonDocument::fromJson(answers).array();
+            QCOMPARE(array.size(), 2);
+            QCOMPARE(array[1].toObject().value(u"episode"_s), QJsonValue(12));
+        } else {
+            QCOMPARE(answers.count('\n'), 2);
+        }
+    }
+
+    void detectShowsAbsoluteNumbersAndEpisodeTitles()
+    {
+        const QStringList names = {u"detect"_s, u"Sky Knights - 101-104 (2007) [Grp].mkv"_s,
+                                   u"Harbor Lights - The Long Night.mkv"_s,
+                                   u"Harbor.Lights.Pilot.720p.mkv"_s};
+        Result r = inFolder(names);
+        QCOMPARE(
+            r.out,
+            u"Sky Knights - 101-104 (2007) [Grp].mkv\tsky knights\t\t101\t0000000101 0000000104\t"
+            u"101,102,103,104\n"
+            u"Harbor Lights - The Long Night.mkv\tharbor lights\t\t\t0000000000 0000000000\tThe Long Night\n"
+            u"Harbor.Lights.Pilot.720p.mkv\tFAILED\t\t\t0000000000 0000000000\t\n"_s);
+        // With the show in the cache, the name of words only is split where its name ends.
+        {
+            test::RecordingFeedback feedback;
+            auto session = test::startSession(folder(), feedback);
+            QVERIFY(session);
+            QVERIFY(session->database()
+                        .exec(u"INSERT INTO tvshows (providerid, provider, language, name, nameyear)"
+                              u" VALUES (9, 'TVMAZE', 'de', 'Harbor Lights', 'Harbor Lights (2014)')"_s)
+                        .ok());
+        }
+        r = inFolder(QStringList{names[0], u"--json"_s} + names.mid(1));
+        const QJsonArray array = QJsonDocument::fromJson(r.out.toUtf8()).array();
+        QCOMPARE(array.size(), 3);
+        const QJsonObject absolute = array[0].toObject();
+        QCOMPARE(absolute.value(u"absolute"_s), QJsonValue(true));
+        QVERIFY(absolute.value(u"season"_s).isNull());
+        QCOMPARE(absolute.value(u"episodes"_s), QJsonValue(QJsonArray{101, 102, 103, 104}));
+        QVERIFY(!absolute.contains(u"episodeTitle"_s));
+        for (const int i : {1, 2}) {
+            const QJsonObject titled = array[i].toObject();
+            QCOMPARE(titled.value(u"ok"_s), QJsonValue(true));
+            QCOMPARE(titled.value(u"title"_s), QJsonValue(u"harbor lights"_s));
+            QCOMPARE(titled.value(u"episodeTitle"_s), QJsonValue(i == 1 ? u"The Long Night"_s : u"Pilot"_s));
+            QVERIFY(titled.value(u"season"_s).isNull());
+            QVERIFY(!titled.contains(u"absolute"_s));
+        }
     }
 
     void formatBuildsNames_data()

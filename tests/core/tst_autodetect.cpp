@@ -343,6 +343,112 @@ VALUES (9, 3, 'en', 'TVMAZE', 1, 1, 'Pilot TVMAZE'),
         QVERIFY(note(u"Silicon.Valley.S01E08E09"_s).contains(u"EPISODE MISSING"_s));
     }
 
+    // A name without numbers pairs with the one episode whose title it gives; the show is
+    // written before " - ", or is a cached show the name begins with.
+    void titleNamesPairByEpisodeTitle()
+    {
+        cacheSiliconValley();
+        QVERIFY(import({u"Silicon Valley - The Cap Table.mkv"_s,
+                        u"Silicon.Valley.Articles.of.Incorporation.720p.HDTV.mkv"_s,
+                        u"[Grp] Silicon Valley - Minimum Viable Products [1080p].mkv"_s})
+                    .imported);
+        QCOMPARE(outcome(),
+                 (QStringList{
+                     u"[Grp] Silicon Valley - Minimum Viable Products [1080p] => Silicon Valley (2014) "
+                     u"- 01x01 - Minimum Viable Product"_s,
+                     u"Silicon Valley - The Cap Table => Silicon Valley (2014) - 01x02 - The Cap Table"_s,
+                     u"Silicon.Valley.Articles.of.Incorporation.720p.HDTV => Silicon Valley (2014) - 01x03 "
+                     u"- Articles of Incorporation"_s}));
+        const QString log = m_list->autoDetectLog().join(u'\n');
+        QVERIFY2(log.contains(u"TITLE MATCH - 'The Cap Table' paired by title with Season 1, Episode 2 "
+                              u"'The Cap Table'"_s),
+                 qPrintable(log));
+        QVERIFY(log.contains(u"DETECTION : Possible TV Show and Episode Title Detected\n  Show    : "
+                             u"silicon valley\n  Title   : Articles of Incorporation"_s));
+        QVERIFY(note(u"Silicon Valley - The Cap Table"_s).contains(u"    Title : 'The Cap Table'"_s));
+        QVERIFY(m_f->mock.requests().isEmpty());
+
+        // Switched off, such names are not read.
+        QVERIFY(m_list->clearAll().ok());
+        prefs().AutoDetectExtended = false;
+        QVERIFY(import({u"Silicon Valley - The Cap Table.mkv"_s}).imported);
+        QCOMPARE(outcome(), QStringList{u"Silicon Valley - The Cap Table => -"_s});
+        QVERIFY(note(u"Silicon Valley - The Cap Table"_s)
+                    .contains(u"ERROR - AutoDetect could not determine Show, Season, or Episode"_s));
+    }
+
+    // A name of words only is split at a show of the cache as it is at that moment; within the
+    // chosen show the whole name may be the title.
+    void wordsOnlyNamesFollowTheCache()
+    {
+        QVERIFY(import({u"Silicon.Valley.Sand.Hill.Shuffle.HDTV.mkv"_s}).imported);
+        QCOMPARE(outcome(), QStringList{u"Silicon.Valley.Sand.Hill.Shuffle.HDTV => -"_s});
+        cacheSiliconValley();
+        QVERIFY(import({u"Silicon.Valley.Bad.Money.HDTV.mkv"_s}).imported);
+        QCOMPARE(outcome().first(),
+                 u"Silicon.Valley.Bad.Money.HDTV => Silicon Valley (2014) - 02x03 - Bad Money"_s);
+
+        QVERIFY(m_list->clearAll().ok());
+        prefs().AutoDetectCurrentShowOnly = true;
+        m_list->context().currentShow = providers::makeLongShowId(143, providers::Provider::TVMaze);
+        QVERIFY(import({u"the cap table.mkv"_s}).imported);
+        QCOMPARE(outcome(), QStringList{u"the cap table => Silicon Valley (2014) - 01x02 - The Cap Table"_s});
+        QVERIFY(m_f->mock.requests().isEmpty());
+    }
+
+    // Which episode is meant must be clear: a tie or a weak match is said and left unpaired.
+    void unclearTitlesStayUnpaired()
+    {
+        QVERIFY(db().execScript(uR"sql(
+INSERT INTO tvshows (providerid, provider, language, name, nameyear, firstairedyear, lastupdated_local,
+                     lastupdated_episodes)
+VALUES (7, 'TVMAZE', 'en', 'Garden Club', 'Garden Club (2010)', '2010', date('now'), date('now'));
+INSERT INTO episodes (providerepisodeid, providerid, language, provider, airseason, airepisode,
+                      airepisode_float, title)
+VALUES (1, 7, 'en', 'TVMAZE', 0, 1, 1, 'Pilot'),
+       (2, 7, 'en', 'TVMAZE', 1, 1, 1, 'Pilot'),
+       (3, 7, 'en', 'TVMAZE', 1, 2, 2, 'The Long Night'),
+       (4, 7, 'en', 'TVMAZE', 1, 3, 3, 'Homecoming');
+)sql"_s)
+                    .ok());
+        QVERIFY(import({u"Garden Club - Pilot.mkv"_s, u"Garden Club - The Homecoming Party.mkv"_s,
+                        u"Garden Club - The Long Nights.mkv"_s})
+                    .imported);
+        QCOMPARE(outcome(),
+                 (QStringList{u"Garden Club - The Long Nights => Garden Club (2010) - 01x02 - The "
+                              u"Long Night"_s,
+                              u"Garden Club - Pilot => -"_s, u"Garden Club - The Homecoming Party => -"_s}));
+        QVERIFY2(
+            note(u"Garden Club - Pilot"_s)
+                .contains(u"TITLE TIE - Found show, but 2 episodes match the title 'Pilot' about equally "
+                          u"well; not paired"_s),
+            qPrintable(note(u"Garden Club - Pilot"_s)));
+        QVERIFY(
+            note(u"Garden Club - The Homecoming Party"_s)
+                .contains(
+                    u"TITLE WEAK - Found show, but no episode title matches 'The Homecoming Party' closely "
+                    u"enough (closest: Season 1, Episode 3 'Homecoming'); not paired"_s));
+        const QString log = m_list->autoDetectLog().join(u'\n');
+        QVERIFY2(
+            log.contains(u"FAIL - Not paired by title, a tie: 2 episodes match 'Pilot' about equally well"
+                         u" (Season 0, Episode 1 'Pilot'; Season 1, Episode 1 'Pilot')"_s),
+            qPrintable(log));
+    }
+
+    // Absolute numbers count the regular episodes over all seasons.
+    void absoluteNumbersPairThroughContinuousNumbering()
+    {
+        cacheSiliconValley();
+        QVERIFY(import({u"[Grp] Silicon Valley - 08-10 [720p].mkv"_s}).imported);
+        QCOMPARE(outcome(), QStringList{u"[Grp] Silicon Valley - 08-10 [720p] => Silicon Valley (2014) - "
+                                        u"01x08x01x02 - Optimal Tip-to-Tip Efficiency"_s});
+        const QString log = m_list->autoDetectLog().join(u'\n');
+        QVERIFY2(log.contains(u"ABSOLUTE - Episode 9 is Season 2, Episode 1 (continuous numbering)"_s),
+                 qPrintable(log));
+        QVERIFY(note(u"[Grp] Silicon Valley - 08-10 [720p]"_s).contains(u"    Absolute : 8, 9, 10"_s));
+        QCOMPARE(column(db(), u"SELECT count(*) FROM rename_linked"_s), QStringList{u"2"_s});
+    }
+
     void currentShowOnlyNeedsNoTitle()
     {
         cacheSiliconValley();

@@ -50,6 +50,32 @@ private slots:
         QTest::newRow("plain: title from the folders")
             << u"/tv/Little Bears/Season 2/S02E06 - Picnic.mp4"_s << u"little bears"_s << 2 << Episodes{6};
 
+        // Ranges hold every episode in between; a range of more than 50 episodes is none.
+        QTest::newRow("range: marker again after a dash")
+            << u"Harbor.Lights.S01E01-S01E04.720p.mkv"_s << u"harbor lights"_s << 1 << Episodes{1, 2, 3, 4};
+        QTest::newRow("range: dash E")
+            << u"Harbor Lights S01E01-E04 Pilot.mkv"_s << u"harbor lights"_s << 1 << Episodes{1, 2, 3, 4};
+        QTest::newRow("range: 1x01-1x04")
+            << u"harbor.lights.1x01-1x04.avi"_s << u"harbor lights"_s << 1 << Episodes{1, 2, 3, 4};
+        QTest::newRow("range: episodes after a season word")
+            << u"Harbor Lights Season 2 Episodes 1-12.mkv"_s << u"harbor lights"_s << 2
+            << Episodes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+        QTest::newRow("range: second number after a dot")
+            << u"Harbor.Lights.S03E21.22.HDTV.mkv"_s << u"harbor lights"_s << 3 << Episodes{21, 22};
+        QTest::newRow("range: a far number after a dot is no episode")
+            << u"Harbor.Lights.S03E05.24.HDTV.mkv"_s << u"harbor lights"_s << 3 << Episodes{5};
+        QTest::newRow("range: 50 episodes")
+            << u"Harbor.Lights.S01E01-E50.mkv"_s << u"harbor lights"_s << 1 << [] {
+                   Episodes all;
+                   for (int e = 1; e <= 50; ++e)
+                       all << e;
+                   return all;
+               }();
+        QTest::newRow("range: 51 episodes are none")
+            << u"Harbor.Lights.S01E01-E51.mkv"_s << u"harbor lights"_s << 1 << Episodes{1};
+        QTest::newRow("range: repeated marker far off is none")
+            << u"Harbor.Lights.S01E01-S01E60.mkv"_s << u"harbor lights"_s << 1 << Episodes{1};
+
         // A separator or longer word between the numbers.
         QTest::newRow("loose: dotted")
             << u"Night.Shift.S03.E04.mkv"_s << u"night shift"_s << 3 << Episodes{4};
@@ -121,6 +147,45 @@ private slots:
         QTest::newRow("fansub: version")
             << u"[Grp] Sky Knights - 07v2 [720p][ABCD1234].mkv"_s << u"sky knights"_s << 1 << Episodes{7};
 
+        // Seasons written the anime way, before " - " and the episode.
+        QTest::newRow("anime season: one digit")
+            << u"Sky Knights 2 - 11 [1080p].mkv"_s << u"sky knights"_s << 2 << Episodes{11};
+        QTest::newRow("anime season: 2nd Season")
+            << u"[Grp] Sky Knights 2nd Season - 12 [720p].mkv"_s << u"sky knights"_s << 2 << Episodes{12};
+        QTest::newRow("anime season: in brackets with a part")
+            << u"Sky Knights (Season 4 Part 1) - 03 [1080p].mkv"_s << u"sky knights"_s << 4 << Episodes{3};
+        QTest::newRow("anime season: a range")
+            << u"Sky Knights 3rd Season - 01-02 [720p].mkv"_s << u"sky knights"_s << 3 << Episodes{1, 2};
+        QTest::newRow("anime season: a year in brackets is no season")
+            << u"Sky Knights (2019) - 05 [720p].mkv"_s << u"sky knights (2019)"_s << 1 << Episodes{5};
+        QTest::newRow("anime season: series and part")
+            << u"Deep Oceans Series 2 Part 11.mkv"_s << u"deep oceans"_s << 2 << Episodes{11};
+
+        // Season and episode in brackets, or run together after the S.
+        QTest::newRow("bracketed: dot")
+            << u"Garden Club - [01.05].avi"_s << u"garden club"_s << 1 << Episodes{5};
+        QTest::newRow("bracketed: x")
+            << u"Garden Club - [02x07].avi"_s << u"garden club"_s << 2 << Episodes{7};
+        QTest::newRow("run together")
+            << u"Garden.Club.S0201.720p.mkv"_s << u"garden club"_s << 2 << Episodes{1};
+
+        // What a download put behind the media extension has no episode numbers.
+        QTest::newRow("after the extension: par2")
+            << u"Night.Shift.S02E20.Rounds.720p.mkv.par2"_s << u"night shift"_s << 2 << Episodes{20};
+        QTest::newRow("after the extension: volume of a par2 set")
+            << u"Sky Knights - 12.mkv.vol003+04.PAR2"_s << u"sky knights"_s << 1 << Episodes{12};
+        QTest::newRow("after the extension: part counter")
+            << u"Sky Knights - 12.mkv.001"_s << u"sky knights"_s << 1 << Episodes{12};
+
+        // Folders give what the file lacks.
+        QTest::newRow("folder: season of a dashed number")
+            << u"/TV/Night Shift/Season 03/Night Shift - 01 - Rounds.mkv"_s << u"night shift"_s << 3
+            << Episodes{1};
+        QTest::newRow("folder: title of a bare marker")
+            << u"/TV/Night Shift/s01e01.mkv"_s << u"night shift"_s << 1 << Episodes{1};
+        QTest::newRow("folder: title of a bracketed marker")
+            << u"/TV/Night Shift/[01x01].avi"_s << u"night shift"_s << 1 << Episodes{1};
+
         // Unreadable file names in readable release folders.
         QTest::newRow("folder: hash")
             << u"Harbor.Lights.S04E02.1080p.WEB-GRP/3f9a0c1d2b4e5f60718293a4b5c6d7e8.mkv"_s
@@ -149,6 +214,107 @@ private slots:
         QCOMPARE(detected->season, season);
         QCOMPARE(detected->episodes, episodes);
         QVERIFY(!detected->airDate.isValid());
+        QVERIFY(!detected->absolute);
+        QCOMPARE(detected->episodeTitle, QString());
+    }
+
+    // Without a season, numbers after " - " count over the whole show.
+    void readsAbsoluteNumbers_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("season");
+        QTest::addColumn<bool>("absolute");
+        QTest::addColumn<Episodes>("episodes");
+        QTest::newRow("range with a year and a group")
+            << u"Sky Knights - 101-104 (2007) [Grp].mkv"_s << u"sky knights"_s << 0 << true
+            << Episodes{101, 102, 103, 104};
+        QTest::newRow("two digits") << u"[Grp] Sky Knights - 12-13 [720p].mkv"_s << u"sky knights"_s << 0
+                                    << true << Episodes{12, 13};
+        QTest::newRow("a season folder makes them that season's")
+            << u"/anime/Sky Knights/Season 2/Sky Knights - 03-04 [720p].mkv"_s << u"sky knights"_s << 2
+            << false << Episodes{3, 4};
+    }
+    void readsAbsoluteNumbers()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, title);
+        QFETCH(int, season);
+        QFETCH(bool, absolute);
+        QFETCH(Episodes, episodes);
+        const auto detected = detectEpisodes(name, false, true);
+        QVERIFY(detected);
+        QCOMPARE(detected->title, title);
+        QCOMPARE(detected->season, season);
+        QCOMPARE(detected->absolute, absolute);
+        QCOMPARE(detected->episodes, episodes);
+    }
+
+    void readsEpisodeTitles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("episodeTitle");
+        QTest::newRow("show - title")
+            << u"Harbor Lights - The Long Night.mkv"_s << u"harbor lights"_s << u"The Long Night"_s;
+        QTest::newRow("group and tags around it") << u"[Grp] Harbor Lights - The Long Night [1080p].mkv"_s
+                                                  << u"harbor lights"_s << u"The Long Night"_s;
+        QTest::newRow("release name with dots") << u"Harbor.Lights.-.The.Long.Night.720p.HDTV.x264.mkv"_s
+                                                << u"harbor lights"_s << u"The Long Night"_s;
+        QTest::newRow("dots in a spaced title stay") << u"Harbor Lights (2014) - Mr. Smith Returns.avi"_s
+                                                     << u"harbor lights (2014)"_s << u"Mr. Smith Returns"_s;
+    }
+    void readsEpisodeTitles()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, title);
+        QFETCH(QString, episodeTitle);
+        const auto detected = detectEpisodes(name, false, true);
+        QVERIFY(detected);
+        QCOMPARE(detected->title, title);
+        QCOMPARE(detected->episodeTitle, episodeTitle);
+        QVERIFY(detected->episodes.isEmpty());
+        QVERIFY(!detected->airDate.isValid());
+        QVERIFY(!detectEpisodes(name, false, false));
+    }
+
+    // Without " - " only a known show tells where the episode title begins.
+    void splitsAtAKnownShow_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("currentShowOnly");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("episodeTitle");
+        QTest::newRow("longest known show")
+            << u"Harbor.Lights.Pilot.720p.mkv"_s << false << u"harbor lights"_s << u"Pilot"_s;
+        QTest::newRow("year of the show") << u"Harbor.Lights.2014.The.Storm.HDTV.mkv"_s << false
+                                          << u"harbor lights (2014)"_s << u"The Storm"_s;
+        QTest::newRow("unknown show") << u"Deep.Oceans.Pilot.720p.mkv"_s << false << QString() << QString();
+        QTest::newRow("unknown show within the current show")
+            << u"Deep.Oceans.Pilot.720p.mkv"_s << true << QString() << u"Deep Oceans Pilot"_s;
+        QTest::newRow("nothing after the show")
+            << u"Harbor.Lights.720p.mkv"_s << false << QString() << QString();
+        QTest::newRow("a season pack is no title")
+            << u"Harbor.Lights.S01.x264.mkv"_s << false << QString() << QString();
+        QTest::newRow("numbers are read as numbers")
+            << u"Harbor.Lights.S01E02.Pilot.mkv"_s << false << QString() << QString();
+    }
+    void splitsAtAKnownShow()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, currentShowOnly);
+        QFETCH(QString, title);
+        QFETCH(QString, episodeTitle);
+        const QStringList known = {u"harbor"_s, u"harbor lights"_s, u"harbor lights 2014"_s};
+        const auto detected = detectByKnownShow(name, currentShowOnly, [&](const QString& show) {
+            return known.contains(QString(show).remove(u'(').remove(u')'));
+        });
+        QCOMPARE(detected.has_value(), !episodeTitle.isEmpty());
+        if (detected) {
+            QCOMPARE(detected->title, title);
+            QCOMPARE(detected->episodeTitle, episodeTitle);
+            QVERIFY(detected->episodes.isEmpty());
+        }
     }
 
     void readsAirDates_data()
@@ -190,6 +356,10 @@ private slots:
         QTest::newRow("hash without a folder") << u"c48db7d2aeb040e8a920a9fd6effcbf4.mkv"_s;
         QTest::newRow("episode without a season folder") << u"/tv/Garden Club/Episode 7 - Roses.avi"_s;
         QTest::newRow("numbers only, no title") << u"/S02E06.mkv"_s;
+        QTest::newRow("a collection folder names no show") << u"/home/me/Videos/S02E06.mkv"_s;
+        QTest::newRow("sound channels in brackets") << u"Garden Club [5.1].mkv"_s;
+        QTest::newRow("years after a dash are no range") << u"Docs - 2010-2014 [Box].mkv"_s;
+        QTest::newRow("a dash before a season and episode word") << u"Garden Club - Season 1 Episode.avi"_s;
     }
     void readsNothingWhereNothingIsSure()
     {

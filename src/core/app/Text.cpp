@@ -1,12 +1,19 @@
 #include "Text.h"
 
+#include <algorithm>
+
 namespace kelvo::app {
 
 QString asciiLower(QString text)
 {
-    for (QChar& c : text)
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + 32);
+    // Most texts are lower case already: they stay shared, without a copy.
+    const auto isUpper = [](QChar c) { return c >= u'A' && c <= u'Z'; };
+    const qsizetype first = std::find_if(text.cbegin(), text.cend(), isUpper) - text.cbegin();
+    if (first == text.size())
+        return text;
+    for (qsizetype i = first; i < text.size(); ++i)
+        if (isUpper(text[i]))
+            text[i] = QChar(text[i].unicode() + 32);
     return text;
 }
 
@@ -38,9 +45,12 @@ QString replaceAll(const QString& text, const QRegularExpression& pattern, const
 {
     if (!pattern.isValid())
         return text;
+    auto it = pattern.globalMatch(text);
+    if (!it.hasNext())
+        return text; // most texts have nothing to replace: no copy then
     QString result;
     qsizetype last = 0;
-    for (auto it = pattern.globalMatch(text); it.hasNext();) {
+    while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
         result += QStringView(text).mid(last, match.capturedStart() - last);
         result += replacement;

@@ -2,6 +2,7 @@
 
 #include "ExtendedAnalysis.h"
 #include "FilenameAnalysis.h"
+#include "TitleMatch.h"
 #include "app/Feedback.h"
 #include "app/Text.h"
 #include "catalogue/ShowCache.h"
@@ -297,15 +298,55 @@ ShowMatch AutoDetect::matchShow(const QString& title, bool online, qint64 fileId
     return match;
 }
 
+QSet<QString> knownShowNames(const db::Database& db, const QString& language)
+{
+    QSet<QString> names;
+    db::Statement shows = db.prepare(u"SELECT ifnull(name, ''), ifnull(nameyear, '') FROM tvshows"
+                                     u" WHERE :language = '' OR language = :language"_s);
+    shows.bind(":language", language);
+    while (shows.next()) {
+        names.insert(foldTitle(shows.text(0)));
+        names.insert(foldTitle(shows.text(1)));
+    }
+    db::Statement links = db.prepare(u"SELECT detectedshowtitle FROM autodetect_links"_s);
+    while (links.next())
+        names.insert(foldTitle(links.text(0)));
+    names.remove(QString());
+    return names;
+}
+
+const QSet<QString>& AutoDetect::cachedShowNames(const QString& language)
+{
+    // Read again only when shows or links came or went: a batch of names without numbers
+    // would otherwise fold every cached name once per file.
+    db::Statement& state = statement(
+        u"SELECT (SELECT count(*) || ':' || ifnull(max(rowid), 0) FROM tvshows WHERE language = :language)"
+        u" || '/' || (SELECT count(*) || ':' || ifnull(max(rowid), 0) FROM autodetect_links)"_s);
+    state.bind(":language", language);
+    const QString key = language + u'/' + (state.next() ? state.text(0) : QString());
+    state.reset();
+    if (key != m_showNamesKey) {
+        m_showNames = knownShowNames(m_db, language);
+        m_showNamesKey = key;
+    }
+    return m_showNames;
+}
+
 void AutoDetect::autoDetectFile(const QString& path, qint64 fileId)
 {
     if (path.isEmpty())
         return;
     const bool currentShowOnly = m_prefs.AutoDetectCurrentShowOnly;
+    const QString language = m_list.context().language;
     std::optional<EpisodeDetection> detected =
         detectEpisodes(path, currentShowOnly, m_prefs.AutoDetectExtended);
+    // A name of words only is split where a show the user has met ends.
+    if (!detected && m_prefs.AutoDetectExtended) {
+        const QSet<QString>& known = cachedShowNames(language);
+        detected = detectByKnownShow(path, currentShowOnly,
+                                     [&](const QString& show) { return known.contains(foldTitle(show)); });
+    }
     std::optional<ShowMatch> fixed;
-    const QString language = m_list.context().language;
     if (detected && currentShowOnly) {
         const auto current = providers::splitLongShowId(m_list.context().currentShow);
         if (!current) {
@@ -335,15 +376,27 @@ void AutoDetect::autoDetectFile(const QString& path, qint64 fileId)
         note(fileId, u"ERROR - AutoDetect could not determine Show, Season, or Episode"_s);
         return;
     }
-    const bool byDate = detected->episodes.isEmpty();
+    const bool byTitle = !detected->episodeTitle.isEmpty();
+    const bool byDate = detected->episodes.isEmpty() && !byTitle;
+    const bool absolute = detected->absolute;
     QStringList episodeList;
     for (int episode : detected->episodes)
         episodeList << QString::number(episode);
-    if (byDate) {
+    if (byTitle) {
+        log(u"DETECTION : Possible TV Show and Episode Title Detected\n  Show    : "_s + detected->title +
+            u"\n  Title   : "_s + detected->episodeTitle);
+        note(fileId, u"DETECTION:\n    Show : '"_s + detected->title + u"'\n    Title : '"_s +
+                         detected->episodeTitle + u'\'');
+    } else if (byDate) {
         const QString aired = detected->airDate.toString(Qt::ISODate);
         log(u"DETECTION : Possible TV Show and Air Date Detected\n  Show    : "_s + detected->title +
             u"\n  Aired   : "_s + aired);
         note(fileId, u"DETECTION:\n    Show : '"_s + detected->title + u"'\n    Aired : "_s + aired);
+    } else if (absolute) {
+        log(u"DETECTION : Possible TV Show and Absolute Episode Numbers Detected\n  Show    : "_s +
+            detected->title + u"\n  Absolute: "_s + episodeList.join(u", "_s));
+        note(fileId, u"DETECTION:\n    Show : '"_s + detected->title + u"'\n    Absolute : "_s +
+                         episodeList.join(u", "_s));
     } else {
         log(u"DETECTION : Possible TV Show, Season and Episode Detected\n  Show    : "_s + detected->title +
             u"\n  Season  : "_s + QString::number(detected->season) + u"\n  Episode : "_s +
@@ -385,94 +438,83 @@ void AutoDetect::autoDetectFile(const QString& path, qint64 fileId)
         fetch(show, providers::FetchPart::ShowAndEpisodes);
     }
 
-    // The episodes of the file, by aired numbers, or the first one aired on its date (a regular
-    // episode before a special of the same day). Empty while one of them is not cached.
-    const auto lookup = [&]() -> QList<qint64> {
-        QList<qint64> ids;
-        if (byDate) {
-            db::Statement& aired = statement(
-                u"SELECT episodeid, airseason, airepisode FROM episodes WHERE provider = :provider AND "
-                u"providerid = :id AND language = :language AND firstaired = :date"
-                u" ORDER BY airseason = 0, airseason, airepisode LIMIT 1"_s);
-            aired.bind(":provider", show.provider)
-                .bind(":id", show.providerId)
-                .bind(":language", language)
-                .bind(":date", detected->airDate.toString(Qt::ISODate));
-            if (aired.next()) {
-                ids << aired.int64(0);
-                detected->season = aired.integer(1);
-                detected->episodes = {aired.integer(2)};
-            }
-            aired.reset();
-            return ids;
-        }
-        db::Statement& episode = statement(u"SELECT episodeid FROM episodes WHERE provider = :provider AND "
-                                           u"providerid = :id AND language = :language"
-                                           u" AND airseason = :season AND airepisode = :episode LIMIT 1"_s);
-        for (int number : detected->episodes) {
-            episode.bind(":provider", show.provider)
-                .bind(":id", show.providerId)
-                .bind(":language", language)
-                .bind(":season", detected->season)
-                .bind(":episode", number);
-            const bool found = episode.next();
-            if (found)
-                ids << episode.int64(0);
-            episode.reset();
-            if (!found)
-                return {};
-        }
-        return ids;
+    const Lookup lookup{show.provider, show.providerId, language};
+    // Why a title name found no episode: a tie or a weak match, said once the lookup is final.
+    TitleOutcome titleOutcome;
+    const auto find = [&]() -> QList<PairedEpisode> {
+        if (byTitle)
+            return episodeByTitle(lookup, detected->episodeTitle, &titleOutcome);
+        if (byDate)
+            return episodeByDate(lookup, detected->airDate);
+        if (absolute)
+            return episodesByAbsoluteNumber(lookup, detected->episodes);
+        return episodesByNumber(lookup, detected->season, detected->episodes);
     };
-    QList<qint64> episodeIds = lookup();
-    if (episodeIds.isEmpty()) {
+    QList<PairedEpisode> episodes = find();
+    if (episodes.isEmpty()) {
         log(u"OHOH - Unable to find particular Season/Episode for this Show - Trying to update local info"_s);
         fetch(show,
               showCached(show) ? providers::FetchPart::Episodes : providers::FetchPart::ShowAndEpisodes);
-        episodeIds = lookup();
+        episodes = find();
     }
-    const auto numbersOf = [&](int episode) -> QString {
-        return u"(Season "_s + QString::number(detected->season) + u", Episode "_s +
-               QString::number(episode) + u')';
+    const auto numbersOf = [](const PairedEpisode& episode) -> QString {
+        return u"(Season "_s + QString::number(episode.season) + u", Episode "_s +
+               QString::number(episode.episode) + u')';
     };
-    const QString numbers = byDate && episodeIds.isEmpty()
-                                ? QString(u"(Aired "_s + detected->airDate.toString(Qt::ISODate) + u')')
-                                : numbersOf(detected->episodes.first());
-    if (episodeIds.isEmpty()) {
+    if (episodes.isEmpty()) {
+        QString numbers;
+        if (byTitle)
+            numbers = u"(Title '"_s + detected->episodeTitle + u"')"_s;
+        else if (byDate)
+            numbers = u"(Aired "_s + detected->airDate.toString(Qt::ISODate) + u')';
+        else if (absolute)
+            numbers = u"(Absolute Episode "_s + episodeList.join(u", "_s) + u')';
+        else
+            numbers = numbersOf({0, detected->season, detected->episodes.first()});
+        if (!titleOutcome.log.isEmpty()) {
+            log(titleOutcome.log);
+            note(fileId, titleOutcome.note);
+            return;
+        }
         log(u"FAIL - After update, still unable to find particular Season/Episode for this Show"_s);
         note(fileId,
              u"EPISODE MISSING - Found show, but we could not find this particular episode "_s + numbers);
         return;
     }
-    const std::optional<qint64> episodeId = episodeIds.first();
-    for (qsizetype i = 0; i < episodeIds.size(); ++i) {
-        const renamelist::DuplicateCount count = m_list.countEpisodeInList(episodeIds[i]);
+    for (const PairedEpisode& episode : std::as_const(episodes)) {
+        const renamelist::DuplicateCount count = m_list.countEpisodeInList(episode.id);
         if (count.direct > 0 || count.linked > 0) {
             const QString merged = count.linked > 0 ? u" (merged to another episode)"_s : QString();
             log(u"FAIL - DUPLICATE EPISODE - This episode is already in the \"Selected Episodes\" list"_s +
                 merged);
-            note(fileId, u"DUPLICATE - This episode "_s + numbersOf(detected->episodes[i]) +
-                             u" is already in your list"_s + merged);
+            note(fileId, u"DUPLICATE - This episode "_s + numbersOf(episode) + u" is already in your list"_s +
+                             merged);
             return;
         }
     }
+    const qint64 episodeId = episodes.first().id;
     const naming::EpisodeOrder order = m_list.context().order;
     const QString name =
-        m_list.names().buildNewName(m_prefs.FileNameFormatString, *episodeId, false, order, false, false);
+        m_list.names().buildNewName(m_prefs.FileNameFormatString, episodeId, false, order, false, false);
     // A pair is only made when it can be named: the file would otherwise be renamed to the
     // failure text or to a name without its show.
     if (name == QString::fromLatin1(naming::nameBuildingFailed)) {
         log(u"FAIL - Unable to build the new name of this episode (no show information in language "_s +
             language + u')');
-        note(fileId, u"ERROR - The new name of this episode could not be built "_s + numbers);
+        note(fileId,
+             u"ERROR - The new name of this episode could not be built "_s + numbersOf(episodes.first()));
         return;
     }
     db::Statement& pair = statement(u"UPDATE rename_episodes SET fileid = :file WHERE episodeid = :id"_s);
-    db::Status added = m_list.addEpisodeToList(*episodeId, order, {}, name);
+    db::Status added = m_list.addEpisodeToList(episodeId, order, {}, name);
     if (added)
-        added = pair.bind(":file", fileId).bind(":id", *episodeId).run();
-    if (added && episodeIds.size() > 1)
-        added = mergeInto(*episodeId, episodeIds.mid(1), order);
+        added = pair.bind(":file", fileId).bind(":id", episodeId).run();
+    if (added && episodes.size() > 1) {
+        QList<qint64> others;
+        for (qsizetype i = 1; i < episodes.size(); ++i)
+            others << episodes[i].id;
+        added = mergeInto(episodeId, others, order);
+    }
     if (!added) {
         log(u">> FAIL -- "_s + added.message());
         note(fileId, u"ERROR - The episode could not be added to the list: "_s + added.message());
@@ -483,7 +525,7 @@ void AutoDetect::autoDetectFile(const QString& path, qint64 fileId)
         u" LEFT JOIN tvshows t ON t.provider = e.provider AND t.providerid = e.providerid AND t.language = "
         u"e.language"
         u" WHERE e.episodeid = :id"_s);
-    details.bind(":id", *episodeId);
+    details.bind(":id", episodeId);
     if (details.next()) {
         m_list.noteFile(fileId,
                         u"\nEPISODE DETAILS:\n     Show: '"_s + details.text(0) + u"'\n     Title: '"_s +
@@ -494,6 +536,126 @@ void AutoDetect::autoDetectFile(const QString& path, qint64 fileId)
     }
     details.reset();
     log(u">> SUCCESS -- Episode added and linked to file"_s);
+}
+
+QList<AutoDetect::PairedEpisode> AutoDetect::episodesByNumber(const Lookup& lookup, int season,
+                                                              const QList<int>& numbers)
+{
+    // Aired numbers, whatever order the lists show. Empty while one of them is not cached.
+    db::Statement& episode = statement(u"SELECT episodeid FROM episodes WHERE provider = :provider AND "
+                                       u"providerid = :id AND language = :language"
+                                       u" AND airseason = :season AND airepisode = :episode LIMIT 1"_s);
+    QList<PairedEpisode> found;
+    for (int number : numbers) {
+        episode.bind(":provider", lookup.provider)
+            .bind(":id", lookup.providerId)
+            .bind(":language", lookup.language)
+            .bind(":season", season)
+            .bind(":episode", number);
+        const bool exists = episode.next();
+        if (exists)
+            found.append({episode.int64(0), season, number});
+        episode.reset();
+        if (!exists)
+            return {};
+    }
+    return found;
+}
+
+QList<AutoDetect::PairedEpisode> AutoDetect::episodesByAbsoluteNumber(const Lookup& lookup,
+                                                                      const QList<int>& numbers)
+{
+    // The continuous number: the place among the regular episodes of all seasons, counted the
+    // way the catalogue's renumbering counts them, whether or not that has run since the fetch.
+    db::Statement& episode =
+        statement(u"SELECT episodeid, airseason, airepisode FROM episodes WHERE provider = :provider AND"
+                  u" providerid = :id AND language = :language AND airseason <> 0"
+                  u" ORDER BY airseason, airepisode_float, episodeid LIMIT 1 OFFSET :offset"_s);
+    QList<PairedEpisode> found;
+    for (int number : numbers) {
+        episode.bind(":provider", lookup.provider)
+            .bind(":id", lookup.providerId)
+            .bind(":language", lookup.language)
+            .bind(":offset", number - 1);
+        const bool exists = number > 0 && episode.next();
+        if (exists) {
+            found.append({episode.int64(0), episode.integer(1), episode.integer(2)});
+            log(u"ABSOLUTE - Episode "_s + QString::number(number) + u" is Season "_s +
+                QString::number(found.last().season) + u", Episode "_s +
+                QString::number(found.last().episode) + u" (continuous numbering)"_s);
+        }
+        episode.reset();
+        if (!exists)
+            return {};
+    }
+    return found;
+}
+
+QList<AutoDetect::PairedEpisode> AutoDetect::episodeByDate(const Lookup& lookup, const QDate& date)
+{
+    // The first one aired on the day: a regular episode before a special of the same day.
+    db::Statement& aired =
+        statement(u"SELECT episodeid, airseason, airepisode FROM episodes WHERE provider = :provider AND "
+                  u"providerid = :id AND language = :language AND firstaired = :date"
+                  u" ORDER BY airseason = 0, airseason, airepisode LIMIT 1"_s);
+    aired.bind(":provider", lookup.provider)
+        .bind(":id", lookup.providerId)
+        .bind(":language", lookup.language)
+        .bind(":date", date.toString(Qt::ISODate));
+    QList<PairedEpisode> found;
+    if (aired.next())
+        found.append({aired.int64(0), aired.integer(1), aired.integer(2)});
+    aired.reset();
+    return found;
+}
+
+QList<AutoDetect::PairedEpisode> AutoDetect::episodeByTitle(const Lookup& lookup, const QString& title,
+                                                            TitleOutcome* outcome)
+{
+    db::Statement& all = statement(
+        u"SELECT episodeid, airseason, airepisode, ifnull(title, '') FROM episodes WHERE provider = :provider"
+        u" AND providerid = :id AND language = :language ORDER BY airseason, airepisode_float, episodeid"_s);
+    all.bind(":provider", lookup.provider).bind(":id", lookup.providerId).bind(":language", lookup.language);
+    QList<PairedEpisode> episodes;
+    QStringList titles;
+    while (all.next()) {
+        episodes.append({all.int64(0), all.integer(1), all.integer(2)});
+        titles << all.text(3);
+    }
+    all.reset();
+    const TitleMatch match = matchEpisodeTitle(title, titles);
+    const auto describe = [&](qsizetype i) -> QString {
+        return u"Season "_s + QString::number(episodes[i].season) + u", Episode "_s +
+               QString::number(episodes[i].episode) + u" '"_s + titles[i] + u'\'';
+    };
+    switch (match.kind) {
+    case TitleMatch::Kind::Clear:
+        *outcome = {};
+        log(u"TITLE MATCH - '"_s + title + u"' paired by title with "_s + describe(match.closest.first()));
+        return {episodes[match.closest.first()]};
+    case TitleMatch::Kind::Tie: {
+        QStringList tied;
+        for (qsizetype i : match.closest)
+            tied << describe(i);
+        const QString count = QString::number(match.closest.size());
+        outcome->log = u"FAIL - Not paired by title, a tie: "_s + count + u" episodes match '"_s + title +
+                       u"' about equally well ("_s + tied.join(u"; "_s) + u')';
+        outcome->note = u"TITLE TIE - Found show, but "_s + count + u" episodes match the title '"_s + title +
+                        u"' about equally well; not paired"_s;
+        break;
+    }
+    case TitleMatch::Kind::Weak:
+        outcome->log = u"FAIL - Not paired by title, a weak match: the closest episode title to '"_s + title +
+                       u"' is "_s + describe(match.closest.first());
+        outcome->note = u"TITLE WEAK - Found show, but no episode title matches '"_s + title +
+                        u"' closely enough (closest: "_s + describe(match.closest.first()) +
+                        u"); not paired"_s;
+        break;
+    case TitleMatch::Kind::None:
+        *outcome = {};
+        break;
+    }
+    return {};
 }
 
 db::Status AutoDetect::mergeInto(qint64 mainId, const QList<qint64>& others,

@@ -3,6 +3,7 @@
 #include "renamelist/RenameList.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <memory>
 
@@ -24,6 +25,11 @@ struct ShowMatch
     qint64 providerId = -1;
     bool refreshed = false; // the cached show was checked for freshness in the run's language
 };
+
+// The folded names (foldTitle) of the cached shows in `language`, or in every language when
+// it is empty, and of the titles with a hard link: the shows a name of words only may begin
+// with.
+QSet<QString> knownShowNames(const db::Database& db, const QString& language);
 
 // Pairs imported files with episodes by reading their names: finds the show (a stored
 // link, then the cached shows, then the catalogues), the episode, and adds it to the row of
@@ -62,6 +68,32 @@ private:
         qint64 providerId = 0;
     };
     QList<Candidate> candidates(const QString& title, bool online, const Switches& switches);
+    // knownShowNames for the run's language, kept while the shows and links stay the same.
+    const QSet<QString>& cachedShowNames(const QString& language);
+    // The episodes of a file in one show, found by what its name gives.
+    struct Lookup
+    {
+        QString provider;
+        qint64 providerId = -1;
+        QString language;
+    };
+    struct PairedEpisode
+    {
+        qint64 id = 0;
+        int season = 0; // aired numbers
+        int episode = 0;
+    };
+    struct TitleOutcome
+    {
+        QString log;
+        QString note;
+    };
+    // Each is empty unless every episode the name gives was found.
+    QList<PairedEpisode> episodesByNumber(const Lookup& lookup, int season, const QList<int>& numbers);
+    QList<PairedEpisode> episodesByAbsoluteNumber(const Lookup& lookup, const QList<int>& numbers);
+    QList<PairedEpisode> episodeByDate(const Lookup& lookup, const QDate& date);
+    // Only a clear match; a tie or a weak one is described in `outcome`.
+    QList<PairedEpisode> episodeByTitle(const Lookup& lookup, const QString& title, TitleOutcome* outcome);
     // Fetches from the show's catalogue, unless the user switched that catalogue off.
     void fetch(const ShowMatch& show, providers::FetchPart part);
     bool providerEnabled(const QString& provider) const;
@@ -81,6 +113,8 @@ private:
     renamelist::RenameList& m_list;
     app::Feedback& m_feedback;
     QHash<QString, std::shared_ptr<db::Statement>> m_statements;
+    QSet<QString> m_showNames;
+    QString m_showNamesKey;
 };
 
 } // namespace kelvo::autodetect

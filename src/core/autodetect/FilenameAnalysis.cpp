@@ -57,13 +57,39 @@ const QStringList& noiseTokens()
     return tokens;
 }
 
+// Whether `token` stands at `at` in `text`, ASCII letters compared without case.
+bool tokenAt(const QString& text, qsizetype at, const QString& token)
+{
+    if (text.size() - at < token.size())
+        return false;
+    const auto lower = [](QChar c) { return c >= u'A' && c <= u'Z' ? QChar(c.unicode() + 32) : c; };
+    for (qsizetype k = 0; k < token.size(); ++k)
+        if (lower(text[at + k]) != lower(token[k]))
+            return false;
+    return true;
+}
+
 QString removeNoiseTokens(const QString& text)
 {
+    // The characters a token begins with, lower case: elsewhere none is tried.
+    static const QString firsts = [] {
+        QString characters;
+        for (const QString& token : noiseTokens())
+            characters += asciiLower(token.left(1));
+        return characters;
+    }();
     QString result;
+    result.reserve(text.size());
     for (qsizetype i = 0; i < text.size();) {
         qsizetype skip = 0;
+        const QChar c = text[i];
+        if (!firsts.contains(c >= u'A' && c <= u'Z' ? QChar(c.unicode() + 32) : c)) {
+            result += c;
+            ++i;
+            continue;
+        }
         for (const QString& token : noiseTokens()) {
-            if (QStringView(text).mid(i, token.size()).compare(token, Qt::CaseInsensitive) == 0) {
+            if (tokenAt(text, i, token)) {
                 skip = token.size();
                 break;
             }
@@ -106,8 +132,9 @@ std::optional<SeasonEpisodeMarker> findSeasonEpisodeMarker(const QString& lowerN
 QString titleFromPrefix(const QString& prefix)
 {
     QString title = prefix;
-    for (QChar separator : {u'.', u'-', u':', u'_'})
-        title.replace(separator, u' ');
+    for (QChar& c : title)
+        if (c == u'.' || c == u'-' || c == u':' || c == u'_')
+            c = u' ';
     title = trimControl(title);
 
     if (title.size() > 6 && isYearText(QStringView(title).right(4), 1900, 2100)) {
@@ -119,12 +146,43 @@ QString titleFromPrefix(const QString& prefix)
     return title;
 }
 
-std::optional<Detection> detectShowSeasonEpisode(const QString& fileName, bool currentShowOnly)
+namespace {
+
+// The name detection reads: without its folders, trimmed, lower case.
+QString detectedPart(const QString& fileName)
 {
     QString name = fileName;
     if (name.contains(u'/'))
         name = name.mid(std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\')) + 1);
-    name = asciiLower(trimControl(name));
+    return asciiLower(trimControl(name));
+}
+
+// Whether the title made of this text would be empty: nothing but separators and blanks.
+bool titleIsEmpty(QStringView prefix)
+{
+    return std::all_of(prefix.begin(), prefix.end(), [](QChar c) {
+        return c.unicode() <= 32 || c == u'.' || c == u'-' || c == u':' || c == u'_';
+    });
+}
+
+// Season and episode as detectShowSeasonEpisode reads them, without building the title:
+// all a sort key needs.
+std::optional<SeasonEpisodeMarker> detectedNumbers(const QString& fileName, bool currentShowOnly)
+{
+    const QString name = detectedPart(fileName);
+    if (name.isEmpty())
+        return std::nullopt;
+    std::optional<SeasonEpisodeMarker> marker = findSeasonEpisodeMarker(name);
+    if (marker && !currentShowOnly && titleIsEmpty(QStringView(name).left(marker->start)))
+        return std::nullopt;
+    return marker;
+}
+
+} // namespace
+
+std::optional<Detection> detectShowSeasonEpisode(const QString& fileName, bool currentShowOnly)
+{
+    const QString name = detectedPart(fileName);
     if (name.isEmpty())
         return std::nullopt;
 
@@ -223,11 +281,35 @@ QString makeSortText(const QString& cleanFileName, bool currentShowOnly, const Q
     static const QRegularExpression noise[] = {regex(u"[\\(].[a-z,A-Z,0-9,\" \",\".\"]{5,}[\\)]"_s),
                                                regex(u"\\[.[a-z,A-Z,0-9]{5,}\\]"_s), regex(u"[0-9]{3,4}p"_s),
                                                regex(u"[0-9]?[0-9][ ]?bit"_s), regex(u"[hH][.]?[0-9]{3}"_s)};
+    // A pattern is only run where it can match: most names hold no brackets, no "bit" and no
+    // "h" before digits.
+    const auto digitThenP = [](const QString& text) {
+        for (qsizetype i = 1; i < text.size(); ++i)
+            if (text[i] == u'p' && isAsciiDigit(text[i - 1]))
+                return true;
+        return false;
+    };
+    const auto hThenDigit = [](const QString& text) {
+        for (qsizetype i = 0; i + 1 < text.size(); ++i)
+            if ((text[i] == u'h' || text[i] == u'H') &&
+                (isAsciiDigit(text[i + 1]) ||
+                 (text[i + 1] == u'.' && i + 2 < text.size() && isAsciiDigit(text[i + 2]))))
+                return true;
+        return false;
+    };
     QString text = cleanFileName;
-    for (const QRegularExpression& pattern : noise)
-        text = replaceAll(text, pattern);
+    if (text.contains(u'(') && text.contains(u')'))
+        text = replaceAll(text, noise[0]);
+    if (text.contains(u'[') && text.contains(u']'))
+        text = replaceAll(text, noise[1]);
+    if (digitThenP(text))
+        text = replaceAll(text, noise[2]);
+    if (text.contains(u"bit"_s))
+        text = replaceAll(text, noise[3]);
+    if (hThenDigit(text))
+        text = replaceAll(text, noise[4]);
 
-    if (const auto detected = detectShowSeasonEpisode(text, currentShowOnly))
+    if (const auto detected = detectedNumbers(text, currentShowOnly))
         return padKey(detected->season) + u' ' + padKey(detected->episode);
     if (text.isEmpty())
         return {};
