@@ -1,10 +1,10 @@
 #include "GuiFeedback.h"
-#include "MainWindow.h"
 #include "SecretStore.h"
 #include "app/DataFolder.h"
 #include "app/Session.h"
 #include "app/Version.h"
 #include "jobs/Worker.h"
+#include "mainwindow/MainWindow.h"
 #include "windows/AppIcon.h"
 
 #include <QApplication>

@@ -1,7 +1,6 @@
 // The main window on the offscreen platform, driven through its widgets (found by their
 // object names) against a real data folder and the mock catalogue on loopback.
 #include "GuiFeedback.h"
-#include "MainWindow.h"
 #include "MockCatalogue.h"
 #include "TestSupport.h"
 #include "app/Session.h"
@@ -9,6 +8,7 @@
 #include "db/Database.h"
 #include "db/Prefs.h"
 #include "jobs/Worker.h"
+#include "mainwindow/MainWindow.h"
 #include "models/RowsModel.h"
 #include "models/StatusTexts.h"
 #include "notify/Notifier.h"

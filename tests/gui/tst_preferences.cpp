@@ -1,12 +1,12 @@
 // The preferences window on the offscreen platform, opened from the main window and driven
 // through its widgets (found by their object names) against a real data folder.
 #include "GuiFeedback.h"
-#include "MainWindow.h"
 #include "TestSupport.h"
 #include "app/Session.h"
 #include "db/History.h"
 #include "db/Prefs.h"
 #include "jobs/Worker.h"
+#include "mainwindow/MainWindow.h"
 #include "media/FFprobe.h"
 #include "naming/FormatCheck.h"
 #include "widgets/PreferenceGrids.h"

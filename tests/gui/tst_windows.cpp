@@ -2,13 +2,13 @@
 // opened from the main window by mouse and keyboard, against a real data folder and the mock
 // catalogue on loopback.
 #include "GuiFeedback.h"
-#include "MainWindow.h"
 #include "MockCatalogue.h"
 #include "TestSupport.h"
 #include "app/Session.h"
 #include "app/Version.h"
 #include "db/Prefs.h"
 #include "jobs/Worker.h"
+#include "mainwindow/MainWindow.h"
 #include "windows/EpisodeDetailsWindow.h"
 
 #include <QAbstractButton>

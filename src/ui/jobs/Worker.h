@@ -9,8 +9,21 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 namespace kelvo::ui {
+
+// The status a job's result carries, if any: the result itself when it is a status, or its
+// `status` member.
+template <class T> const db::Status* jobStatus(const T& result)
+{
+    if constexpr (std::is_same_v<T, db::Status>)
+        return &result;
+    else if constexpr (requires { result.status; })
+        return std::is_same_v<std::decay_t<decltype(result.status)>, db::Status> ? &result.status : nullptr;
+    else
+        return nullptr;
+}
 
 // The one thread that owns the session and its core objects. Jobs run one at a time, in
 // the order they were posted; each hands its result (a value) back to the window thread,
@@ -29,13 +42,17 @@ public:
     const QString& dataFolder() const { return m_dataFolder; }
     bool busy() const { return m_pending > 0; }
 
-    // Runs `work` on the worker thread, then `done` with its result on the window thread.
+    // Runs `work` on the worker thread, then `done` with its result on the window thread. A
+    // result whose status failed is reported (jobFailed) before `done` sees it: every job's
+    // failure reaches the user, once, without each caller having to remember.
     template <class Result>
     void post(const QString& caption, std::function<Result(Core&)> work, std::function<void(Result)> done)
     {
         enqueue(caption, [this, work = std::move(work), done = std::move(done)](Core& core) {
             auto result = std::make_shared<Result>(work(core));
-            return std::function<void()>([done, result] {
+            return std::function<void()>([this, done, result] {
+                if (const db::Status* status = jobStatus(*result); status && !status->ok())
+                    emit jobFailed(status->message());
                 if (done)
                     done(std::move(*result));
             });
@@ -52,6 +69,8 @@ public:
 signals:
     // A job started while none ran (with its caption), or the last one ended.
     void busyChanged(bool busy, const QString& caption);
+    // A job's result said that it failed; the message is for the user.
+    void jobFailed(const QString& message);
 
 private:
     using Job = std::function<std::function<void()>(Core&)>;

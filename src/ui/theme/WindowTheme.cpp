@@ -3,7 +3,6 @@
 #include "Appearance.h"
 
 #include <QApplication>
-#include <QFrame>
 #include <QLabel>
 
 using namespace Qt::StringLiterals;
@@ -51,12 +50,6 @@ ColourScheme applyWindowTheme(QWidget* window, const Appearance& appearance)
         if (header->objectName().startsWith(u"Header"_s))
             styleHeader(header, header->property(busyProperty).toBool());
     }
-    if (auto* banner = window->findChild<QFrame*>(u"BannerFrame"_s)) {
-        const QColor frame = dark ? QColor(0x30, 0x30, 0x30) : palette.color(QPalette::Mid);
-        banner->setStyleSheet(u"QFrame#BannerFrame { background: "_s + frame.name() + u"; }"_s);
-    }
-    if (auto* warning = window->findChild<QLabel*>(u"LabelSelectedItemsWarning"_s))
-        warning->setStyleSheet(u"color: "_s + scheme.selection.name() + u';');
     return scheme;
 }
 

@@ -1,0 +1,218 @@
+#include "Jobs.h"
+
+#include "app/Session.h"
+#include "catalogue/EpisodeSelection.h"
+#include "providers/Artwork.h"
+#include "rename/Export.h"
+
+#include <QFileInfo>
+
+namespace kelvo::ui::jobs {
+
+namespace {
+
+ListOutcome listAfter(Core& core, db::Status status)
+{
+    return {std::move(status), core.listSnapshot()};
+}
+
+ShowView withBanner(Core& core, providers::LongShowId id, std::optional<catalogue::ShowDetails> details)
+{
+    ShowView view{id, std::move(details), {}};
+    if (view.details) {
+        const QString banner =
+            providers::artworkFileName(core.session.dataFolder(), id, providers::ArtworkKind::Banner);
+        if (!banner.isEmpty())
+            view.banner.load(banner);
+    }
+    return view;
+}
+
+} // namespace
+
+QList<providers::SearchResultEntry> searchShows(Core& core, const QString& text, const QString& language,
+                                                providers::LongShowId current)
+{
+    if (current.value < 0 || current != core.browser.currentShow())
+        core.browser.searchTextEdited(); // the window forgot the show when its text was typed into
+    return core.browser.search(text, language);
+}
+
+ShowView selectShow(Core& core, providers::LongShowId id, const QString& language)
+{
+    std::optional<catalogue::ShowDetails> details = core.browser.select(id, language);
+    core.list.context().currentShow = details ? id : providers::LongShowId{};
+    return withBanner(core, id, std::move(details));
+}
+
+ShowView forceRefresh(Core& core, providers::LongShowId id, const QString& language)
+{
+    return withBanner(core, id, core.cache.forceRefresh(id, language));
+}
+
+EpisodesView getEpisodes(Core& core, const QString& language, naming::EpisodeOrder order)
+{
+    const providers::LongShowId id = core.browser.currentShow();
+    if (id.value < 0)
+        return {id, {}};
+    core.cache.getEpisodes(id, language);
+    core.list.context().order = order;
+    return {id, core.cache.episodeList(id, language, order.dvd, order.continuous)};
+}
+
+QList<catalogue::EpisodeListEntry> listEpisodes(Core& core, const QString& language,
+                                                naming::EpisodeOrder order)
+{
+    core.list.context().order = order;
+    const providers::LongShowId id = core.browser.currentShow();
+    return id.value < 0 ? QList<catalogue::EpisodeListEntry>{}
+                        : core.cache.episodeList(id, language, order.dvd, order.continuous);
+}
+
+QList<bool> selectSeason(Core& core, const QList<catalogue::EpisodeListEntry>& entries,
+                         const QList<bool>& selection, qint64 episodeId, bool dvd)
+{
+    return catalogue::selectSeason(core.session.database(), entries, selection, episodeId, dvd);
+}
+
+std::optional<catalogue::EpisodeDetails> episodeDetails(Core& core, qint64 episodeId,
+                                                        naming::EpisodeOrder order)
+{
+    return catalogue::episodeDetails(core.session.database(), core.session.prefs(), episodeId, order);
+}
+
+ListOutcome addEpisodes(Core& core, const QList<qint64>& episodeIds)
+{
+    core.list.addEpisodes(episodeIds); // reports what it could not add itself
+    return listAfter(core, {});
+}
+
+ListOutcome importPaths(Core& core, const QStringList& paths)
+{
+    QList<renamelist::NotImported> skipped;
+    core.intake.importFiles(core.intake.collect(paths, &skipped));
+    core.intake.reportNotImported(skipped);
+    // The entries AutoDetect added get their names and texts after the batch.
+    return listAfter(core, core.list.regenerateEpisodeNames());
+}
+
+ListOutcome removeFromList(Core& core, renamelist::Side side, const QList<qint64>& ids)
+{
+    return listAfter(core, side == renamelist::Side::Episodes ? core.list.removeEpisodes(ids)
+                                                              : core.list.removeFiles(ids));
+}
+
+ListOutcome moveInList(Core& core, renamelist::Side side, const QList<qint64>& ids, bool up)
+{
+    return listAfter(core, up ? core.list.moveUp(side, ids) : core.list.moveDown(side, ids));
+}
+
+ListOutcome moveBlock(Core& core, renamelist::Side side, const QList<qint64>& ids, int above)
+{
+    return listAfter(core, core.list.moveTo(side, ids, above));
+}
+
+ListOutcome clearList(Core& core, bool episodes, bool files)
+{
+    return listAfter(core, episodes && files ? core.list.clearAll() : core.list.clear(episodes, files));
+}
+
+ListOutcome sortFiles(Core& core)
+{
+    return listAfter(core, core.list.autoSortFiles());
+}
+
+ListOutcome sortEpisodes(Core& core)
+{
+    return listAfter(core, core.list.sortEpisodes());
+}
+
+ListOutcome editName(Core& core, qint64 episodeId, const QString& text)
+{
+    return listAfter(core, core.list.editName(episodeId, text));
+}
+
+ListOutcome mergeEpisodes(Core& core, const QList<qint64>& episodeIds)
+{
+    return listAfter(core, episodeIds.size() >= 2 ? core.list.merge(episodeIds) : db::Status());
+}
+
+ListOutcome regenerateNames(Core& core)
+{
+    return listAfter(core, core.list.regenerateEpisodeNames());
+}
+
+ListOutcome changeLanguage(Core& core, const QString& code, bool clearLists)
+{
+    core.list.context().language = code;
+    return listAfter(core, clearLists ? core.list.clear(true, true) : db::Status());
+}
+
+ListOutcome scanCodecs(Core& core)
+{
+    media::scanAllFiles(core.session.database(), core.ffprobe, core.feedback);
+    return listAfter(core, core.list.regenerateEpisodeNames());
+}
+
+ListOutcome renameFiles(Core& core)
+{
+    // The warning and the summary are asked by the run itself and answered by the window.
+    core.renameRun.run();
+    return listAfter(core, {});
+}
+
+UndoOutcome undoLastRename(Core& core, bool giveUp)
+{
+    rename::UndoReport report = core.renameRun.undoLastRun(false, giveUp);
+    return {std::move(report), core.listSnapshot()};
+}
+
+db::Status addCombosToHardLinks(Core& core, std::optional<qint64> fileId)
+{
+    core.autoDetect.addCombosToHardLinks(fileId);
+    return {};
+}
+
+db::Status addCombosToHistory(Core& core, std::optional<qint64> fileId)
+{
+    core.autoDetect.addCombosToHistory(fileId);
+    return {};
+}
+
+void usePreferences(Core& core, const db::Prefs& prefs)
+{
+    core.session.prefs() = prefs;
+    core.session.applyPreferences();
+}
+
+Read<QList<db::HistoryEntry>> loadHistory(Core& core)
+{
+    Read<QList<db::HistoryEntry>> read;
+    read.status = db::loadHistory(core.session.database(), read.value);
+    return read;
+}
+
+Read<QList<providers::Language>> loadLanguages(Core& core)
+{
+    Read<QList<providers::Language>> read;
+    read.status = providers::loadLanguages(core.session.database(), read.value);
+    return read;
+}
+
+bool fileExists(const QString& path)
+{
+    return QFileInfo::exists(path);
+}
+
+QString exportFileName(Core& core, providers::LongShowId id, const QString& language)
+{
+    return rename::exportFileName(core.session.database(), core.session.prefs(), id, language);
+}
+
+QString saveExport(Core& core, providers::LongShowId id, const QString& language, naming::EpisodeOrder order,
+                   const QString& path)
+{
+    return rename::saveShowExport(core.session.database(), id, language, order.dvd, order.continuous, path);
+}
+
+} // namespace kelvo::ui::jobs

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "Core.h"
+#include "catalogue/EpisodeDetails.h"
+#include "db/History.h"
+#include "providers/Languages.h"
+#include "rename/Undo.h"
+
+#include <QImage>
+
+#include <optional>
+
+// The work the main window sends to the worker, one named function per job. Each runs on
+// the worker thread with the session's core objects and returns a value the window shows. A
+// result with a `status` that failed is reported to the user by the job machinery (see
+// Worker), once; the window only shows what came back.
+namespace kelvo::ui::jobs {
+
+// A show as the details panel shows it.
+struct ShowView
+{
+    providers::LongShowId id;
+    std::optional<catalogue::ShowDetails> details;
+    QImage banner; // read from the artwork folder, never downloaded here
+};
+
+// A change of the rename list and the list as it then is.
+struct ListOutcome
+{
+    db::Status status;
+    ListSnapshot list;
+};
+
+struct EpisodesView
+{
+    providers::LongShowId show;
+    QList<catalogue::EpisodeListEntry> entries;
+};
+
+struct UndoOutcome
+{
+    rename::UndoReport report; // reported by the window itself, with each file's problem
+    ListSnapshot list;
+};
+
+template <class T> struct Read
+{
+    db::Status status;
+    T value;
+};
+
+// Shows and episodes
+// The Search command; `current` is the show the window shows (none once the search text was
+// typed into), which a search while it is current lists alone.
+QList<providers::SearchResultEntry> searchShows(Core& core, const QString& text, const QString& language,
+                                                providers::LongShowId current);
+ShowView selectShow(Core& core, providers::LongShowId id, const QString& language);
+ShowView forceRefresh(Core& core, providers::LongShowId id, const QString& language);
+// The current show's episodes, fetched when the cache is old; the order becomes the list's.
+EpisodesView getEpisodes(Core& core, const QString& language, naming::EpisodeOrder order);
+QList<catalogue::EpisodeListEntry> listEpisodes(Core& core, const QString& language,
+                                                naming::EpisodeOrder order);
+QList<bool> selectSeason(Core& core, const QList<catalogue::EpisodeListEntry>& entries,
+                         const QList<bool>& selection, qint64 episodeId, bool dvd);
+std::optional<catalogue::EpisodeDetails> episodeDetails(Core& core, qint64 episodeId,
+                                                        naming::EpisodeOrder order);
+
+// The rename list
+ListOutcome addEpisodes(Core& core, const QList<qint64>& episodeIds);
+// Files and folders as dropped: folders are scanned here, what cannot be taken is named.
+ListOutcome importPaths(Core& core, const QStringList& paths);
+ListOutcome removeFromList(Core& core, renamelist::Side side, const QList<qint64>& ids);
+ListOutcome moveInList(Core& core, renamelist::Side side, const QList<qint64>& ids, bool up);
+ListOutcome moveBlock(Core& core, renamelist::Side side, const QList<qint64>& ids, int above);
+ListOutcome clearList(Core& core, bool episodes, bool files);
+ListOutcome sortFiles(Core& core);
+ListOutcome sortEpisodes(Core& core);
+ListOutcome editName(Core& core, qint64 episodeId, const QString& text);
+ListOutcome mergeEpisodes(Core& core, const QList<qint64>& episodeIds);
+ListOutcome regenerateNames(Core& core);
+// The search language; the lists are emptied when the preferences ask for it.
+ListOutcome changeLanguage(Core& core, const QString& code, bool clearLists);
+// Probes the files that lack codec information, then builds the names again.
+ListOutcome scanCodecs(Core& core);
+ListOutcome renameFiles(Core& core);
+UndoOutcome undoLastRename(Core& core, bool giveUp);
+
+// AutoDetect's combinations of the list (one row's, or all of them)
+db::Status addCombosToHardLinks(Core& core, std::optional<qint64> fileId);
+db::Status addCombosToHistory(Core& core, std::optional<qint64> fileId);
+
+// Settings and lists of the session
+// The preferences record in force on the worker, replaced whole.
+void usePreferences(Core& core, const db::Prefs& prefs);
+Read<QList<db::HistoryEntry>> loadHistory(Core& core);
+Read<QList<providers::Language>> loadLanguages(Core& core);
+
+// Files
+bool fileExists(const QString& path);
+QString exportFileName(Core& core, providers::LongShowId id, const QString& language);
+// Empty when written; otherwise why not.
+QString saveExport(Core& core, providers::LongShowId id, const QString& language, naming::EpisodeOrder order,
+                   const QString& path);
+
+} // namespace kelvo::ui::jobs

@@ -1,0 +1,258 @@
+#include "EpisodesPanel.h"
+
+#include "Actions.h"
+#include "models/RowsModel.h"
+#include "models/StatusTexts.h"
+#include "widgets/Building.h"
+#include "widgets/ListDelegate.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace kelvo::ui {
+
+EpisodesPanel::EpisodesPanel(ActionCollection& actions, QWidget* parent) : QWidget(parent)
+{
+    m_model = new RowsModel(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_header = sectionHeader(u"HeaderEpisodes"_s, u"Episodes"_s, this);
+    layout->addWidget(m_header);
+    m_list = named(new QListView(this), u"lbEpisodesFound"_s, u"Episodes found"_s);
+    m_list->setModel(m_model);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->setAlternatingRowColors(true);
+    m_delegate = new ListDelegate(m_list);
+    m_list->setItemDelegate(m_delegate);
+    layout->addWidget(m_list, 1);
+
+    auto* orderRow = new QHBoxLayout;
+    orderRow->addWidget(new QLabel(u"Order"_s, this));
+    m_aired = named(new QRadioButton(u"Aired"_s, this), u"rbAirDateSort"_s);
+    m_aired->setChecked(true);
+    m_dvd = named(new QRadioButton(u"DVD"_s, this), u"rbDVDSortOrder"_s);
+    m_continuous = named(new QCheckBox(u"Continuous"_s, this), u"cbContinuousNumbering"_s);
+    m_selected = named(new QLabel(selectedEpisodesText(0), this), u"LabelSelectedEpisodes"_s);
+    auto* find = named(new QLineEdit(this), u"edFind"_s, u"Find episodes"_s);
+    auto* clearFind = pushButton(u"btnClearFind"_s, u"X"_s, this);
+    clearFind->setAccessibleName(u"Clear find episodes"_s);
+    clearFind->setFixedWidth(32);
+    m_matching = named(new QLabel(this), u"LabelMatchingEpisodes"_s);
+    orderRow->addWidget(m_aired);
+    orderRow->addWidget(m_dvd);
+    orderRow->addWidget(m_continuous);
+    orderRow->addWidget(m_selected);
+    orderRow->addStretch(1);
+    orderRow->addWidget(find);
+    orderRow->addWidget(clearFind);
+    orderRow->addWidget(m_matching);
+    layout->addLayout(orderRow);
+
+    connect(clearFind, &QPushButton::clicked, find, &QLineEdit::clear);
+    connect(find, &QLineEdit::textChanged, this, &EpisodesPanel::updateMatches);
+    connect(m_dvd, &QRadioButton::toggled, this, &EpisodesPanel::orderChanged);
+    connect(m_continuous, &QCheckBox::toggled, this, &EpisodesPanel::orderChanged);
+    connect(m_list, &QListView::doubleClicked, actions[Command::AddEpisodes], &QAction::trigger);
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &EpisodesPanel::updateSelectionCount);
+    buildMenu(actions);
+}
+
+void EpisodesPanel::buildMenu(ActionCollection& actions)
+{
+    // Shown by the right mouse button only; its items are the commands of the Episodes menu.
+    m_menu = named(new QMenu(this), u"menuEpisodes"_s);
+    m_menu->addAction(
+        actions.alias(Command::AddEpisodes, u"menuEpisodesAdd"_s, u"Add Selected Episode(s)"_s, m_menu));
+    m_menu->addSeparator()->setObjectName(u"menuEpisodesSeparatorAdd"_s);
+    m_menu->addAction(actions.alias(Command::ShowEpisodeDetails, u"menuEpisodesShowDetails"_s,
+                                    u"Show Episode Details"_s, m_menu));
+    QAction* season = m_menu->addAction(u"Select this Season"_s);
+    season->setObjectName(u"menuEpisodesSelectThisSeasonNow"_s);
+    connect(season, &QAction::triggered, this, [this] {
+        if (m_menuRow < 0 || m_menuRow >= m_model->rowCount())
+            return;
+        const qint64 id = m_model->rows().at(m_menuRow).id;
+        if (id >= 0 && id != catalogue::EpisodeListEntry::headerMarker)
+            emit seasonRequested(id);
+    });
+    m_menu->addAction(actions.alias(Command::SelectAllNormalFound, u"menuEpisodesSelectAllNormal"_s,
+                                    u"Select All Normal Episodes"_s, m_menu));
+    m_menu->addAction(
+        actions.alias(Command::SelectAllFound, u"menuEpisodesSelectAll"_s, u"Select All Episodes"_s, m_menu));
+    m_menu->addSeparator()->setObjectName(u"menuEpisodesSeparatorSelection"_s);
+    m_menu->addAction(
+        actions.alias(Command::InverseFound, u"menuEpisodesSelectInverse"_s, u"Select Inverse"_s, m_menu));
+    m_menu->addAction(
+        actions.alias(Command::DeselectAllFound, u"menuEpisodesDeselectAll"_s, u"Deselect All"_s, m_menu));
+    QAction* empty = m_menu->addAction(u"Nothing to do here - your list is empty"_s);
+    empty->setObjectName(u"menuEpisodesEmpty"_s);
+    empty->setEnabled(false);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QWidget::customContextMenuRequested, this, &EpisodesPanel::showMenu);
+}
+
+void EpisodesPanel::showMenu(const QPoint& pos)
+{
+    const QModelIndex under = m_list->indexAt(pos);
+    m_menuRow = under.isValid() ? under.row() : -1;
+    const qsizetype selected = m_list->selectionModel()->selectedRows().size();
+    const int count = m_model->rowCount();
+    for (QAction* a : m_menu->actions()) {
+        const QString name = a->objectName();
+        if (name == u"menuEpisodesAdd"_s || name == u"menuEpisodesSeparatorAdd"_s ||
+            name == u"menuEpisodesSelectInverse"_s || name == u"menuEpisodesDeselectAll"_s ||
+            name == u"menuEpisodesSeparatorSelection"_s)
+            a->setVisible(selected > 0);
+        else if (name == u"menuEpisodesShowDetails"_s)
+            a->setVisible(selected == 1);
+        else if (name == u"menuEpisodesEmpty"_s)
+            a->setVisible(count == 0);
+        else
+            a->setVisible(count > 0);
+    }
+    m_menu->popup(m_list->viewport()->mapToGlobal(pos));
+}
+
+naming::EpisodeOrder EpisodesPanel::order() const
+{
+    return {m_dvd->isChecked(), m_continuous->isChecked()};
+}
+
+QList<QWidget*> EpisodesPanel::jobControls() const
+{
+    return {m_aired, m_dvd, m_continuous};
+}
+
+void EpisodesPanel::setScheme(const theme::ColourScheme* scheme)
+{
+    m_delegate->setScheme(scheme);
+    m_list->viewport()->update();
+}
+
+void EpisodesPanel::setEntries(const QList<catalogue::EpisodeListEntry>& entries)
+{
+    QList<ListRow> rows;
+    rows.reserve(entries.size());
+    for (const catalogue::EpisodeListEntry& entry : entries)
+        rows.append({entry.text, entry.episodeId, {}});
+    m_model->setRows(rows);
+    updateSelectionCount();
+}
+
+void EpisodesPanel::clear()
+{
+    setEntries({});
+}
+
+QList<catalogue::EpisodeListEntry> EpisodesPanel::entries() const
+{
+    QList<catalogue::EpisodeListEntry> entries;
+    for (const ListRow& row : m_model->rows())
+        entries.append({row.text, row.id});
+    return entries;
+}
+
+int EpisodesPanel::rowCount() const
+{
+    return m_model->rowCount();
+}
+
+QList<qint64> EpisodesPanel::selectedIds() const
+{
+    QModelIndexList rows = m_list->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    QList<qint64> ids;
+    for (const QModelIndex& index : rows) {
+        const qint64 id = index.data(RowsModel::IdRole).toLongLong();
+        if (id != 0 && id != catalogue::EpisodeListEntry::headerMarker)
+            ids << id;
+    }
+    return ids;
+}
+
+QList<bool> EpisodesPanel::selection() const
+{
+    QList<bool> selection(m_model->rowCount(), false);
+    for (const QModelIndex& index : m_list->selectionModel()->selectedRows())
+        selection[index.row()] = true;
+    return selection;
+}
+
+void EpisodesPanel::applySelection(const QList<bool>& selection)
+{
+    QItemSelection chosen;
+    for (int row = 0; row < int(selection.size()) && row < m_model->rowCount(); ++row)
+        if (selection[row])
+            chosen.select(m_model->index(row), m_model->index(row));
+    m_list->selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect);
+    updateSelectionCount();
+}
+
+void EpisodesPanel::selectAll()
+{
+    m_list->selectAll();
+}
+
+void EpisodesPanel::clearSelection()
+{
+    m_list->clearSelection();
+}
+
+std::optional<std::pair<qint64, QPoint>> EpisodesPanel::detailsTarget() const
+{
+    const QModelIndexList selected = m_list->selectionModel()->selectedRows();
+    if (selected.size() != 1)
+        return std::nullopt;
+    const QModelIndex index = selected.first();
+    const qint64 id = index.data(RowsModel::IdRole).toLongLong();
+    if (id < 0 || id == catalogue::EpisodeListEntry::headerMarker ||
+        index.data(Qt::DisplayRole).toString().contains(u"__"_s))
+        return std::nullopt;
+    // From the menu the window appears beside the mouse; from the keyboard beside the row.
+    QPoint pointer = QCursor::pos();
+    const QRect viewport(m_list->viewport()->mapToGlobal(QPoint(0, 0)), m_list->viewport()->size());
+    if (!viewport.contains(pointer))
+        pointer = m_list->viewport()->mapToGlobal(m_list->visualRect(index).center());
+    return std::pair{id, pointer};
+}
+
+void EpisodesPanel::updateSelectionCount()
+{
+    int selected = 0;
+    for (const QModelIndex& index : m_list->selectionModel()->selectedRows())
+        if (!index.data(Qt::DisplayRole).toString().contains(u"__"_s))
+            ++selected;
+    m_selected->setText(selectedEpisodesText(selected));
+}
+
+void EpisodesPanel::updateMatches(const QString& text)
+{
+    m_delegate->setFindText(text);
+    m_list->viewport()->update();
+    if (text.isEmpty()) {
+        m_matching->clear();
+        return;
+    }
+    int matches = 0;
+    for (const ListRow& row : m_model->rows()) {
+        const qsizetype tab = row.text.indexOf(u'\t');
+        if (tab >= 0 && likeContains(row.text.mid(tab + 1), text))
+            ++matches;
+    }
+    m_matching->setText(QString::number(matches) + (matches == 1 ? u" match"_s : u" matches"_s));
+}
+
+} // namespace kelvo::ui
