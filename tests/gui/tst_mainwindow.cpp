@@ -362,6 +362,43 @@ private slots:
             QVERIFY2(QFile::exists(old), qPrintable(old));
     }
 
+    // A job that fails says so, with SQLite's words; nothing is dropped on the way.
+    void failuresOfJobsReachTheUser()
+    {
+        {
+            // A list that refuses to lose rows, and a journal that cannot be read.
+            test::RecordingFeedback feedback;
+            auto session = test::startSession(*m_folder, feedback);
+            QVERIFY(session);
+            QVERIFY(session->database()
+                        .execScript(u"CREATE TRIGGER keep BEFORE DELETE ON rename_files"
+                                    u" BEGIN SELECT RAISE(ABORT, 'the list refuses'); END;"
+                                    u"CREATE VIEW rename_journal AS SELECT 1 AS run;"_s)
+                        .ok());
+        }
+        Fixture f(m_folder->path(), [](db::Prefs& prefs) { prefs.AutoDetectShow = false; });
+        const QString media = m_folder->path() + u"in"_s;
+        makeFiles(media, {u"a.mkv"_s});
+        f.window->addPaths({media});
+        QVERIFY(f.waitIdle());
+        f.get<QTableView>(u"sgSelectedFiles"_s)->selectAll();
+        f.get<QPushButton>(u"btnRemoveFile"_s)->click();
+        QMessageBox* error = f.box(u"dlgJobError"_s);
+        QVERIFY(error);
+        QVERIFY2(error->text().startsWith(u"ERROR\n\n"_s) && error->text().contains(u"the list refuses"_s),
+                 qPrintable(error->text()));
+        error->accept();
+        QCOMPARE(f.rows(u"sgSelectedFiles"_s), 1);
+
+        f.get<QAction>(u"CommonMenu_UndoLastRename"_s)->trigger();
+        QVERIFY(Fixture::press(f.box(u"dlgUndoConfirm"_s), u"&OK"_s) ||
+                Fixture::press(f.box(u"dlgUndoConfirm"_s), u"OK"_s));
+        QMessageBox* result = f.box(u"dlgUndoResult"_s);
+        QVERIFY(result);
+        QVERIFY2(result->text().startsWith(u"The rename journal could not be read or written:"_s),
+                 qPrintable(result->text()));
+    }
+
     void autoDetectsThePathsOfTheCommandLine()
     {
         Fixture f(m_folder->path(), [](db::Prefs& prefs) { prefs.AutoDetectShow = true; });

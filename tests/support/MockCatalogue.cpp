@@ -209,6 +209,16 @@ QByteArray MockCatalogue::fixture(const QString& name)
     return readFile(dataPath(u"catalogue/"_s + name));
 }
 
+void MockCatalogue::routeSiliconValley()
+{
+    for (const QString& query : {u"silicon%20valley"_s, u"%25silicon%20valley%25"_s})
+        routeFile("GET", u"/tvmaze/search/shows?q="_s + query, 200,
+                  u"tvmaze/search_shows__silicon_valley.json"_s);
+    routeFile("GET", u"/tvmaze/shows/143"_s, 200, u"tvmaze/shows_143__silicon_valley.json"_s);
+    routeFile("GET", u"/tvmaze/shows/143/episodes"_s, 200,
+              u"tvmaze/shows_143_episodes__silicon_valley.json"_s);
+}
+
 void MockCatalogue::setDelay(int milliseconds)
 {
     QMutexLocker lock(&m_shared->mutex);

@@ -46,6 +46,9 @@ public:
     void routePrefix(const QByteArray& method, const QString& prefix, int status, const QByteArray& body);
     // The same with a file of tests/data/catalogue.
     void routeFile(const QByteArray& method, const QString& target, int status, const QString& fixture);
+    // TVmaze's answers for Silicon Valley (show 143): its search with and without wildcards, the
+    // show and its episodes.
+    void routeSiliconValley();
     // Every answer is held back this long (simulated network latency).
     void setDelay(int milliseconds);
 
