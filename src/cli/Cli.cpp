@@ -493,7 +493,8 @@ int withCatalogues(Context& context, const Options& options,
         const providers::CatalogueConfig config = context.catalogueConfig();
         providers::CurlTransport http(config.extraCaFile);
         providers::Catalogues catalogues(session.database(), session.prefs(), http, config,
-                                         session.dataFolder(), feedback);
+                                         session.dataFolder(), feedback,
+                                         providers::curlTransports(config.extraCaFile));
         catalogue::ShowCache cache(session.database(), session.prefs(), catalogues);
         return command(session, catalogues, cache, language);
     });

@@ -10,8 +10,48 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+int termination[2] = {-1, -1};
+
+// A request to end the program (the session ending, `kill`) closes the window as the user
+// would; the handler only wakes the event loop.
+void onTermination(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(termination[0], &byte, 1);
+}
+
+void closeOnTermination(QWidget* window)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, termination) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(termination[1], QSocketNotifier::Read, window);
+    QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t read = ::read(termination[1], &byte, 1);
+        window->close();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onTermination;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -43,6 +83,19 @@ int main(int argc, char* argv[])
         kelvo::providers::CatalogueConfig::withEnvironment(kelvo::secrets::SecretStore::catalogueConfig());
     kelvo::ui::Worker worker(std::move(session), config);
     kelvo::ui::MainWindow mainWindow(worker, prefs, feedback.takePending());
+    // The program ends when the worker has stopped, not when the window closes: the job
+    // under way is stopped and the session closed first, without the window waiting.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(&worker, &kelvo::ui::Worker::stopped, &application, &QApplication::quit);
+    QObject::connect(&mainWindow, &kelvo::ui::MainWindow::closing, &application, [] {
+        // A job that does not stop in time (a network share that hangs in the kernel) does not
+        // hold the program: its files are safe in the journal, and the database in its log.
+        QTimer::singleShot(1500, [] {
+            std::fputs("Kelvo: a job did not stop in time; ending without it.\n", stderr);
+            std::_Exit(0);
+        });
+    });
+    closeOnTermination(&mainWindow);
     mainWindow.placeWindow();
     mainWindow.show();
     // `kelvo PATH...`: the files and folders are added as if dropped onto the window.

@@ -567,7 +567,8 @@ private slots:
     void cancelStopsAnImportBetweenTwoFiles()
     {
         Fixture f(m_folder->path(), [](db::Prefs& prefs) { prefs.AutoDetectShow = true; });
-        // The first file waits for the catalogue; the cancel comes while it does.
+        // The first file waits for the catalogue; the cancel comes while it does, breaks the
+        // request off and stops the import before the second file.
         m_mock->setDelay(1000);
         const QString media = m_folder->path() + u"Silicon Valley"_s;
         makeFiles(media, {u"Silicon.Valley.S01E01.mkv"_s, u"Silicon.Valley.S01E02.mkv"_s,
@@ -581,14 +582,14 @@ private slots:
         QVERIFY(f.waitIdle());
         QVERIFY(!cancel->isVisible());
         QCOMPARE(f.text(u"HeaderSelectedFiles"_s), u"Selected Files"_s);
-        QCOMPARE(f.text(u"LabelSelectedItems"_s), u"1 Episode, 1 File"_s);
+        QCOMPARE(f.text(u"LabelSelectedItems"_s), u"(0 Episodes, 1 File)"_s);
         QVERIFY(f.get<QPushButton>(u"btnAddFile"_s)->isEnabled());
 
-        // The next job runs in full.
+        // The next job runs in full; the file of the stopped one stays as it was left.
         m_mock->setDelay(0);
         f.window->addPaths({media});
         QVERIFY(f.waitIdle());
-        QCOMPARE(f.text(u"LabelSelectedItems"_s), u"3 Episodes, 3 Files"_s);
+        QCOMPARE(f.text(u"LabelSelectedItems"_s), u"(2 Episodes, 3 Files)"_s);
     }
 
     void theWindowIsNeverBlockedByAJob()

@@ -78,7 +78,8 @@ SoakResult soakRename(const SoakOptions& options)
             return result;
         }
         db::Prefs& prefs = session->prefs();
-        prefs.MoveToFolder = random.bounded(4) != 0;
+        // Files replaced during copies need the copies: into the library on the other disk.
+        prefs.MoveToFolder = options.replaceDuringCopy || random.bounded(4) != 0;
         prefs.MoveToFolder_Base = tv;
         prefs.AfterFileMove = action;
         prefs.AllwaysOverwrite = random.bounded(2) == 0;
@@ -183,7 +184,7 @@ INSERT INTO episodes (providerepisodeid, providerid, language, provider, airseas
             result.killedWhileRenaming = true;
             break;
         }
-        if (options.replaceDuringCopy && startedAt >= 0 && result.replaced < 10 && random.bounded(3) == 0)
+        if (options.replaceDuringCopy && startedAt >= 0 && result.replaced < 10)
             replaceSome(1);
         if (options.disturb) {
             // Append to a file wherever it now is: its content changes, the file stays.

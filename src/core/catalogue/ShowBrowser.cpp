@@ -1,5 +1,6 @@
 #include "ShowBrowser.h"
 
+#include "app/Feedback.h"
 #include "db/Database.h"
 #include "db/Prefs.h"
 
@@ -15,18 +16,27 @@ ShowBrowser::ShowBrowser(const db::Database& db, const db::Prefs& prefs, provide
 
 QList<providers::SearchResultEntry> ShowBrowser::search(const QString& text, const QString& language)
 {
-    (void)m_db.exec(u"DELETE FROM searchresults"_s);
+    const auto clear = [this] {
+        // The next search starts from nothing; a table that cannot be emptied is emptied then.
+        (void)m_db.exec(u"DELETE FROM searchresults"_s);
+    };
     if (m_current.value < 0)
         m_current = providers::parseProviderIdSearch(text);
     if (m_current.value < 0) {
-        if (m_prefs.EnabledProviderCount == 0 || text.trimmed().isEmpty())
+        if (m_prefs.EnabledProviderCount == 0 || text.trimmed().isEmpty()) {
+            clear();
             return {};
+        }
+        // A search the user stops leaves the table, and so the list, as it was.
         if (m_catalogues.searchAllProviders(text, m_prefs.EnabledProviders, language,
                                             m_prefs.EnhancedSearch) == 0)
             return {};
         return m_catalogues.searchResultEntries();
     }
     const auto show = m_cache.showDetails(m_current, language, false);
+    if (m_catalogues.context().feedback.cancelled())
+        return m_catalogues.searchResultEntries();
+    clear();
     if (!show || show->nameYear.isEmpty())
         return {};
     return {{show->nameYear + u" ["_s + show->provider + u']', m_current, show->name, show->firstAiredYear}};

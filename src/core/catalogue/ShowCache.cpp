@@ -1,5 +1,6 @@
 #include "ShowCache.h"
 
+#include "app/Feedback.h"
 #include "app/Text.h"
 #include "db/Database.h"
 #include "db/History.h"
@@ -116,6 +117,9 @@ void ShowCache::loadEpisodes(LongShowId id, const QString& language)
     if (episodesFresh(provider, split->providerId, language))
         return;
     m_catalogues.getProviderData(split->providerId, provider, language, providers::FetchPart::Episodes);
+    // A fetch the user stopped wrote nothing; renumbering would stamp the old rows as fresh.
+    if (m_catalogues.context().feedback.cancelled())
+        return;
     // The fetch wrote its rows as one unit; the date fix and the renumbering make one more.
     db::Transaction transaction(m_db);
     if (m_prefs.TVShowYearFirstSeasonFirstEpisode)
@@ -127,6 +131,8 @@ void ShowCache::loadEpisodes(LongShowId id, const QString& language)
 void ShowCache::getEpisodes(LongShowId id, const QString& language)
 {
     loadEpisodes(id, language);
+    if (m_catalogues.context().feedback.cancelled())
+        return;
     if (const auto split = providers::splitLongShowId(id))
         db::replaceHistoryFromCache(m_db, providers::providerToString(split->provider), split->providerId);
 }
@@ -136,14 +142,41 @@ std::optional<ShowDetails> ShowCache::forceRefresh(LongShowId id, const QString&
     const auto split = providers::splitLongShowId(id);
     if (!split)
         return std::nullopt;
+    const db::Params show{{":provider", providers::providerToString(split->provider)},
+                          {":id", split->providerId},
+                          {":language", language}};
+    // The dates as they were, for a refresh the user stops: the cache keeps what it had.
+    struct Dates
+    {
+        QVariant episodes, local, provider;
+    } before;
+    {
+        db::Statement select =
+            m_db.prepare(u"SELECT lastupdated_episodes, lastupdated_local, lastupdated_provider"
+                         u" FROM tvshows WHERE provider = :provider AND providerid = :id"
+                         u" AND language = :language"_s);
+        select.bind(show);
+        if (select.next())
+            before = {select.value(0), select.value(1), select.value(2)};
+    }
     run(m_db,
         u"UPDATE tvshows SET lastupdated_episodes = 0, lastupdated_local = 0, lastupdated_provider = 0"
         u" WHERE provider = :provider AND providerid = :id AND language = :language"_s,
-        {{":provider", providers::providerToString(split->provider)},
-         {":id", split->providerId},
-         {":language", language}});
+        show);
     auto details = showDetails(id, language, true);
     getEpisodes(id, language);
+    if (m_catalogues.context().feedback.cancelled() && before.episodes.isValid()) {
+        db::Params dates = show;
+        dates.insert(
+            dates.end(),
+            {{":episodes", before.episodes}, {":local", before.local}, {":fetched", before.provider}});
+        run(m_db,
+            u"UPDATE tvshows SET lastupdated_episodes = :episodes, lastupdated_local = :local,"
+            u" lastupdated_provider = :fetched"
+            u" WHERE provider = :provider AND providerid = :id AND language = :language"_s,
+            dates);
+        return freshShow(providers::providerToString(split->provider), split->providerId, language);
+    }
     return details;
 }
 

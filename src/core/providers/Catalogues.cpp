@@ -1,5 +1,6 @@
 #include "Catalogues.h"
 
+#include "app/Feedback.h"
 #include "app/Text.h"
 #include "db/Database.h"
 #include "db/Prefs.h"
@@ -7,16 +8,23 @@
 
 #include <QRegularExpression>
 
+#include <thread>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace kelvo::providers {
 
 Catalogues::Catalogues(const db::Database& db, const db::Prefs& prefs, HttpTransport& http,
-                       CatalogueConfig config, QString dataFolder, app::Feedback& feedback)
-    : m_context{db, prefs, http, std::move(config), std::move(dataFolder), feedback}, m_artwork(m_context),
-      m_tvdb(m_context, *this), m_tmdb(m_context, *this), m_tvmaze(m_context, *this)
+                       CatalogueConfig config, QString dataFolder, app::Feedback& feedback,
+                       TransportMaker makeTransport)
+    : m_context{db, prefs, http, std::move(config), std::move(dataFolder), feedback},
+      m_makeTransport(std::move(makeTransport)), m_artwork(m_context), m_tvdb(m_context, *this),
+      m_tmdb(m_context, *this), m_tvmaze(m_context, *this)
 {
 }
+
+Catalogues::~Catalogues() = default;
 
 void Catalogues::setApiKeys(const QString& tvdbApiKey, const QString& tmdbApiKey)
 {
@@ -44,10 +52,53 @@ CatalogueClient* Catalogues::client(Provider provider)
 int Catalogues::searchAllProviders(const QString& text, int selection, const QString& language, bool cleanUp)
 {
     const db::Database& db = m_context.db;
-    (void)db::recreateSearchResults(db);
-    for (Provider provider : {Provider::TheTVDB, Provider::TheMovieDB, Provider::TVMaze})
-        if (providerSearched(selection, provider))
-            client(provider)->search(text, language);
+    struct Asked
+    {
+        Provider provider;
+        int slot;
+        QList<SearchResultRow> rows;
+        QStringList notices;
+    };
+    QList<Asked> asked;
+    const Provider order[] = {Provider::TheTVDB, Provider::TheMovieDB, Provider::TVMaze};
+    for (int slot = 0; slot < 3; ++slot)
+        if (providerSearched(selection, order[slot]))
+            asked.append({order[slot], slot, {}, {}});
+    const auto ask = [&](Asked& one, HttpTransport& http) {
+        const Channel channel{http, &one.notices};
+        one.rows = client(one.provider)->findShows(text, language, channel);
+    };
+    if (asked.size() > 1 && m_makeTransport) {
+        // Each catalogue on a thread and a transport of its own: the search takes as long as
+        // the slowest one, not as long as all of them together.
+        std::vector<std::thread> threads;
+        for (Asked& one : asked) {
+            std::unique_ptr<HttpTransport>& http = m_searchTransports[one.slot];
+            if (!http)
+                http = m_makeTransport();
+            threads.emplace_back(ask, std::ref(one), std::ref(*http));
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+    } else {
+        for (Asked& one : asked)
+            ask(one, m_context.http);
+    }
+    // A search the user stopped leaves the last one's hits as they were.
+    if (m_context.feedback.cancelled())
+        return db.scalar(u"SELECT count(ID) FROM searchresults"_s).toInt();
+    // Written in the fixed order, as one after the other would have written them.
+    if (db::Status s = db::recreateSearchResults(db); !s) {
+        m_context.feedback.error(s.message());
+        return 0;
+    }
+    for (const Asked& one : std::as_const(asked)) {
+        for (const QString& notice : one.notices)
+            m_context.feedback.notify(u"Kelvo"_s, notice);
+        if (!one.rows.isEmpty())
+            if (db::Status s = addSearchResults(db, one.rows); !s)
+                m_context.feedback.error(s.message());
+    }
     if (cleanUp)
         cleanUpSearchResults(text);
     return db.scalar(u"SELECT count(ID) AS Counted FROM searchresults;"_s).toInt();

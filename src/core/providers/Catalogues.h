@@ -7,6 +7,9 @@
 
 #include <QList>
 
+#include <functional>
+#include <memory>
+
 namespace kelvo::providers {
 
 enum class FetchPart
@@ -31,11 +34,15 @@ struct SearchResultEntry
 class Catalogues : public ShowFetchHooks
 {
 public:
+    // With `makeTransport`, a search asks the catalogues at once, each over a transport of its
+    // own; without it, one after the other over `http`.
     Catalogues(const db::Database& db, const db::Prefs& prefs, HttpTransport& http, CatalogueConfig config,
-               QString dataFolder, app::Feedback& feedback);
+               QString dataFolder, app::Feedback& feedback, TransportMaker makeTransport = {});
+    ~Catalogues() override;
 
-    // Asks every catalogue of `selection` (the DataProviders bits) in the fixed order
-    // TheTVDB, TMDB, TVmaze; returns how many hits `searchresults` holds afterwards.
+    // Asks every catalogue of `selection` (the DataProviders bits), all at once where it can,
+    // and stores their hits in the fixed order TheTVDB, TMDB, TVmaze; returns how many hits
+    // `searchresults` holds afterwards.
     int searchAllProviders(const QString& text, int selection, const QString& language, bool cleanUp);
     bool getProviderData(qint64 providerId, const QString& provider, const QString& language, FetchPart part);
     bool getProviderDataByLongId(LongShowId id, const QString& language, FetchPart part);
@@ -61,6 +68,9 @@ public:
 
 private:
     CatalogueContext m_context;
+    TransportMaker m_makeTransport;
+    // One transport per catalogue for searches made at once, kept for their connections.
+    std::unique_ptr<HttpTransport> m_searchTransports[3];
     Artwork m_artwork;
     TheTVDB m_tvdb;
     TheMovieDB m_tmdb;

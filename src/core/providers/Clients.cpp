@@ -8,26 +8,98 @@
 #include "db/Prefs.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+
+#include <chrono>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
 namespace kelvo::providers {
 
-QByteArray CatalogueFetch::get(const QString& address, const QString& language, const QString& token,
-                               qsizetype maxBytes)
+bool RateLimit::take(const std::function<bool()>& cancelled)
 {
+    QElapsedTimer clock;
+    for (;;) {
+        {
+            std::lock_guard lock(m_mutex);
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            while (!m_times.isEmpty() && now - m_times.first() >= m_windowMs)
+                m_times.removeFirst();
+            if (m_times.size() < m_calls) {
+                m_times.append(now);
+                return true;
+            }
+        }
+        if (cancelled && cancelled())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+void notifyThrough(CatalogueContext& context, const Channel* channel, const QString& message)
+{
+    if (channel && channel->notices)
+        channel->notices->append(message);
+    else
+        context.feedback.notify(u"Kelvo"_s, message);
+}
+
+bool CatalogueFetch::mayAsk()
+{
+    if (m_cancelled)
+        return false;
     if (exhausted()) {
         notice(m_catalogue + u": stopped after "_s + QString::number(maxRequests) +
                u" requests for one show or search; what was read is kept."_s);
-        return {};
+        return false;
     }
     ++m_requests;
-    HttpAnswer::Outcome outcome = HttpAnswer::Outcome::NoAnswer;
-    QByteArray answer = httpText(m_context.http, address, {}, language, token, false, maxBytes, &outcome);
-    if (outcome == HttpAnswer::Outcome::TooLarge)
+    if (m_catalogue == u"TVmaze"_s &&
+        !m_context.tvmazeRate->take([this] { return m_context.feedback.cancelled(); })) {
+        m_cancelled = true;
+        return false;
+    }
+    return true;
+}
+
+QByteArray CatalogueFetch::answerOf(const QByteArray& answer, HttpAnswer::Outcome outcome, qsizetype maxBytes)
+{
+    switch (outcome) {
+    case HttpAnswer::Outcome::TooLarge:
         notice(m_catalogue + u": an answer larger than "_s + QString::number(maxBytes >> 20) +
                u" MB was not read."_s);
+        break;
+    case HttpAnswer::Outcome::NoAnswer:
+        notice(m_catalogue + u" did not answer."_s);
+        break;
+    case HttpAnswer::Outcome::Cancelled:
+        m_cancelled = true;
+        break;
+    case HttpAnswer::Outcome::Received:
+        break;
+    }
     return answer;
+}
+
+QByteArray CatalogueFetch::get(const QString& address, const QString& language, const QString& token,
+                               qsizetype maxBytes)
+{
+    if (!mayAsk())
+        return {};
+    HttpAnswer::Outcome outcome = HttpAnswer::Outcome::NoAnswer;
+    const QByteArray answer =
+        httpText(m_channel.http, address, {}, language, token, false, maxBytes, &outcome);
+    return answerOf(answer, outcome, maxBytes);
+}
+
+QByteArray CatalogueFetch::post(const QString& address, const QByteArray& body)
+{
+    if (!mayAsk())
+        return {};
+    HttpAnswer::Outcome outcome = HttpAnswer::Outcome::NoAnswer;
+    const QByteArray answer = httpText(m_channel.http, address, body, {}, {}, true, answerLimit, &outcome);
+    return answerOf(answer, outcome, answerLimit);
 }
 
 void CatalogueFetch::notice(const QString& message)
@@ -35,7 +107,21 @@ void CatalogueFetch::notice(const QString& message)
     if (m_noticeGiven)
         return;
     m_noticeGiven = true;
-    m_context.feedback.notify(u"Kelvo"_s, message);
+    notifyThrough(m_context, m_channel.notices ? &m_channel : nullptr, message);
+}
+
+int CatalogueClient::search(const QString& text, const QString& language)
+{
+    // A channel of the context's own, whose notices are told once the search is over.
+    CatalogueContext& context = this->context();
+    QStringList notices;
+    const Channel channel{context.http, &notices};
+    const QList<SearchResultRow> rows = findShows(text, language, channel);
+    for (const QString& notice : std::as_const(notices))
+        context.feedback.notify(u"Kelvo"_s, notice);
+    if (rows.isEmpty() || !addSearchResults(context.db, rows))
+        return 0;
+    return int(rows.size());
 }
 
 std::optional<SearchResultRow> CatalogueClient::searchHit(const JsonDocument& document, int hit,

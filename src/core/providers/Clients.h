@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CatalogueContext.h"
+#include "CatalogueRows.h"
 
 #include <QHash>
 #include <QString>
@@ -20,25 +21,39 @@ public:
     // TheTVDB's pages of 100 episodes make 60,000 episodes in 600 pages.
     static constexpr int maxRequests = 600;
 
-    CatalogueFetch(CatalogueContext& context, QString catalogue)
-        : m_context(context), m_catalogue(std::move(catalogue))
+    CatalogueFetch(CatalogueContext& context, QString catalogue, const Channel* channel = nullptr)
+        : m_context(context), m_catalogue(std::move(catalogue)),
+          m_channel(channel ? *channel : Channel{context.http, nullptr})
     {
     }
 
-    // The answer text; empty when none came, when it was longer than `maxBytes`, or when the
-    // operation has used up its requests.
+    // The answer text; empty when none came, when it was longer than `maxBytes`, when the
+    // operation has used up its requests, or once the user stopped the work.
     QByteArray get(const QString& address, const QString& language, const QString& token = {},
                    qsizetype maxBytes = answerLimit);
+    // A POST of a JSON body (a login).
+    QByteArray post(const QString& address, const QByteArray& body);
     bool exhausted() const { return m_requests >= maxRequests; }
+    // The user stopped the work: nothing of this operation may be written, so that the cache
+    // keeps what it had, freshness dates included.
+    bool cancelled() const { return m_cancelled; }
     // Tells the user, once per operation, why it stopped before the catalogue's end.
     void notice(const QString& message);
 
 private:
+    QByteArray answerOf(const QByteArray& answer, HttpAnswer::Outcome outcome, qsizetype maxBytes);
+    bool mayAsk();
+
     CatalogueContext& m_context;
     QString m_catalogue;
+    Channel m_channel;
     int m_requests = 0;
     bool m_noticeGiven = false;
+    bool m_cancelled = false;
 };
+
+// Tells the user `message` through the channel (kept for later) or the feedback.
+void notifyThrough(CatalogueContext& context, const Channel* channel, const QString& message);
 struct ShowRow;
 struct SearchResultRow;
 
@@ -47,8 +62,12 @@ class CatalogueClient
 {
 public:
     virtual ~CatalogueClient() = default;
+    // The hits of a search, asked through `channel`; nothing is written. Safe to run beside
+    // the other catalogues' searches, each on a thread and a transport of its own.
+    virtual QList<SearchResultRow> findShows(const QString& text, const QString& language,
+                                             const Channel& channel) = 0;
     // Adds the hits to `searchresults`; returns how many were added.
-    virtual int search(const QString& text, const QString& language) = 0;
+    int search(const QString& text, const QString& language);
     virtual bool getShow(qint64 showId, const QString& language) = 0;
     virtual bool getEpisodes(qint64 showId, const QString& language) = 0;
     // Episodes only when the show itself came.
@@ -58,6 +77,7 @@ public:
     }
 
 protected:
+    virtual CatalogueContext& context() = 0;
     // Member names of one search hit.
     struct HitMembers
     {
@@ -81,18 +101,21 @@ class TheTVDB : public CatalogueClient
 public:
     TheTVDB(CatalogueContext& context, ShowFetchHooks& hooks) : m_context(context), m_hooks(hooks) {}
 
-    bool login(bool force);
+    bool login(bool force, const Channel* channel = nullptr);
     // A new API key: the next request logs in again with it.
     void forgetLogin()
     {
         m_token.clear();
         m_keyNoticeGiven = false;
     }
-    int search(const QString& text, const QString& language) override;
+    QList<SearchResultRow> findShows(const QString& text, const QString& language,
+                                     const Channel& channel) override;
     bool getShow(qint64 showId, const QString& language) override;
     bool getEpisodes(qint64 showId, const QString& language) override;
 
 private:
+    CatalogueContext& context() override { return m_context; }
+
     CatalogueContext& m_context;
     ShowFetchHooks& m_hooks;
     QString m_token;
@@ -105,12 +128,14 @@ class TheMovieDB : public CatalogueClient
 public:
     TheMovieDB(CatalogueContext& context, ShowFetchHooks& hooks) : m_context(context), m_hooks(hooks) {}
 
-    int search(const QString& text, const QString& language) override;
+    QList<SearchResultRow> findShows(const QString& text, const QString& language,
+                                     const Channel& channel) override;
     bool getShow(qint64 showId, const QString& language) override;
     bool getEpisodes(qint64 showId, const QString& language) override;
 
 private:
-    bool hasKey();
+    CatalogueContext& context() override { return m_context; }
+    bool hasKey(const Channel* channel = nullptr);
     QString address(QString path, const QString& language, qint64 showId = -1) const;
 
     CatalogueContext& m_context;
@@ -126,11 +151,14 @@ class TVMaze : public CatalogueClient
 public:
     TVMaze(CatalogueContext& context, ShowFetchHooks& hooks) : m_context(context), m_hooks(hooks) {}
 
-    int search(const QString& text, const QString& language) override;
+    QList<SearchResultRow> findShows(const QString& text, const QString& language,
+                                     const Channel& channel) override;
     bool getShow(qint64 showId, const QString& language) override;
     bool getEpisodes(qint64 showId, const QString& language) override;
 
 private:
+    CatalogueContext& context() override { return m_context; }
+
     CatalogueContext& m_context;
     ShowFetchHooks& m_hooks;
 };

@@ -21,17 +21,17 @@ bool english(const QString& language)
 
 } // namespace
 
-int TVMaze::search(const QString& text, const QString& language)
+QList<SearchResultRow> TVMaze::findShows(const QString& text, const QString& language, const Channel& channel)
 {
     if (!english(language))
-        return 0;
-    CatalogueFetch fetch(m_context, catalogue);
+        return {};
+    CatalogueFetch fetch(m_context, catalogue, &channel);
     const QByteArray answer =
         fetch.get(m_context.config.tvmazeApiUrl + u"/search/shows?q="_s + urlEncode(text), language);
     const auto document = answer.size() > 64 ? JsonDocument::parse(answer) : std::nullopt;
     // The hits are a list; anything else (a rate-limit notice, a proxy's page) holds none.
     if (!document || document->type(document->root()) != JsonDocument::Type::Array)
-        return 0;
+        return {};
     QList<SearchResultRow> rows;
     for (int i = 0; i < document->childCount(document->root()); ++i) {
         if (auto row = searchHit(*document, document->child(document->root(), i),
@@ -39,9 +39,7 @@ int TVMaze::search(const QString& text, const QString& language)
                                  false, u"(no summary available)"_s))
             rows.append(*row);
     }
-    // No caller uses TVmaze's count; hits that could not be written are simply not listed.
-    (void)addSearchResults(m_context.db, rows);
-    return 0;
+    return rows;
 }
 
 bool TVMaze::getShow(qint64 showId, const QString& language)
@@ -70,6 +68,8 @@ bool TVMaze::getShow(qint64 showId, const QString& language)
     show.network = document->value(root, u"network/name");
     show.overview = document->value(root, u"summary");
     show.status = document->value(root, u"status");
+    if (fetch.cancelled())
+        return false; // the cache keeps what it had
     return storeShow(m_context, m_hooks, show, document->value(root, u"name"));
 }
 
@@ -101,6 +101,8 @@ bool TVMaze::getEpisodes(qint64 showId, const QString& language)
                          document->value(e, u"summary"), document->value(e, u"name"), language});
         }
     }
+    if (fetch.cancelled())
+        return false; // the cache keeps what it had, its date too
     return writeEpisodeFetch(m_context.db, rows, showId, provider).ok() && !rows.isEmpty();
 }
 

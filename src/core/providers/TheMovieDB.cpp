@@ -21,13 +21,13 @@ constexpr int maxSearchPages = 500;
 
 } // namespace
 
-bool TheMovieDB::hasKey()
+bool TheMovieDB::hasKey(const Channel* channel)
 {
     if (!m_context.config.tmdbApiKey.isEmpty())
         return true;
     if (!m_keyNoticeGiven) {
         m_keyNoticeGiven = true;
-        m_context.feedback.notify(u"Kelvo"_s, u"TMDB is skipped: no TMDB API key is set."_s);
+        notifyThrough(m_context, channel, u"TMDB is skipped: no TMDB API key is set."_s);
     }
     return false;
 }
@@ -41,11 +41,12 @@ QString TheMovieDB::address(QString path, const QString& language, qint64 showId
     return m_context.config.tmdbApiUrl + path;
 }
 
-int TheMovieDB::search(const QString& text, const QString& language)
+QList<SearchResultRow> TheMovieDB::findShows(const QString& text, const QString& language,
+                                             const Channel& channel)
 {
-    if (!hasKey())
-        return 0;
-    CatalogueFetch fetch(m_context, provider);
+    if (!hasKey(&channel))
+        return {};
+    CatalogueFetch fetch(m_context, provider, &channel);
     const QString base = address(u"/3/search/tv?api_key=[KEY]&language=[LANG]&query="_s, language) +
                          urlEncode(text) + u"&page="_s;
     QList<SearchResultRow> rows;
@@ -76,9 +77,7 @@ int TheMovieDB::search(const QString& text, const QString& language)
                 rows.append(*row);
         }
     }
-    if (!addSearchResults(m_context.db, rows))
-        return 0;
-    return int(rows.size());
+    return fetch.cancelled() ? QList<SearchResultRow>{} : rows;
 }
 
 bool TheMovieDB::getShow(qint64 showId, const QString& language)
@@ -125,6 +124,8 @@ bool TheMovieDB::getShow(qint64 showId, const QString& language)
     show.overview = document->value(root, u"overview");
     show.status = document->value(root, u"status");
     show.tvdbId = tvdbId;
+    if (fetch.cancelled())
+        return false; // the cache keeps what it had
     return storeShow(m_context, m_hooks, show, document->value(root, u"name"));
 }
 
@@ -184,6 +185,8 @@ bool TheMovieDB::getEpisodes(qint64 showId, const QString& language)
         if (season >= 1 && (error || answer.isEmpty() || !document || (seasons && season >= *seasons)))
             break;
     }
+    if (fetch.cancelled())
+        return false; // the cache keeps what it had, its date too
     return writeEpisodeFetch(m_context.db, rows, showId, provider).ok() && result;
 }
 

@@ -20,21 +20,21 @@ const QString catalogue = u"TheTVDB"_s;
 
 } // namespace
 
-bool TheTVDB::login(bool force)
+bool TheTVDB::login(bool force, const Channel* channel)
 {
     if (!force && !m_token.isEmpty())
         return true;
     if (m_context.config.tvdbApiKey.isEmpty()) {
         if (!m_keyNoticeGiven) {
             m_keyNoticeGiven = true;
-            m_context.feedback.notify(u"Kelvo"_s, u"TheTVDB is skipped: no TheTVDB API key is set."_s);
+            notifyThrough(m_context, channel, u"TheTVDB is skipped: no TheTVDB API key is set."_s);
         }
         return false;
     }
     const QByteArray body =
         QJsonDocument(QJsonObject{{u"apikey"_s, m_context.config.tvdbApiKey}}).toJson(QJsonDocument::Compact);
-    const QByteArray answer =
-        httpText(m_context.http, m_context.config.tvdbApiUrl + u"/login"_s, body, {}, {}, true);
+    CatalogueFetch fetch(m_context, catalogue, channel);
+    const QByteArray answer = fetch.post(m_context.config.tvdbApiUrl + u"/login"_s, body);
     m_token.clear();
     // The token is the "token" member of the answer; anything else is a refused login.
     if (const auto document = JsonDocument::parse(answer))
@@ -42,19 +42,20 @@ bool TheTVDB::login(bool force)
     return !m_token.isEmpty();
 }
 
-int TheTVDB::search(const QString& text, const QString& language)
+QList<SearchResultRow> TheTVDB::findShows(const QString& text, const QString& language,
+                                          const Channel& channel)
 {
-    if (!login(false))
-        return 0;
-    CatalogueFetch fetch(m_context, catalogue);
+    if (!login(false, &channel))
+        return {};
+    CatalogueFetch fetch(m_context, catalogue, &channel);
     const QByteArray answer = fetch.get(
         m_context.config.tvdbApiUrl + u"/search/series?name="_s + tvdbSearchEncode(text), language, m_token);
     if (answer.contains(errorMarker) || answer.size() <= 64)
-        return 0;
+        return {};
     const auto document = JsonDocument::parse(answer);
     if (!document || document->type(document->root()) != JsonDocument::Type::Object ||
         !document->is(document->root(), u"data", JsonDocument::Type::Array, true))
-        return 0;
+        return {};
     const JsonDocument::Node hits = document->find(document->root(), u"data");
     QList<SearchResultRow> rows;
     for (int i = 0; i < document->childCount(hits); ++i) {
@@ -62,9 +63,7 @@ int TheTVDB::search(const QString& text, const QString& language)
                                  {u"id", u"seriesName", u"firstAired", u"overview"}, provider, true))
             rows.append(*row);
     }
-    if (!addSearchResults(m_context.db, rows))
-        return 0;
-    return int(rows.size());
+    return rows;
 }
 
 bool TheTVDB::getShow(qint64 showId, const QString& language)
@@ -101,6 +100,8 @@ bool TheTVDB::getShow(qint64 showId, const QString& language)
     show.overview = document->value(root, u"data/overview");
     show.status = document->value(root, u"data/status");
     show.tvdbId = QString::number(showId);
+    if (fetch.cancelled())
+        return false; // the cache keeps what it had
     return storeShow(m_context, m_hooks, show, title);
 }
 
@@ -152,6 +153,8 @@ bool TheTVDB::getEpisodes(qint64 showId, const QString& language)
         if (answer.contains(errorMarker) || !more)
             break;
     }
+    if (fetch.cancelled())
+        return false; // the cache keeps what it had, its date too
     return writeEpisodeFetch(m_context.db, rows, showId, provider).ok() && result;
 }
 

@@ -5,8 +5,9 @@
 namespace kelvo::ui {
 
 Core::Core(app::Session& s, const providers::CatalogueConfig& config, app::Feedback& fb)
-    : session(s), feedback(fb), http(config.extraCaFile),
-      catalogues(s.database(), s.prefs(), http, config, s.dataFolder(), fb),
+    : session(s), feedback(fb), http(config.extraCaFile, [&fb] { return fb.cancelled(); }),
+      catalogues(s.database(), s.prefs(), http, config, s.dataFolder(), fb,
+                 providers::curlTransports(config.extraCaFile, [&fb] { return fb.cancelled(); })),
       cache(s.database(), s.prefs(), catalogues), browser(s.database(), s.prefs(), catalogues, cache),
       list(s.database(), s.prefs(), fb), autoDetect(s.database(), s.prefs(), catalogues, cache, list, fb),
       intake(s.database(), s.prefs(), list, ffprobe, &autoDetect, fb),

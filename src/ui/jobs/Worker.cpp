@@ -12,12 +12,18 @@ Worker::Worker(std::unique_ptr<app::Session> session, providers::CatalogueConfig
     m_thread.setObjectName(QStringLiteral("kelvo-worker"));
     m_home = new QObject;
     m_home->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, this, &Worker::stopped, Qt::QueuedConnection);
     m_thread.start();
 }
 
 Worker::~Worker()
 {
     shutDown();
+    // The thread ends once the running job has seen the cancel; its objects live here.
+    m_thread.wait();
+    delete m_home;
+    m_home = nullptr;
+    m_session.reset();
 }
 
 Core& Worker::core()
@@ -72,7 +78,7 @@ void Worker::cancel()
     m_feedback.cancelUpTo(m_generation++);
 }
 
-void Worker::shutDown(const std::function<void(app::Session&)>& last)
+void Worker::shutDown(std::function<void(app::Session&)> last)
 {
     if (m_stopped)
         return;
@@ -81,7 +87,7 @@ void Worker::shutDown(const std::function<void(app::Session&)>& last)
     m_feedback.shutDown();
     QMetaObject::invokeMethod(
         m_home,
-        [this, &last] {
+        [this, last = std::move(last)] {
             m_core.reset();
             if (m_session) {
                 if (last)
@@ -91,10 +97,6 @@ void Worker::shutDown(const std::function<void(app::Session&)>& last)
             m_thread.quit();
         },
         Qt::QueuedConnection);
-    m_thread.wait();
-    delete m_home;
-    m_home = nullptr;
-    m_session.reset();
 }
 
 } // namespace kelvo::ui

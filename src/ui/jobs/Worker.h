@@ -62,15 +62,20 @@ public:
 
     // Drops the jobs that have not started; the running one ends at its next item.
     void cancel();
-    // Cancels, answers a waiting question with its safest button, waits for the thread and
-    // closes the session there after `last`. Nothing runs afterwards.
-    void shutDown(const std::function<void(app::Session&)>& last = {});
+    // Cancels, answers a waiting question with its safest button, and closes the session on
+    // the worker thread after `last`; `stopped` follows. Returns at once: the window thread
+    // never waits for a job. Nothing runs afterwards.
+    void shutDown(std::function<void(app::Session&)> last = {});
+    // Whether the worker thread has ended (after shutDown).
+    bool isStopped() const { return m_thread.isFinished(); }
 
 signals:
     // A job started while none ran (with its caption), or the last one ended.
     void busyChanged(bool busy, const QString& caption);
     // A job's result said that it failed; the message is for the user.
     void jobFailed(const QString& message);
+    // The worker thread ended after shutDown: the session is closed.
+    void stopped();
 
 private:
     using Job = std::function<std::function<void()>(Core&)>;

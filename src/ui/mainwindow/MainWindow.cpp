@@ -391,11 +391,14 @@ void MainWindow::closeEvent(QCloseEvent* event)
         const QRect window = geometry();
         // An open preferences window stores what it shows, as closing it would.
         const auto savePreferences = m_preferences->pendingSave();
+        // The running job is stopped and the session closed on the worker; this window goes at
+        // once and never waits for either.
         m_worker.shutDown([window, savePreferences](app::Session& session) {
             if (savePreferences)
                 savePreferences(session);
             db::saveWindowGeometry(session.database(), window);
         });
+        emit closing();
     }
     event->accept();
 }

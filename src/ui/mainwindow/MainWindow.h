@@ -62,6 +62,8 @@ public:
 signals:
     // The last job ended; the window shows its results.
     void idle();
+    // The window closed: the worker is stopping, and the program ends once it has.
+    void closing();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
