@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "jobs/Worker.h"
 
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
@@ -18,14 +19,19 @@ private slots:
     // must hear so), the next one never runs, and the worker goes idle.
     void aCancelDropsTheJobsThatHaveNotStarted()
     {
-        test::TempDataFolder folder;
-        app::SilentFeedback silent;
-        ui::Worker worker(test::startSession(folder, silent), providers::CatalogueConfig());
-        QSignalSpy busy(&worker, &ui::Worker::busyChanged);
+        // What the jobs use outlives the worker, which waits for its thread when it ends.
         QSemaphore started, release;
         std::optional<int> delivered;
         std::atomic<bool> secondRan = false;
         bool secondDone = false;
+        test::TempDataFolder folder;
+        app::SilentFeedback silent;
+        std::unique_ptr<app::Session> session = test::startSession(folder, silent);
+        QVERIFY(session);
+        ui::Worker worker(std::move(session), providers::CatalogueConfig());
+        // A check that fails must not leave the job waiting for ever.
+        const auto unblock = qScopeGuard([&] { release.release(); });
+        QSignalSpy busy(&worker, &ui::Worker::busyChanged);
         worker.post<int>(
             u"slow"_s,
             [&](ui::Core&) {
