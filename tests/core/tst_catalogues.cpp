@@ -5,6 +5,7 @@
 #include "catalogue/ShowBrowser.h"
 #include "catalogue/ShowCache.h"
 #include "providers/CatalogueConfig.h"
+#include "providers/CatalogueRows.h"
 #include "providers/Catalogues.h"
 #include "providers/Http.h"
 
@@ -161,6 +162,11 @@ private slots:
         QTest::newRow("PNG is saved") << 200 << pngBytes() << true;
         QTest::newRow("WebP is saved")
             << 200 << QByteArray("RIFF\x10\0\0\0WEBPVP8 ", 16) + QByteArray(500, 'x') << true;
+        // Other RIFF files are not pictures.
+        QTest::newRow("an AVI is not")
+            << 200 << QByteArray("RIFF\x10\0\0\0AVI LIST", 16) + QByteArray(500, 'x') << false;
+        QTest::newRow("a WAVE is not")
+            << 200 << QByteArray("RIFF\x10\0\0\0WAVEfmt ", 16) + QByteArray(500, 'x') << false;
         QTest::newRow("an error page of 700 bytes is not") << 404 << html << false;
         QTest::newRow("a web page answered as a success is not") << 200 << html << false;
         QTest::newRow("a picture sent with an error status is not")
@@ -553,6 +559,37 @@ private slots:
         const int before = int(m_f->mock.requestsTo(u"/tvmazeimg"_s).size());
         QVERIFY(m_f->catalogues->getProviderData(143, u"TVMAZE"_s, u"en"_s, providers::FetchPart::Show));
         QCOMPARE(m_f->mock.requestsTo(u"/tvmazeimg"_s).size(), before);
+    }
+
+    // Entries of an episode list that are not episodes (null, a number, a text, a list) are
+    // skipped: they never become an episode with the id 0.
+    void tvmazeEpisodeListsSkipWhatIsNoEpisode()
+    {
+        routeTvmaze();
+        m_f->mock.route("GET", u"/tvmaze/shows/143/episodes"_s, 200,
+                        R"([{"id":11,"season":1,"number":1,"name":"First","airdate":"2014-04-06"},)"
+                        R"(null,7,"junk",[1,2],)"
+                        R"({"id":12,"season":1,"number":2,"name":"Second","airdate":"2014-04-13"}])");
+        QVERIFY(m_f->catalogues->getProviderData(143, u"TVMAZE"_s, u"en"_s, providers::FetchPart::Episodes));
+        QCOMPARE(column(db(), u"SELECT providerepisodeid || '|' || airseason || '|' || airepisode || '|' ||"
+                              u" title FROM episodes ORDER BY airepisode"_s),
+                 (QStringList{u"11|1|1|First"_s, u"12|1|2|Second"_s}));
+    }
+
+    // Addresses a catalogue gives as http are stored as https: the pictures and the show's
+    // page are then fetched and opened over a secure connection.
+    void catalogueLinksAreStoredAsHttps()
+    {
+        providers::ShowRow show = providers::ShowRow::of(u"TVMAZE"_s, 5, u"en"_s);
+        show.name = u"Show"_s;
+        show.nameYear = u"Show (2001)"_s;
+        show.posterUrl = u"http://static.tvmaze.com/uploads/images/original_untouched/1/2.jpg"_s;
+        show.bannerUrl = u"https://already.secure/banner.jpg"_s;
+        show.providerLink = u"http://www.tvmaze.com/shows/5/show"_s;
+        QVERIFY(providers::writeShowRow(db(), show).ok());
+        QCOMPARE(column(db(), u"SELECT posterurl || ' ' || bannerurl || ' ' || providerlink FROM tvshows"_s),
+                 QStringList{u"https://static.tvmaze.com/uploads/images/original_untouched/1/2.jpg"
+                             u" https://already.secure/banner.jpg https://www.tvmaze.com/shows/5/show"_s});
     }
 
     void tvmazeUnknownShowFetchesNoEpisodes()

@@ -39,6 +39,10 @@ private slots:
             << u"Moonpark - 5x44x45x46.avi"_s << u"moonpark"_s << 5 << Episodes{44, 45, 46};
         QTest::newRow("plain: marker repeated")
             << u"Lost Harbour - S01E02 & S01E03 - Finale.mkv"_s << u"lost harbour"_s << 1 << Episodes{2, 3};
+        QTest::newRow("plain: marker repeated after a dot")
+            << u"Lost.Harbour.S01E02.S01E03.mkv"_s << u"lost harbour"_s << 1 << Episodes{2, 3};
+        QTest::newRow("plain: marker of another season is not one more")
+            << u"Lost.Harbour.S01E02.S02E03.mkv"_s << u"lost harbour"_s << 1 << Episodes{2};
         QTest::newRow("plain: 1x01-1x02")
             << u"lost.harbour.1x01-1x02.avi"_s << u"lost harbour"_s << 1 << Episodes{1, 2};
         QTest::newRow("plain: plus") << u"Little.Robot.S01E01+02.FRENCH.mkv"_s << u"little robot"_s << 1

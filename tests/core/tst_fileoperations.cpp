@@ -285,6 +285,21 @@ private slots:
         QCOMPARE(contents(folder.file(u"b/clone.mkv"_s)), QByteArray("video"));
         QCOMPARE(contents(original), QByteArray("video"));
 
+        // A symbolic link is followed: the second name is one of the file it points to, not a
+        // second name of the link, whose relative target would lead nowhere from elsewhere.
+        test::writeFile(folder.file(u"store/real.mkv"_s), "real");
+        QVERIFY(QFile::link(u"../store/real.mkv"_s, folder.file(u"a/ep1.mkv"_s)));
+        QCOMPARE(rename::executeFileAction(folder.file(u"a/ep1.mkv"_s), folder.file(u"b/ep1.mkv"_s),
+                                           rename::Action::HardLink, false),
+                 QString());
+        const auto real = rename::fileIdentity(folder.file(u"store/real.mkv"_s));
+        const auto linked = rename::fileIdentity(folder.file(u"b/ep1.mkv"_s));
+        QVERIFY(real && linked);
+        QVERIFY(!linked->link);
+        QCOMPARE(linked->inode, real->inode);
+        QCOMPARE(contents(folder.file(u"b/ep1.mkv"_s)), QByteArray("real"));
+        QVERIFY(QFileInfo(folder.file(u"a/ep1.mkv"_s)).isSymLink());
+
         const QString shm = u"/dev/shm"_s;
         if (!QFileInfo(shm).isWritable() ||
             QStorageInfo(shm).device() == QStorageInfo(folder.path()).device())
@@ -324,6 +339,34 @@ private slots:
         QCOMPARE(rename::restoreFromTrash(trashed, file), QString());
         QCOMPARE(contents(file), QByteArray("video"));
         QVERIFY(!QFile::exists(own + u"/info/"_s + QFileInfo(trashed).fileName() + u".trashinfo"_s));
+    }
+
+    // The Trash's info file holds the path as a file manager reads it back: percent-encoded,
+    // so that a space, a "%" or a letter beyond ASCII survives the way back.
+    void trashInfoPathsArePercentEncoded()
+    {
+        test::TempDataFolder folder;
+        const QString file = folder.file(u"My Show 100% \u00e4.mkv"_s);
+        test::writeFile(file, "video");
+        const QString dataHome = folder.file(u"home/.local/share"_s);
+        const QByteArray saved = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
+        QString trashed;
+        const QString message = rename::trashFile(file, &trashed);
+        qputenv("XDG_DATA_HOME", saved);
+        QCOMPARE(message, QString());
+        QCOMPARE(trashed, dataHome + u"/Trash/files/My Show 100% \u00e4.mkv"_s);
+        const QByteArray info = contents(dataHome + u"/Trash/info/My Show 100% \u00e4.mkv.trashinfo"_s);
+        const QByteArray absolute = QFile::encodeName(QFileInfo(file).absoluteFilePath());
+        const QByteArray encoded =
+            absolute.left(absolute.lastIndexOf('/') + 1) + "My%20Show%20100%25%20%C3%A4.mkv";
+        QVERIFY2(info.contains(QByteArray("\nPath=" + encoded + "\n")), info.constData());
+        // Read back as a file manager does, the path is the file's own.
+        const QByteArray path = info.mid(info.indexOf("Path=") + 5).split('\n').first();
+        QCOMPARE(QFile::decodeName(QByteArray::fromPercentEncoding(path)),
+                 QFileInfo(file).absoluteFilePath());
+        QCOMPARE(rename::restoreFromTrash(trashed, file), QString());
+        QCOMPARE(contents(file), QByteArray("video"));
     }
 
     void unwritableDestination()

@@ -39,6 +39,19 @@ private slots:
             << doc << u"networks/0/name"_s << false << u"-1"_s;
         QTest::newRow("array index") << doc << u"data/list/1/name"_s << false << u"second"_s;
         QTest::newRow("path through a string ends") << doc << u"s/x"_s << false << u"-1"_s;
+        // A \u escape needs four hex digits; one cut off by the end of the text, or with a
+        // blank, a sign or an "x" among them, is read as written (the escaped "u" taken
+        // literally), never as a control character.
+        QTest::newRow("cut-off \\u escape")
+            << QByteArray("{\"c\":\"ab\\u00e\"}") << u"c"_s << false << u"abu00e"_s;
+        QTest::newRow("\\u escape with a blank")
+            << QByteArray("{\"c\":\"ab\\u00e x\"}") << u"c"_s << false << u"abu00e x"_s;
+        QTest::newRow("\\u escape with a sign")
+            << QByteArray("{\"c\":\"ab\\u+00a\"}") << u"c"_s << false << u"abu+00a"_s;
+        QTest::newRow("\\u escape written as 0x")
+            << QByteArray("{\"c\":\"ab\\u0x1f\"}") << u"c"_s << false << u"abu0x1f"_s;
+        QTest::newRow("whole \\u escape at the end")
+            << QByteArray("{\"c\":\"ab\\u00e9\"}") << u"c"_s << false << u"ab\u00e9"_s;
         QTest::newRow("doubled escaped quote repaired")
             << QByteArray("{\"q\":\"say \\\"\\\"hi\\\"\\\"\"}") << u"q"_s << false << u"say \"hi\""_s;
     }

@@ -307,12 +307,17 @@ private slots:
     void aJournalThatFailsStopsTheRunWhereItFailed_data()
     {
         QTest::addColumn<int>("failingSeq");
-        QTest::newRow("at the first file") << 0;
-        QTest::newRow("part way through") << 600;
+        QTest::addColumn<int>("alone"); // videos without a subtitle at the start
+        QTest::newRow("at the first file") << 0 << 0;
+        QTest::newRow("part way through") << 600 << 0;
+        // The first part of the plan, 256 rows, ends between row 255, a video, and row 256,
+        // its subtitle: the part after it is never committed.
+        QTest::newRow("where a part ends between a video and its subtitle") << 256 << 1;
     }
     void aJournalThatFailsStopsTheRunWhereItFailed()
     {
         QFETCH(int, failingSeq);
+        QFETCH(int, alone);
         constexpr int videos = 400; // each with a subtitle: 800 journal rows
         QVERIFY(db().execScript(uR"sql(
 WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 499)
@@ -326,7 +331,9 @@ SELECT i, i, 7, 'en', 'TVMAZE', 3, i, i, 3, i, 'Episode ' || i, '2003-01-01' FRO
         for (int i = 0; i < videos; ++i) {
             names << u"v"_s + QString::number(i) + u".mkv"_s;
             episodes << 100 + i;
-            test::writeFile(in(u"v"_s + QString::number(i) + u".srt"_s), "subtitle " + QByteArray::number(i));
+            if (i >= alone)
+                test::writeFile(in(u"v"_s + QString::number(i) + u".srt"_s),
+                                "subtitle " + QByteArray::number(i));
         }
         pair(names, episodes);
         // Created now: the run makes the journal tables when they are missing.
@@ -351,8 +358,12 @@ SELECT i, i, 7, 'en', 'TVMAZE', 3, i, i, 3, i, 'Episode ' || i, '2003-01-01' FRO
                 ++refused;
             }
         }
-        QCOMPARE(renamed % 2, 0); // a video never moves without its subtitle
-        QVERIFY(renamed < failingSeq || (failingSeq == 0 && renamed == 0));
+        // A video never moves without its subtitle, nor a subtitle without its video.
+        for (int i = alone; i < videos; ++i)
+            QCOMPARE(QFile::exists(in(u"v"_s + QString::number(i) + u".mkv"_s)),
+                     QFile::exists(in(u"v"_s + QString::number(i) + u".srt"_s)));
+        QVERIFY2(renamed < failingSeq || (failingSeq == 0 && renamed == 0),
+                 qPrintable(QString::number(renamed)));
         QVERIFY(refused > 0);
         QCOMPARE(m_fixture->feedback.questions.size(), 1); // the error, once
         QVERIFY2(m_fixture->feedback.questions[0].contains(u"database or disk is full"_s),
@@ -361,9 +372,12 @@ SELECT i, i, 7, 'en', 'TVMAZE', 3, i, i, 3, i, 'Episode ' || i, '2003-01-01' FRO
         QVERIFY(db().execScript(u"DROP TRIGGER full_disk"_s).ok());
         for (const rename::UndoneFile& file : m_run->undoLastRun(false).files)
             QVERIFY2(file.problem.isEmpty(), qPrintable(file.problem));
-        for (int i = 0; i < videos; ++i)
+        for (int i = alone; i < videos; ++i)
             QCOMPARE(contents(in(u"v"_s + QString::number(i) + u".srt"_s)),
                      "subtitle " + QByteArray::number(i));
+        for (int i = 0; i < videos; ++i)
+            QCOMPARE(contents(in(u"v"_s + QString::number(i) + u".mkv"_s)),
+                     (u"v"_s + QString::number(i) + u".mkv"_s).toUtf8());
         QCOMPARE(everyFile(), before);
     }
 
@@ -592,18 +606,37 @@ SELECT i, i, 7, 'en', 'TVMAZE', 3, i, i, 3, i, 'Episode ' || i, '2003-01-01' FRO
         QTest::newRow("not overwriting") << false;
         QTest::newRow("overwriting") << true;
     }
+    // The middle of three files finds its new name taken. Kept, it fails and is journalled as
+    // not moved, so that undo takes back the other two and leaves the file at that name alone.
     void aDestinationThatExistsIsKeptUnlessOverwriting()
     {
         QFETCH(bool, overwrite);
         prefs().MoveToFolder = false;
         prefs().AllwaysOverwrite = overwrite;
-        test::writeFile(in(u"Show (2001) - 01x01 - Pilot.mkv"_s), "there before");
-        pair({u"ep1.mkv"_s}, {1});
+        const QString taken = in(u"Show (2001) - 01x02 - Two.mkv"_s);
+        test::writeFile(taken, "there before");
+        pair({u"ep1.mkv"_s, u"ep2.mkv"_s, u"ep5.mkv"_s}, {1, 2, 5});
         const QList<rename::RenamedFile> results = m_run->run();
-        QCOMPARE(results.first().failed, !overwrite);
-        QCOMPARE(contents(in(u"Show (2001) - 01x01 - Pilot.mkv"_s)),
-                 overwrite ? QByteArray("ep1.mkv") : QByteArray("there before"));
-        QCOMPARE(QFile::exists(in(u"ep1.mkv"_s)), !overwrite);
+        QCOMPARE(results.size(), 3);
+        QCOMPARE(results[0].failed, false);
+        QCOMPARE(results[1].failed, !overwrite);
+        QCOMPARE(results[2].failed, false);
+        QCOMPARE(contents(taken), overwrite ? QByteArray("ep2.mkv") : QByteArray("there before"));
+        QCOMPARE(QFile::exists(in(u"ep2.mkv"_s)), !overwrite);
+        // Done, failed (or done), done.
+        QCOMPARE(
+            column(db(),
+                   u"SELECT group_concat(state, '') FROM (SELECT state FROM rename_journal ORDER BY seq)"_s),
+            QStringList{overwrite ? u"111"_s : u"121"_s});
+
+        const rename::UndoReport undone = m_run->undoLastRun(false);
+        QCOMPARE(undone.files.size(), overwrite ? 3 : 2);
+        QCOMPARE(undone.problems(), 0);
+        QVERIFY(undone.complete);
+        for (const QString& name : {u"ep1.mkv"_s, u"ep2.mkv"_s, u"ep5.mkv"_s})
+            QCOMPARE(contents(in(name)), name.toUtf8());
+        // What was at the taken name before the run is only kept when not overwriting.
+        QCOMPARE(contents(taken), overwrite ? QByteArray("<missing>") : QByteArray("there before"));
     }
 
     void aFileThatIsItsOwnDestinationIsLeftAlone_data()

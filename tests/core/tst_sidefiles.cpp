@@ -97,6 +97,29 @@ private slots:
                       rename::episodeNfoText(m_fixture->db(), m_fixture->session->prefs(), 3));
     }
 
+    // The probed resolution "WIDTHxHEIGHT" is split; one without an "x" is taken as the height.
+    void episodeNfoSplitsTheResolution_data()
+    {
+        QTest::addColumn<QString>("resolution");
+        QTest::addColumn<QString>("lines");
+        QTest::newRow("width and height")
+            << u"1280x720"_s << u"        <height>720</height>\n        <width>1280</width>\n"_s;
+        QTest::newRow("height alone")
+            << u"720"_s << u"        <height>720</height>\n        <width></width>\n"_s;
+    }
+    void episodeNfoSplitsTheResolution()
+    {
+        QFETCH(QString, resolution);
+        QFETCH(QString, lines);
+        m_fixture->session->prefs().EnableFFprobe = true;
+        QVERIFY(m_fixture->db()
+                    .exec(u"UPDATE rename_files SET videoresolution = :r WHERE fileid = 2"_s,
+                          {{":r", resolution}})
+                    .ok());
+        const QString text = rename::episodeNfoText(m_fixture->db(), m_fixture->session->prefs(), 3);
+        QVERIFY2(text.contains(lines), qPrintable(text));
+    }
+
     void existingFilesAreProtectedWhenAsked()
     {
         db::Prefs& prefs = m_fixture->session->prefs();
@@ -149,16 +172,46 @@ private slots:
         QCOMPARE(test::streamKinds(copy), test::streamKinds(file));
     }
 
+    // An ffmpeg stand-in that maps other streams than all of them: `mapping` takes the place
+    // of "-map 0". The original is the rich video, or (`original`) the streams picked from it.
+    void copyThatLosesStreamsIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("mapping");
+        QTest::addColumn<QStringList>("original");
+        QTest::addColumn<QString>("kinds");
+        // One stream of each kind, as ffmpeg keeps when not told to map all.
+        QTest::newRow("fewer streams") << QByteArray() << QStringList()
+                                       << u"video,audio,audio,subtitle,subtitle,attachment chapters=2"_s;
+        // As many streams, of other kinds: a subtitle became a second audio track.
+        QTest::newRow("the same count of other kinds")
+            << QByteArray("-map 0:v -map 0:a:0 -map 0:a:0 -map 0:s:0")
+            << QStringList{u"-map"_s, u"0:v"_s, u"-map"_s, u"0:a:0"_s, u"-map"_s, u"0:s"_s}
+            << u"video,audio,subtitle,subtitle chapters=2"_s;
+    }
     void copyThatLosesStreamsIsRefused()
     {
-        // An ffmpeg that keeps one stream of each kind, as it does when not told to map all.
+        QFETCH(QByteArray, mapping);
+        QFETCH(QStringList, original);
+        QFETCH(QString, kinds);
         const QString lossy = m_fixture->folder.file(u"lossy-ffmpeg"_s);
         test::writeFile(lossy, "#!/bin/sh\nfor a; do shift; [ \"$a\" = -map ] && { skip=1; continue; }\n"
-                               "[ -n \"$skip\" ] && { skip=; continue; }; set -- \"$@\" \"$a\"; done\n"
-                               "exec ffmpeg \"$@\"\n");
+                               "[ -n \"$skip\" ] && { skip=; set -- \"$@\" " +
+                                   mapping +
+                                   "; continue; }; set -- \"$@\" \"$a\"; done\n"
+                                   "exec ffmpeg \"$@\"\n");
         QVERIFY(QFile::setPermissions(lossy, QFile::ReadOwner | QFile::ExeOwner));
-        const QString file = m_fixture->folder.file(u"rich.mkv"_s);
+        QString file = m_fixture->folder.file(u"rich.mkv"_s);
         QVERIFY(test::makeVideo(file, true));
+        if (!original.isEmpty()) {
+            const QString picked = m_fixture->folder.file(u"picked.mkv"_s);
+            QProcess ffmpeg;
+            ffmpeg.start(u"ffmpeg"_s, QStringList{u"-v"_s, u"error"_s, u"-i"_s, file} + original +
+                                          QStringList{u"-c"_s, u"copy"_s, picked});
+            QVERIFY(ffmpeg.waitForFinished(60000));
+            QVERIFY2(ffmpeg.exitCode() == 0, ffmpeg.readAllStandardError().constData());
+            file = picked;
+        }
+        QCOMPARE(test::streamKinds(file), kinds);
         const QByteArray before = test::contents(file);
         const QString out = m_fixture->folder.file(u"out"_s);
         QVERIFY(QDir().mkpath(out));

@@ -341,8 +341,10 @@ private slots:
         QVERIFY(warning);
         QVERIFY(warning->text().contains(u"You are about to rename (at least) 3 files."_s));
         QVERIFY(Fixture::press(warning, u"OK"_s));
+        // The summary is told by its text: the warning box is deleted once closed, and the
+        // summary's box may be given the very address it had.
         QMessageBox* summary = nullptr;
-        QTRY_VERIFY((summary = f.box(u"dlgJobQuestion"_s)) && summary != warning);
+        QTRY_VERIFY((summary = f.box(u"dlgJobQuestion"_s)) && summary->text().startsWith(u"Summary: "_s));
         QVERIFY(Fixture::press(summary, u"OK"_s));
         QVERIFY(f.waitIdle());
         for (const QString& old : files)

@@ -57,6 +57,10 @@ struct Window
         main->activateWindow();
         if (!QTest::qWaitForWindowActive(main.get()))
             qWarning("the main window did not become active");
+        // The window reads its history and languages first; until then its job buttons are
+        // disabled and a click on them is lost.
+        if (!waitIdle())
+            qWarning("the window's first jobs did not end");
     }
     ~Window()
     {

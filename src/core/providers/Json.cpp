@@ -3,6 +3,7 @@
 #include <QList>
 #include <QStringView>
 
+#include <algorithm>
 #include <limits>
 
 namespace kelvo::providers {
@@ -394,12 +395,17 @@ QString decodeJsonString(QByteArrayView escaped)
             plain += '\v';
             break;
         case 'u': {
-            bool ok = false;
-            const ushort code =
-                escaped.sliced(i + 1, std::min<qsizetype>(4, escaped.size() - i - 1)).toUShort(&ok, 16);
-            if (ok && i + 4 < escaped.size()) {
+            // Four hex digits, nothing else: a number reader would also take a blank, a sign
+            // or "0x" and turn "\u+00a" into a line feed.
+            const QByteArrayView digits =
+                escaped.sliced(i + 1, std::min<qsizetype>(4, escaped.size() - i - 1));
+            const bool hex =
+                digits.size() == 4 && std::all_of(digits.begin(), digits.end(), [](char d) {
+                    return (d >= '0' && d <= '9') || (d >= 'a' && d <= 'f') || (d >= 'A' && d <= 'F');
+                });
+            if (hex) {
                 flush();
-                result += QChar(code);
+                result += QChar(digits.toUShort(nullptr, 16));
                 i += 4;
             } else {
                 plain += 'u';
