@@ -81,8 +81,8 @@ SoakResult soakRename(const SoakOptions& options)
         prefs.MoveToFolder = random.bounded(4) != 0;
         prefs.MoveToFolder_Base = tv;
         prefs.AfterFileMove = action;
-        prefs.AllwaysOverwrite = random.bounded(2) == 0;
-        prefs.CreationDate_EspisodeFirstAired = random.bounded(2) == 0;
+        prefs.AlwaysOverwrite = random.bounded(2) == 0;
+        prefs.CreationDate_EpisodeFirstAired = random.bounded(2) == 0;
         prefs.AutodetectAddToHardLinks = false;
         (void)db::savePreferences(session->database(), prefs);
         (void)session->database().execScript(uR"sql(
@@ -137,7 +137,8 @@ INSERT INTO episodes (providerepisodeid, providerid, language, provider, airseas
             if (i == options.files)
                 return;
             const QString path = in + u'/' + episodeName(i) + u".mkv"_s;
-            const QByteArray newer = "newer " + QByteArray::number(i) + ' ' + QByteArray::number(options.seed) + ' ' +
+            const QByteArray newer = "newer " + QByteArray::number(i) + ' ' +
+                                     QByteArray::number(options.seed) + ' ' +
                                      QByteArray::number(result.replaced) + ' ' + QByteArray(1 << 20, 'n');
             const QString staged = in + u"/.staged-"_s + QString::number(result.replaced);
             writeFile(staged, newer);
@@ -207,7 +208,8 @@ INSERT INTO episodes (providerepisodeid, providerid, language, provider, airseas
             if (found.contains(it.key()) || (changed.contains(it.key()) && found.contains(changed[it.key()])))
                 continue;
             ++result.lost;
-            result.problems << when + u": lost "_s + it->path + u" ("_s + QString::fromUtf8(it.key().left(20)) + u')';
+            result.problems << when + u": lost "_s + it->path + u" ("_s +
+                                   QString::fromUtf8(it.key().left(20)) + u')';
         }
         // A copy stopped halfway leaves its temporary until the undo.
         for (auto it = found.cbegin(); it != found.cend() && when == u"after undo"_s; ++it)

@@ -1,5 +1,6 @@
 #include "Catalogues.h"
 
+#include "app/Feedback.h"
 #include "app/Text.h"
 #include "db/Database.h"
 #include "db/Prefs.h"
@@ -44,13 +45,22 @@ CatalogueClient* Catalogues::client(Provider provider)
 int Catalogues::searchAllProviders(const QString& text, int selection, const QString& language, bool cleanUp)
 {
     const db::Database& db = m_context.db;
-    (void)db::recreateSearchResults(db);
+    // Without a fresh table the results of the last search would be shown as this one's.
+    if (const db::Status s = db::recreateSearchResults(db); !s) {
+        m_context.feedback.error(u"The search results could not be stored: "_s + s.message());
+        return 0;
+    }
     for (Provider provider : {Provider::TheTVDB, Provider::TheMovieDB, Provider::TVMaze})
         if (providerSearched(selection, provider))
             client(provider)->search(text, language);
     if (cleanUp)
         cleanUpSearchResults(text);
-    return db.scalar(u"SELECT count(ID) AS Counted FROM searchresults;"_s).toInt();
+    const db::Result<QVariant> found = db.scalar(u"SELECT count(ID) AS Counted FROM searchresults;"_s);
+    if (!found.ok()) {
+        m_context.feedback.error(u"The search results could not be read: "_s + found.status().message());
+        return 0;
+    }
+    return found->toInt();
 }
 
 bool Catalogues::getProviderData(qint64 providerId, const QString& provider, const QString& language,
@@ -95,6 +105,7 @@ void Catalogues::cleanUpSearchResults(const QString& searchText)
         if (!remove.bind(":id", id).run())
             return;
     }
+    // Failing, the dissimilar results stay in the list: more to choose from, nothing lost.
     (void)transaction.commit();
 }
 
@@ -102,6 +113,7 @@ QList<SearchResultEntry> Catalogues::searchResultEntries()
 {
     const db::Database& db = m_context.db;
     if (m_context.prefs.TVShowYearFirstSeasonFirstEpisode) {
+        // Failing, the results show the catalogue's own year instead of the first episode's.
         (void)db.exec(
             u"UPDATE searchresults SET premiereyear = substr((SELECT e.firstaired FROM episodes e"
             u" WHERE e.provider = searchresults.provider AND e.providerid = searchresults.providerid"
@@ -165,7 +177,7 @@ void Catalogues::grabMissingArtworkFromTVDB(qint64 providerId, const QString& pr
                  {":provider", provider},
                  {":id", providerId},
                  {":language", language}}))
-        (void)transaction.commit();
+        (void)transaction.commit(); // failing, the show keeps the artwork it had: none is lost
 }
 
 void Catalogues::downloadAllArtwork(qint64 providerId, const QString& provider)

@@ -226,7 +226,11 @@ ImportResult FileIntake::importFiles(const QStringList& paths)
     // The rename list is a working set that is emptied at every start: the batch is one
     // transaction instead of a commit per file.
     db::Transaction transaction(m_db);
-    const int before = m_db.scalar(u"SELECT count(*) FROM rename_files"_s).toInt();
+    const db::Result<QVariant> before = m_db.scalar(u"SELECT count(*) FROM rename_files"_s);
+    if (!before.ok()) {
+        m_feedback.error(before.status().message());
+        return result;
+    }
     const bool probe = m_prefs.EnableFFprobe && m_ffprobe.available();
     db::Statement exists = m_db.prepare(u"SELECT count(*) FROM rename_files WHERE fullfilename = :path"_s);
     db::Statement insert = m_db.prepare(u"INSERT INTO rename_files (cleanfilename, fullfilename, sorttext, "
@@ -234,20 +238,23 @@ ImportResult FileIntake::importFiles(const QStringList& paths)
                                         u" videocodec, videoresolution, videoformat, error, row) VALUES "
                                         u"(:clean, :path, :sort, :ac, :ach, :al, :vc,"
                                         u" :vr, :vf, :error, :row)"_s);
-    const QString currentShowName = [&] {
+    const db::Result<QVariant> currentShowName = [&]() -> db::Result<QVariant> {
         const auto split = providers::splitLongShowId(m_list.context().currentShow);
         if (!split)
-            return QString();
-        return m_db
-            .scalar(
-                u"SELECT name FROM tvshows WHERE provider = :provider AND providerid = :id AND language = :language"_s,
-                {{":provider", providers::providerToString(split->provider)},
-                 {":id", split->providerId},
-                 {":language", m_list.context().language}})
-            .toString();
+            return QVariant();
+        return m_db.scalar(
+            u"SELECT name FROM tvshows WHERE provider = :provider AND providerid = :id AND language = :language"_s,
+            {{":provider", providers::providerToString(split->provider)},
+             {":id", split->providerId},
+             {":language", m_list.context().language}});
     }();
+    if (!currentShowName.ok()) {
+        m_feedback.error(currentShowName.status().message());
+        return result;
+    }
     const qsizetype count = paths.size();
-    for (qsizetype i = 0; i < count && !m_feedback.cancelled(); ++i) {
+    qsizetype taken = 0; // paths looked at before a stop
+    for (qsizetype i = 0; i < count && !m_feedback.cancelled(); ++i, ++taken) {
         const QString& path = paths[i];
         m_feedback.progress(u"Importing File "_s + QString::number(i + 1) + u" of "_s +
                             QString::number(count));
@@ -272,9 +279,9 @@ ImportResult FileIntake::importFiles(const QStringList& paths)
         insert.reset();
         insert.bind(":clean", clean)
             .bind(":path", path)
-            .bind(":sort",
-                  autodetect::makeSortText(clean, m_prefs.AutoDetectCurrentShowOnly, currentShowName))
-            .bind(":row", before + int(i) + 1);
+            .bind(":sort", autodetect::makeSortText(clean, m_prefs.AutoDetectCurrentShowOnly,
+                                                    currentShowName->toString()))
+            .bind(":row", before->toInt() + int(i) + 1);
         media::bindProbeResult(insert, media);
         if (db::Status s = insert.run(); !s) {
             m_feedback.error(s.message());
@@ -297,12 +304,15 @@ ImportResult FileIntake::importFiles(const QStringList& paths)
     }
 
     const QString title = result.duplicates == 0
-                              ? QString(app::plural(int(count), u"file"_s) + u" added."_s)
+                              ? QString(app::plural(result.added, u"file"_s) + u" added."_s)
                               : QString(app::plural(result.added, u"file"_s) + u" added, "_s +
                                         app::plural(result.duplicates, u"duplicate"_s) + u" skipped."_s);
-    m_feedback.notify(title, result.withoutMediaInfo > 0
-                                 ? QString::number(result.withoutMediaInfo) + u" had no media info."_s
-                                 : QString());
+    QStringList notes;
+    if (taken < count)
+        notes << u"Import stopped: "_s + app::plural(int(count - taken), u"file"_s) + u" not imported."_s;
+    if (result.withoutMediaInfo > 0)
+        notes << QString::number(result.withoutMediaInfo) + u" had no media info."_s;
+    m_feedback.notify(title, notes.join(u' '));
     db::Status ordered = m_prefs.AutoSortAddedFiles ? m_list.autoSortFiles() : db::Status();
     if (ordered)
         ordered = m_list.renumberAndPair();

@@ -202,7 +202,7 @@ void PreferencesWindow::buildGenericTab(QWidget* tab)
         check(u"cbAllwaysOverwrite"_s,
               u"Always overwrite existing files (otherwise renaming files will fail if file already "
               u"exists)"_s,
-              &db::Prefs::AllwaysOverwrite));
+              &db::Prefs::AlwaysOverwrite));
     m_autoSort = check(u"cbAutoSortFiles"_s,
                        u"Always sort \"Selected Files\" when adding new files (by Season and Episode!)"_s,
                        &db::Prefs::AutoSortAddedFiles);
@@ -390,8 +390,8 @@ void PreferencesWindow::buildDataTab(QWidget* tab)
     }
     providers->setColumnStretch(1, 1);
     in->addLayout(providers);
-    buildApiKeyRow(in, ApiKeyStore::Catalogue::TheTVDB);
-    buildApiKeyRow(in, ApiKeyStore::Catalogue::TMDB);
+    buildApiKeyRow(in, providers::ApiKey::TheTVDB);
+    buildApiKeyRow(in, providers::ApiKey::TMDB);
     in->addStretch(1);
 
     // The history ends where the information display ends.
@@ -425,10 +425,10 @@ void PreferencesWindow::buildDataTab(QWidget* tab)
     grid->setColumnStretch(1, 1);
 }
 
-void PreferencesWindow::buildApiKeyRow(QVBoxLayout* layout, ApiKeyStore::Catalogue catalogue)
+void PreferencesWindow::buildApiKeyRow(QVBoxLayout* layout, providers::ApiKey catalogue)
 {
     const int i = int(catalogue);
-    const QString name = catalogue == ApiKeyStore::Catalogue::TheTVDB ? u"TheTVDB"_s : u"TMDB"_s;
+    const QString name = catalogue == providers::ApiKey::TheTVDB ? u"TheTVDB"_s : u"TMDB"_s;
     auto* field = named(new QLineEdit, u"ed"_s + name + u"ApiKey"_s, name + u" API key"_s);
     field->setEchoMode(QLineEdit::Password);
     field->setToolTip(u"The key is kept in the desktop's secret store and never shown. Type a new key and "
@@ -604,7 +604,7 @@ void PreferencesWindow::buildRenamingTab(QWidget* tab)
         check(u"cbReplaceH264"_s, u"Video Codec: Replace H26x with x26x"_s, &db::Prefs::ReplaceH264);
     in->addWidget(m_replaceH264);
     in->addWidget(check(u"cbSetDateEpisode"_s, u"Set Creation Date of Files to First Aired Date"_s,
-                        &db::Prefs::CreationDate_EspisodeFirstAired));
+                        &db::Prefs::CreationDate_EpisodeFirstAired));
     m_addMetaData =
         check(u"cbAddMetaData"_s, u"Update or Add MetaData in video file"_s, &db::Prefs::AddMetaData);
     in->addWidget(m_addMetaData);
@@ -629,7 +629,7 @@ void PreferencesWindow::buildRenamingTab(QWidget* tab)
     const std::tuple<QString, QString, bool db::Prefs::*, QString> savedExtras[] = {
         {u"cbSaveBannerAndNFO"_s, u"SHOW:"_s, &db::Prefs::SaveExtra_ShowBannerAndNFO,
          u"Save Banner/FanArt/Post and show information (NFO) in parent directory of the Episode directory"_s},
-        {u"cbSaveEpisodeNFO"_s, u"EPISODE:"_s, &db::Prefs::SaveExtra_EpsiodeNFO,
+        {u"cbSaveEpisodeNFO"_s, u"EPISODE:"_s, &db::Prefs::SaveExtra_EpisodeNFO,
          u"Save Episode information (NFO) with Episode"_s}};
     int line = 0;
     for (const auto& [name, text, field, description] : savedExtras) {
