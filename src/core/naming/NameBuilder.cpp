@@ -480,21 +480,17 @@ QString NameRenderer::replaceFormatCodes(const QString& format, const NameValues
     return rendered.text;
 }
 
-bool NameRenderer::renderCodes(QStringView format, const QList<qsizetype>& cuts, const NameValues& v,
-                               Marked& out, QList<qsizetype>* outCuts) const
+// The media value a code letter names, if it names one.
+std::optional<QString> NameRenderer::mediaValue(QChar letter, const NameValues& v) const
 {
-    const int forcedSeason = forcedWidthDigit(format, u"%S");
-    const int forcedEpisode = forcedWidthDigit(format, u"%E");
-    QString formatCopy = format.toString();
-    if (forcedSeason >= 0)
-        formatCopy =
-            replacedIgnoringCase(formatCopy, QString(u"%S"_s + QString::number(forcedSeason)), u"%S");
-    if (forcedEpisode >= 0)
-        formatCopy =
-            replacedIgnoringCase(formatCopy, QString(u"%E"_s + QString::number(forcedEpisode)), u"%E");
-
-    const int minimum = m_prefs.SeasonNrAtLeast2Chars ? 2 : 1;
-    const auto videoCodec = [&] {
+    switch (asciiUpper(letter).unicode()) {
+    case 'A':
+        return v.audioCodec;
+    case 'C':
+        return v.audioChannels;
+    case 'L':
+        return v.audioLayout;
+    case 'V': {
         QString codec = v.videoCodec;
         if (m_prefs.ReplaceH264 && codec.contains(u"26"_s)) {
             const qsizetype h = codec.indexOf(u'h', 0, Qt::CaseInsensitive);
@@ -502,29 +498,83 @@ bool NameRenderer::renderCodes(QStringView format, const QList<qsizetype>& cuts,
                 codec[h] = u'x';
         }
         return codec;
-    };
-    const auto media = [&](QChar letter) -> std::optional<QString> {
-        switch (asciiUpper(letter).unicode()) {
-        case 'A':
-            return v.audioCodec;
-        case 'C':
-            return v.audioChannels;
-        case 'L':
-            return v.audioLayout;
-        case 'V':
-            return videoCodec();
-        case 'R':
-            return v.videoResolution;
-        case 'F':
-            return v.videoFormat;
-        default:
-            return std::nullopt;
-        }
-    };
+    }
+    case 'R':
+        return v.videoResolution;
+    case 'F':
+        return v.videoFormat;
+    default:
+        return std::nullopt;
+    }
+}
 
-    // At each "%" the codes are tried in their fixed order, a longer code before the shorter
-    // one it starts with; values are made only for the codes present, inserted once and never
-    // read as codes.
+// The code that starts at `i` of `text` (a "%" there): its length, 0 when there is none, and
+// its value. The codes are tried in their fixed order, a longer code before the shorter one
+// it starts with.
+qsizetype NameRenderer::codeAt(QStringView text, qsizetype i, const Widths& widths, const NameValues& v,
+                               QString& value) const
+{
+    if (text[i] != u'%' || i + 1 >= text.size())
+        return 0;
+    const auto at = [&](QStringView code) { return hasAt(text, i, code); };
+    const QChar next = asciiUpper(text[i + 1]);
+    if (next == u'N') {
+        if (at(u"%NFY"))
+            return value = capitalised(v.showNameWithYear), 4;
+        if (at(u"%NY"))
+            return value = capitalised(v.yearByDefault ? v.showNameWithYear : v.showName), 3;
+        return value = capitalised(v.showName), 2;
+    }
+    if (next == u'T') {
+        if (at(u"%TVDBID"))
+            return value = v.tvdbId, 7;
+        return value = capitalised(v.title), 2;
+    }
+    if (next == u'D')
+        return value = v.firstAired, 2;
+    if (next == u'Y')
+        return value = v.showYear, 2;
+    if (next == u'S' || next == u'E') {
+        const bool season = next == u'S';
+        const int forced = season ? widths.forcedSeason : widths.forcedEpisode;
+        const int number = season ? v.season : v.episode;
+        const QChar after = i + 2 < text.size() ? text[i + 2] : QChar();
+        if (forced > 0 && after == QChar(u'0' + forced))
+            return value = padded(number, forced, season), 3;
+        if (asciiUpper(after) == u'Z')
+            return value = padded(number, std::max(season ? v.seasonWidth : v.episodeWidth, widths.minimum),
+                                  season),
+                   3;
+        return value = QString::number(number), 2;
+    }
+    if (next == u'.' && i + 2 < text.size()) {
+        if (const auto found = mediaValue(text[i + 2], v)) {
+            value = found->isEmpty() ? QString() : u'.' + *found;
+            return 3;
+        }
+        return 0;
+    }
+    if (const auto found = mediaValue(next, v)) {
+        value = *found;
+        return 2;
+    }
+    return 0;
+}
+
+bool NameRenderer::renderCodes(QStringView format, const QList<qsizetype>& cuts, const NameValues& v,
+                               Marked& out, QList<qsizetype>* outCuts) const
+{
+    const Widths widths{forcedWidthDigit(format, u"%S"), forcedWidthDigit(format, u"%E"),
+                        m_prefs.SeasonNrAtLeast2Chars ? 2 : 1};
+    QString formatCopy = format.toString();
+    if (widths.forcedSeason >= 0)
+        formatCopy =
+            replacedIgnoringCase(formatCopy, QString(u"%S"_s + QString::number(widths.forcedSeason)), u"%S");
+    if (widths.forcedEpisode >= 0)
+        formatCopy =
+            replacedIgnoringCase(formatCopy, QString(u"%E"_s + QString::number(widths.forcedEpisode)), u"%E");
+
+    // Values are made only for the codes present, inserted once and never read as codes.
     const qsizetype outStart = out.text.size();
     QString rendered; // what the codes made, for telling whether there was any
     rendered.reserve(format.size() * 2);
@@ -533,51 +583,8 @@ bool NameRenderer::renderCodes(QStringView format, const QList<qsizetype>& cuts,
         const qsizetype pieceEnd = c < cuts.size() ? cuts[c] : format.size();
         const QStringView text = format.mid(pieceStart, pieceEnd - pieceStart);
         for (qsizetype i = 0; i < text.size();) {
-            const auto at = [&](QStringView code) { return hasAt(text, i, code); };
             QString value;
-            qsizetype length = 0;
-            if (text[i] == u'%' && i + 1 < text.size()) {
-                const QChar next = asciiUpper(text[i + 1]);
-                if (next == u'N') {
-                    if (at(u"%NFY"))
-                        value = capitalised(v.showNameWithYear), length = 4;
-                    else if (at(u"%NY"))
-                        value = capitalised(v.yearByDefault ? v.showNameWithYear : v.showName), length = 3;
-                    else
-                        value = capitalised(v.showName), length = 2;
-                } else if (next == u'T') {
-                    if (at(u"%TVDBID"))
-                        value = v.tvdbId, length = 7;
-                    else
-                        value = capitalised(v.title), length = 2;
-                } else if (next == u'D') {
-                    value = v.firstAired, length = 2;
-                } else if (next == u'Y') {
-                    value = v.showYear, length = 2;
-                } else if (next == u'S' || next == u'E') {
-                    const bool season = next == u'S';
-                    const int forced = season ? forcedSeason : forcedEpisode;
-                    const int number = season ? v.season : v.episode;
-                    const QChar after = i + 2 < text.size() ? text[i + 2] : QChar();
-                    if (forced > 0 && after == QChar(u'0' + forced))
-                        value = padded(number, forced, season), length = 3;
-                    else if (asciiUpper(after) == u'Z')
-                        value = padded(number, std::max(season ? v.seasonWidth : v.episodeWidth, minimum),
-                                       season),
-                        length = 3;
-                    else
-                        value = QString::number(number), length = 2;
-                } else if (next == u'.' && i + 2 < text.size()) {
-                    if (const auto found = media(text[i + 2])) {
-                        value = found->isEmpty() ? QString() : u'.' + *found;
-                        length = 3;
-                    }
-                } else if (const auto found = media(next)) {
-                    value = *found;
-                    length = 2;
-                }
-            }
-            if (length > 0) {
+            if (const qsizetype length = codeAt(text, i, widths, v, value); length > 0) {
                 rendered += value;
                 out.append(withoutControls(std::move(value)), true);
                 i += length;

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace kelvo::naming {
 
 // Everything one rendering of a format string can refer to.
@@ -83,7 +85,19 @@ private:
         void append(const Marked& other);
     };
 
+    // The widths a format forces on season and episode numbers ("%S3"), −1 where it forces
+    // none, and the least width of "%SZ" and "%EZ".
+    struct Widths
+    {
+        int forcedSeason = -1;
+        int forcedEpisode = -1;
+        int minimum = 1;
+    };
+
     QString capitalised(const QString& text) const;
+    std::optional<QString> mediaValue(QChar letter, const NameValues& values) const;
+    qsizetype codeAt(QStringView text, qsizetype i, const Widths& widths, const NameValues& values,
+                     QString& value) const;
     QString padded(int number, int width, bool isSeason) const;
     // Renders the codes of `format`, whose pieces between the `cuts` are rendered apart (a
     // code never spans a cut); `outCuts` gets where each cut landed. False when no code was
