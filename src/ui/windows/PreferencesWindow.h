@@ -104,6 +104,24 @@ private:
     void buildGenericTab(QWidget* tab);
     void buildDataTab(QWidget* tab);
     void buildRenamingTab(QWidget* tab);
+    // The contents of each box of the tabs.
+    void fillMessagesBox(QVBoxLayout* in);
+    void fillFileHandlingBox(QVBoxLayout* in);
+    void fillEventLoggingBox(QVBoxLayout* in);
+    void fillMiscellaneousBox(QVBoxLayout* in);
+    void fillAutoDetectBox(QVBoxLayout* in);
+    void fillLanguagesBox(QVBoxLayout* in);
+    void fillSearchingTVShowBox(QVBoxLayout* in);
+    void fillRetrievingDataBox(QVBoxLayout* in);
+    void fillInformationDisplayBox(QVBoxLayout* in);
+    void fillDataProvidersBox(QVBoxLayout* in);
+    void fillTVShowHistoryBox(QVBoxLayout* in);
+    void fillFilenameFormatBox(QVBoxLayout* in);
+    void fillRenamingOptionsBox(QVBoxLayout* in);
+    void fillMoveToFolderRows(QVBoxLayout* in);
+    void fillMetadataoptionsBox(QVBoxLayout* in);
+    void fillSpecialCharsBox(QVBoxLayout* in);
+
     QFrame* box(const QString& name, const QString& caption, QWidget* parent, QVBoxLayout** layout);
     QCheckBox* check(const QString& name, const QString& caption, bool db::Prefs::*field = nullptr);
     QPushButton* button(const QString& name, const QString& caption);
