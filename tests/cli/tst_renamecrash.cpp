@@ -23,7 +23,8 @@ private slots:
         QTest::newRow("stopped hard, seed 3") << 3u << true << false << false << false;
         QTest::newRow("files changed while it runs") << 4u << false << true << false << false;
         QTest::newRow("files changed, then stopped hard") << 5u << true << true << false << false;
-        QTest::newRow("files replaced during copies to another disk") << 6u << false << false << true << false;
+        QTest::newRow("files replaced during copies to another disk")
+            << 6u << false << false << true << false;
         QTest::newRow("stopped hard, and its undo stopped hard") << 7u << true << false << false << true;
     }
     void noFileIsLost()

@@ -40,11 +40,13 @@ int main(int argc, char** argv)
         checked += result.checked;
         lost += result.lost;
         notRestored += result.notRestored;
-        std::printf("run %d seed %u%s%s%s%s%s: checked %d, lost %d, not restored %d\n", run, options.seed,
-                    result.killedWhileRenaming ? " killed" : "", options.disturb ? " disturbed" : "",
-                    options.smallDisk ? " small disk" : "",
-                    options.replaceDuringCopy ? qPrintable(u" "_s + QString::number(result.replaced) + u" replaced"_s) : "",
-                    result.killedWhileUndoing ? " undo killed" : "", result.checked, result.lost, result.notRestored);
+        std::printf(
+            "run %d seed %u%s%s%s%s%s: checked %d, lost %d, not restored %d\n", run, options.seed,
+            result.killedWhileRenaming ? " killed" : "", options.disturb ? " disturbed" : "",
+            options.smallDisk ? " small disk" : "",
+            options.replaceDuringCopy ? qPrintable(u" "_s + QString::number(result.replaced) + u" replaced"_s)
+                                      : "",
+            result.killedWhileUndoing ? " undo killed" : "", result.checked, result.lost, result.notRestored);
         for (const QString& problem : result.problems.mid(0, 5))
             std::printf("  %s\n", qPrintable(problem));
         std::fflush(stdout);
