@@ -98,7 +98,7 @@ int main(int argc, char* argv[])
         timer.start();
         const renamelist::ImportResult result = intake.importFiles(files);
         const double seconds = timer.nsecsElapsed() / 1e9;
-        const int paired = db.scalar(u"SELECT count(*) FROM rename_episodes WHERE fileid > 0"_s).toInt();
+        const int paired = db.scalar(u"SELECT count(*) FROM rename_episodes WHERE fileid > 0"_s)->toInt();
         out << "AutoDetect import, " << shows << " cached show" << (shows == 1 ? "" : "s") << ": "
             << result.added << " files in " << qRound(seconds * 1000) << " ms, "
             << qRound(result.added / seconds) << " files/s, " << paired << " paired" << Qt::endl;

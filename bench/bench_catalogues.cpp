@@ -297,7 +297,7 @@ int main(int argc, char* argv[])
                 << " ms of injected delay (" << (wall - http.requestsSent() * delayMs) << " ms of own work)"
                 << Qt::endl;
         }
-        out << "episodes cached: " << session->database().scalar(u"SELECT count(*) FROM episodes"_s).toInt()
+        out << "episodes cached: " << session->database().scalar(u"SELECT count(*) FROM episodes"_s)->toInt()
             << Qt::endl;
         mock.setDelay(0);
     }

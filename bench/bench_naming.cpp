@@ -140,8 +140,9 @@ int main(int argc, char* argv[])
         timer.restart();
         int failed = 0;
         for (int id = 1; id <= rows; ++id) {
-            const QString name = builder.buildNewName(session->prefs().FileNameFormatString, id,
-                                                      fromRenameList, {}, false, false);
+            const QString& format = session->prefs().FileNameFormatString;
+            const QString name =
+                fromRenameList ? builder.renameRowName(format, id) : builder.episodeName(format, id, {});
             failed += name == QString::fromLatin1(naming::nameBuildingFailed) ? 1 : 0;
         }
         const double seconds = timer.nsecsElapsed() / 1e9;

@@ -2,10 +2,10 @@
 // 5,000 files and renames 10,000 videos: a timer asks every 20 ms, and the longest gap between
 // two of its ticks is the figure. The window runs on the offscreen platform unless another is
 // set. Not a test.
-#include "MainWindow.h"
 #include "app/Session.h"
 #include "db/Database.h"
 #include "jobs/Worker.h"
+#include "mainwindow/MainWindow.h"
 #include "providers/CatalogueConfig.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "naming/NameBuilder.h"
 
 using namespace Qt::StringLiterals;
-using kelvo::naming::NameBuilder;
+using kelvo::naming::NameRenderer;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -21,11 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     prefs.SetCapsTitles = caps % 5;
     const bool addExtension = options & 16;
     const bool keepSlashes = options & 32;
-    const qint64 preview = options & 64 ? NameBuilder::mergedPreview : NameBuilder::singlePreview;
+    const bool merged = options & 64;
     const QString format = input.restAsText();
 
-    NameBuilder names(database.db(), prefs, u"en"_s);
-    const QString name = names.buildNewName(format, preview, false, {}, addExtension, keepSlashes);
+    const NameRenderer names(prefs);
+    const QString name = names.render(format, NameRenderer::preview(merged),
+                                      {.addExtension = addExtension, .keepSlashes = keepSlashes});
     if (!keepSlashes && name.contains(u'/'))
         kelvo::fuzz::fail("a file name with a slash", name);
     (void)names.applyReplaceChars(format, keepSlashes);

@@ -11,6 +11,7 @@
 #include "autodetect/TitleMatch.h"
 #include "catalogue/ShowBrowser.h"
 #include "db/Prefs.h"
+#include "db/PrefsStore.h"
 #include "media/FFprobe.h"
 #include "naming/NameBuilder.h"
 #include "providers/CatalogueConfig.h"
@@ -149,9 +150,9 @@ struct Context
     {
         providers::CatalogueConfig config;
         if (keys && qEnvironmentVariableIsEmpty("KELVO_TVDB_API_KEY"))
-            config.tvdbApiKey = keys->read(KeyStore::Key::TheTVDB);
+            config.tvdbApiKey = keys->read(providers::ApiKey::TheTVDB);
         if (keys && qEnvironmentVariableIsEmpty("KELVO_TMDB_API_KEY"))
-            config.tmdbApiKey = keys->read(KeyStore::Key::TMDB);
+            config.tmdbApiKey = keys->read(providers::ApiKey::TMDB);
         return providers::CatalogueConfig::withEnvironment(config);
     }
 };
@@ -195,10 +196,13 @@ int info(Context& context)
     return Success;
 }
 
-bool knownLanguage(const db::Database& database, const QString& code)
+db::Result<bool> knownLanguage(const db::Database& database, const QString& code)
 {
-    return database.scalar(u"SELECT count(*) FROM languages WHERE abbreviation = :code"_s, {{":code", code}})
-               .toInt() > 0;
+    const db::Result<QVariant> count =
+        database.scalar(u"SELECT count(*) FROM languages WHERE abbreviation = :code"_s, {{":code", code}});
+    if (!count.ok())
+        return count.status();
+    return count->toInt() > 0;
 }
 
 int prefs(Context& context)
@@ -234,12 +238,16 @@ int prefs(Context& context)
         db::Prefs changed = session.prefs();
         if (const QString refused = db::setPrefFromText(changed, *column, args[2]); !refused.isEmpty())
             return failure(context.err, refused);
-        if (column->member == db::PrefColumn::Member(&db::Prefs::DefaultLanguage) &&
-            !knownLanguage(session.database(), changed.DefaultLanguage))
-            return failure(context.err,
-                           u"DefaultLanguage takes a language code of the language list, not \""_s + args[2] +
-                               u"\"."_s);
-        if (db::Status s = db::savePreferences(session.database(), changed); !s)
+        if (column->member == db::PrefColumn::Member(&db::Prefs::DefaultLanguage)) {
+            const db::Result<bool> known = knownLanguage(session.database(), changed.DefaultLanguage);
+            if (!known.ok())
+                return failure(context.err, known.status().message());
+            if (!*known)
+                return failure(context.err,
+                               u"DefaultLanguage takes a language code of the language list, not \""_s +
+                                   args[2] + u"\"."_s);
+        }
+        if (db::Status s = db::PrefsStore(session.database()).save(changed); !s)
             return failure(context.err, s.message());
         session.prefs() = changed;
         context.out << QString::fromLatin1(column->name) << u'=' << db::prefToText(changed, *column)
@@ -433,8 +441,7 @@ int format(Context& context)
         return usageError(context.err, options.error);
     if (options.positional.size() != 1)
         return usageError(context.err, u"usage: format FORMAT [options]"_s);
-    qint64 episodeId = options.flags.contains(u"--merged"_s) ? naming::NameBuilder::mergedPreview
-                                                             : naming::NameBuilder::singlePreview;
+    qint64 episodeId = -1; // the preview's sample episode
     if (options.values.contains(u"--episode"_s)) {
         bool ok = false;
         episodeId = options.values.value(u"--episode"_s).toLongLong(&ok);
@@ -449,9 +456,14 @@ int format(Context& context)
         naming::NameBuilder names(session.database(), session.prefs(), language);
         const naming::EpisodeOrder order{options.flags.contains(u"--dvd"_s),
                                          options.flags.contains(u"--continuous"_s)};
-        const QString name = names.buildNewName(options.positional.first(), episodeId, false, order,
-                                                options.flags.contains(u"--extension"_s),
-                                                options.flags.contains(u"--keep-slashes"_s));
+        const naming::NameOptions finish{.addExtension = options.flags.contains(u"--extension"_s),
+                                         .keepSlashes = options.flags.contains(u"--keep-slashes"_s)};
+        const QString name =
+            episodeId >= 0
+                ? names.episodeName(options.positional.first(), episodeId, order, finish)
+                : names.renderer().render(
+                      options.positional.first(),
+                      naming::NameRenderer::preview(options.flags.contains(u"--merged"_s)), finish);
         context.out << name << Qt::endl;
         return name == QString::fromLatin1(naming::nameBuildingFailed) ? int(Failure) : int(Success);
     });
@@ -487,7 +499,10 @@ int withCatalogues(Context& context, const Options& options,
 {
     return withSession(context, [&](app::Session& session) {
         const QString language = options.values.value(u"--lang"_s, session.prefs().DefaultLanguage);
-        if (!knownLanguage(session.database(), language))
+        const db::Result<bool> known = knownLanguage(session.database(), language);
+        if (!known.ok())
+            return failure(context.err, known.status().message());
+        if (!*known)
             return usageError(context.err, u"unknown language \""_s + language + u"\"."_s);
         CliFeedback feedback(context.err);
         const providers::CatalogueConfig config = context.catalogueConfig();
@@ -619,12 +634,12 @@ int show(Context& context)
         });
 }
 
-std::optional<KeyStore::Key> keyArgument(const QString& text)
+std::optional<providers::ApiKey> keyArgument(const QString& text)
 {
     if (text.compare(u"TVDB"_s, Qt::CaseInsensitive) == 0)
-        return KeyStore::Key::TheTVDB;
+        return providers::ApiKey::TheTVDB;
     if (text.compare(u"TMDB"_s, Qt::CaseInsensitive) == 0)
-        return KeyStore::Key::TMDB;
+        return providers::ApiKey::TMDB;
     return std::nullopt;
 }
 
@@ -636,8 +651,8 @@ int apikey(Context& context)
     const QString action = args.value(0);
     const auto key = keyArgument(args.value(1));
     if (action == u"status"_s && args.size() == 1) {
-        for (const auto& [name, which] :
-             {std::pair{u"TVDB"_s, KeyStore::Key::TheTVDB}, std::pair{u"TMDB"_s, KeyStore::Key::TMDB}}) {
+        for (const auto& [name, which] : {std::pair{u"TVDB"_s, providers::ApiKey::TheTVDB},
+                                          std::pair{u"TMDB"_s, providers::ApiKey::TMDB}}) {
             const bool stored = context.keys && !context.keys->read(which).isEmpty();
             context.out << name << u": "_s << (stored ? u"stored"_s : u"not stored"_s) << u'\n';
         }
@@ -655,9 +670,9 @@ int apikey(Context& context)
     const QString value = context.in ? context.in->readLine().trimmed() : QString();
     static const QRegularExpression tmdb(u"^[0-9a-fA-F]{32}$"_s);
     static const QRegularExpression tvdb(u"^[0-9A-Za-z-]{8,64}$"_s);
-    if (!(*key == KeyStore::Key::TMDB ? tmdb : tvdb).match(value).hasMatch())
+    if (!(*key == providers::ApiKey::TMDB ? tmdb : tvdb).match(value).hasMatch())
         return failure(context.err,
-                       *key == KeyStore::Key::TMDB
+                       *key == providers::ApiKey::TMDB
                            ? u"A TMDB API key is 32 hexadecimal characters (give it on standard input)."_s
                            : u"A TheTVDB API key is 8 to 64 letters, digits or hyphens (give it on"
                              u" standard input)."_s);
@@ -810,7 +825,12 @@ int renameCommand(Context& context)
                             << u" (no episode found)\n"_s;
                 code = Failure;
             }
-            (void)list.removeFiles(unpaired);
+            // Left in the list, they would be paired with the wrong episodes: nothing is renamed.
+            db::Status listed = select.status();
+            if (listed)
+                listed = list.removeFiles(unpaired);
+            if (!listed)
+                return failure(context.err, u"Nothing was renamed: "_s + listed.message());
 
             rename::RenameRun run(session.database(), prefs, list, feedback, session.dataFolder());
             if (dryRun) {

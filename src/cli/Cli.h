@@ -21,16 +21,11 @@ enum ExitCode
 class KeyStore
 {
 public:
-    enum class Key
-    {
-        TheTVDB,
-        TMDB
-    };
     virtual ~KeyStore() = default;
-    virtual QString read(Key key) = 0;
+    virtual QString read(providers::ApiKey key) = 0;
     // Empty on success, otherwise why the store refused.
-    virtual QString write(Key key, const QString& value) = 0;
-    virtual QString remove(Key key) = 0;
+    virtual QString write(providers::ApiKey key, const QString& value) = 0;
+    virtual QString remove(providers::ApiKey key) = 0;
 };
 
 // `keys` may be null (no secret store); `in` is where "apikey set" reads a key from.

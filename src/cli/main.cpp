@@ -13,19 +13,13 @@ namespace {
 class DesktopKeyStore : public kelvo::cli::KeyStore
 {
 public:
-    QString read(Key key) override { return kelvo::secrets::SecretStore::read(convert(key)); }
-    QString write(Key key, const QString& value) override
+    using ApiKey = kelvo::providers::ApiKey;
+    QString read(ApiKey key) override { return kelvo::secrets::SecretStore::read(key); }
+    QString write(ApiKey key, const QString& value) override
     {
-        return kelvo::secrets::SecretStore::write(convert(key), value);
+        return kelvo::secrets::SecretStore::write(key, value);
     }
-    QString remove(Key key) override { return kelvo::secrets::SecretStore::remove(convert(key)); }
-
-private:
-    static kelvo::secrets::SecretStore::Key convert(Key key)
-    {
-        return key == Key::TheTVDB ? kelvo::secrets::SecretStore::Key::TheTVDB
-                                   : kelvo::secrets::SecretStore::Key::TMDB;
-    }
+    QString remove(ApiKey key) override { return kelvo::secrets::SecretStore::remove(key); }
 };
 
 } // namespace

@@ -12,9 +12,9 @@ namespace {
 
 const QString service = u"Kelvo"_s;
 
-QString keyName(SecretStore::Key key)
+QString keyName(providers::ApiKey key)
 {
-    return key == SecretStore::Key::TheTVDB ? u"TheTVDB API key"_s : u"TMDB API key"_s;
+    return key == providers::ApiKey::TheTVDB ? u"TheTVDB API key"_s : u"TMDB API key"_s;
 }
 
 // The store answers asynchronously; the composition roots wait for it at start, bounded.
@@ -44,19 +44,19 @@ void startAsync(QKeychain::Job* job, QObject* context, const SecretStore::Done& 
 
 } // namespace
 
-const char* SecretStore::environmentName(Key key)
+const char* SecretStore::environmentName(providers::ApiKey key)
 {
-    return key == Key::TheTVDB ? "KELVO_TVDB_API_KEY" : "KELVO_TMDB_API_KEY";
+    return key == providers::ApiKey::TheTVDB ? "KELVO_TVDB_API_KEY" : "KELVO_TMDB_API_KEY";
 }
 
-void SecretStore::readAsync(Key key, QObject* context, Done done)
+void SecretStore::readAsync(providers::ApiKey key, QObject* context, Done done)
 {
     auto* job = new QKeychain::ReadPasswordJob(service);
     job->setKey(keyName(key));
     startAsync(job, context, done, true);
 }
 
-void SecretStore::writeAsync(Key key, const QString& value, QObject* context, Done done)
+void SecretStore::writeAsync(providers::ApiKey key, const QString& value, QObject* context, Done done)
 {
     auto* job = new QKeychain::WritePasswordJob(service);
     job->setKey(keyName(key));
@@ -64,14 +64,14 @@ void SecretStore::writeAsync(Key key, const QString& value, QObject* context, Do
     startAsync(job, context, done, false);
 }
 
-void SecretStore::removeAsync(Key key, QObject* context, Done done)
+void SecretStore::removeAsync(providers::ApiKey key, QObject* context, Done done)
 {
     auto* job = new QKeychain::DeletePasswordJob(service);
     job->setKey(keyName(key));
     startAsync(job, context, done, false);
 }
 
-QString SecretStore::read(Key key)
+QString SecretStore::read(providers::ApiKey key)
 {
     QKeychain::ReadPasswordJob job(service);
     job.setAutoDelete(false);
@@ -80,7 +80,7 @@ QString SecretStore::read(Key key)
     return job.error() == QKeychain::NoError ? job.textData() : QString();
 }
 
-QString SecretStore::write(Key key, const QString& value)
+QString SecretStore::write(providers::ApiKey key, const QString& value)
 {
     QKeychain::WritePasswordJob job(service);
     job.setAutoDelete(false);
@@ -90,7 +90,7 @@ QString SecretStore::write(Key key, const QString& value)
     return job.error() == QKeychain::NoError ? QString() : job.errorString();
 }
 
-QString SecretStore::remove(Key key)
+QString SecretStore::remove(providers::ApiKey key)
 {
     QKeychain::DeletePasswordJob job(service);
     job.setAutoDelete(false);
@@ -105,9 +105,9 @@ providers::CatalogueConfig SecretStore::catalogueConfig()
     providers::CatalogueConfig config;
     // Tests and headless runs give the keys in the environment; no store is asked then.
     if (qEnvironmentVariableIsEmpty("KELVO_TVDB_API_KEY"))
-        config.tvdbApiKey = read(Key::TheTVDB);
+        config.tvdbApiKey = read(providers::ApiKey::TheTVDB);
     if (qEnvironmentVariableIsEmpty("KELVO_TMDB_API_KEY"))
-        config.tmdbApiKey = read(Key::TMDB);
+        config.tmdbApiKey = read(providers::ApiKey::TMDB);
     return config;
 }
 

@@ -16,26 +16,20 @@ namespace kelvo::secrets {
 class SecretStore
 {
 public:
-    enum class Key
-    {
-        TheTVDB,
-        TMDB
-    };
-
     // The stored key, or empty when none is stored or no store answers.
-    static QString read(Key key);
+    static QString read(providers::ApiKey key);
     // Empty on success, otherwise why the store refused.
-    static QString write(Key key, const QString& value);
-    static QString remove(Key key);
+    static QString write(providers::ApiKey key, const QString& value);
+    static QString remove(providers::ApiKey key);
 
     // The same without waiting, for windows: `done` runs on the caller's thread with the stored
     // key (empty when there is none) or the store's complaint, unless `context` is gone.
     using Done = std::function<void(const QString& value, const QString& error)>;
-    static void readAsync(Key key, QObject* context, Done done);
-    static void writeAsync(Key key, const QString& value, QObject* context, Done done);
-    static void removeAsync(Key key, QObject* context, Done done);
+    static void readAsync(providers::ApiKey key, QObject* context, Done done);
+    static void writeAsync(providers::ApiKey key, const QString& value, QObject* context, Done done);
+    static void removeAsync(providers::ApiKey key, QObject* context, Done done);
     // The environment variable that overrides the stored key.
-    static const char* environmentName(Key key);
+    static const char* environmentName(providers::ApiKey key);
 
     // The default catalogue settings with the stored keys filled in.
     static providers::CatalogueConfig catalogueConfig();

@@ -37,13 +37,13 @@ struct Result
 class MemoryKeyStore : public cli::KeyStore
 {
 public:
-    QString read(Key key) override { return m_keys.value(int(key)); }
-    QString write(Key key, const QString& value) override
+    QString read(providers::ApiKey key) override { return m_keys.value(int(key)); }
+    QString write(providers::ApiKey key, const QString& value) override
     {
         m_keys.insert(int(key), value);
         return {};
     }
-    QString remove(Key key) override
+    QString remove(providers::ApiKey key) override
     {
         m_keys.remove(int(key));
         return {};
@@ -546,6 +546,54 @@ private slots:
             {u"autodetect"_s, u"--show"_s, u"TVMAZE:143"_s, in + u"/holiday.mp4"_s, in + u"/missing.mkv"_s});
         QCOMPARE(r.code, 1);
         QVERIFY(r.err.contains(u"no such file or folder"_s));
+    }
+
+    // A read that fails is said as such, never taken for "no such language".
+    void aFailedReadIsReportedAsAFailure()
+    {
+        {
+            test::RecordingFeedback feedback;
+            auto session = test::startSession(folder(), feedback);
+            QVERIFY(session);
+            QVERIFY(session->database().execScript(u"DROP TABLE languages;"_s).ok());
+        }
+        for (const QStringList& arguments : {QStringList{u"prefs"_s, u"set"_s, u"DefaultLanguage"_s, u"de"_s},
+                                             QStringList{u"search"_s, u"x"_s, u"--lang"_s, u"de"_s}}) {
+            const Result r = inFolder(arguments);
+            QCOMPARE(r.code, 1);
+            QCOMPARE(r.err, u"kelvo-cli: prepare: no such table: languages\n"_s);
+        }
+    }
+
+    // The files without an episode cannot be taken out of the list: nothing is renamed, and
+    // the command says why.
+    void renameStopsWhenTheListCannotBeTrimmed()
+    {
+        test::MockCatalogue mock;
+        mock.applyEnvironment();
+        routeSiliconValley(mock);
+        const QString in = folder().file(u"in"_s);
+        test::writeFile(in + u"/Silicon.Valley.S01E02.720p.mkv"_s, "video");
+        test::writeFile(in + u"/holiday.mkv"_s, "mine");
+        {
+            test::RecordingFeedback feedback;
+            auto session = test::startSession(folder(), feedback);
+            QVERIFY(session);
+            // Stored in the file, so that the command's own connection meets it.
+            QVERIFY(session->database()
+                        .execScript(u"CREATE TRIGGER fail_remove BEFORE DELETE ON rename_files"
+                                    u" WHEN OLD.cleanfilename = 'holiday'"
+                                    u" BEGIN SELECT RAISE(ABORT, 'disk I/O error (provoked)'); END;"_s)
+                        .ok());
+        }
+        const Result r = inFolder({u"rename"_s, u"--yes"_s, in});
+        QCOMPARE(r.code, 1);
+        QCOMPARE(r.out, u"NOT RENAMED: "_s + in + u"/holiday.mkv (no episode found)\n"_s);
+        QVERIFY2(
+            r.err.endsWith(u"kelvo-cli: Nothing was renamed: The files could not be removed from the list: "
+                           u"step: disk I/O error (provoked)\n"_s),
+            qPrintable(r.err));
+        QVERIFY(QFile::exists(in + u"/Silicon.Valley.S01E02.720p.mkv"_s));
     }
 
     void renameUndoAndExport()

@@ -49,7 +49,7 @@ private:
     {
         return db()
             .scalar(u"SELECT error FROM rename_files WHERE cleanfilename = :c"_s, {{":c", clean}})
-            .toString();
+            ->toString();
     }
     void routeSiliconValley()
     {
@@ -164,8 +164,28 @@ private slots:
         QVERIFY(import({u"Silicon.Valley.S01E02.720p.mkv"_s}).imported);
         QCOMPARE(outcome().size(), 1);
         QVERIFY(!outcome().first().endsWith(u" => -"_s));
-        QCOMPARE(db().scalar(u"SELECT count(*) FROM history"_s).toInt(), 0);
-        QCOMPARE(db().scalar(u"SELECT count(*) FROM autodetect_links"_s).toInt(), 0);
+        QCOMPARE(db().scalar(u"SELECT count(*) FROM history"_s)->toInt(), 0);
+        QCOMPARE(db().scalar(u"SELECT count(*) FROM autodetect_links"_s)->toInt(), 0);
+        QVERIFY(!m_f->session.feedback.notifications.join(u'\n').contains(u"AutoDetect"_s));
+    }
+
+    // A pair that cannot be written is a failure to tell, not "nothing to add".
+    void pairsThatCannotBeStoredAreReported()
+    {
+        cacheSiliconValley();
+        prefs().AutodetectAddToHistory = false;
+        prefs().AutodetectAddToHardLinks = false;
+        QVERIFY(import({u"Silicon.Valley.S01E02.720p.mkv"_s}).imported);
+        test::failWrites(db(), u"history"_s, u"INSERT"_s);
+        test::failWrites(db(), u"autodetect_links"_s, u"INSERT"_s);
+        m_f->session.feedback.questions.clear();
+        QCOMPARE(m_autoDetect->addCombosToHistory(), 0);
+        QCOMPARE(m_autoDetect->addCombosToHardLinks(), 0);
+        QCOMPARE(m_f->session.feedback.questions,
+                 (QStringList{u"Kelvo: ERROR\n\nThe AutoDetected shows could not be added to the history: "
+                              u"step: disk I/O error (provoked)"_s,
+                              u"Kelvo: ERROR\n\nThe AutoDetect hard links could not be added: "
+                              u"step: disk I/O error (provoked)"_s}));
         QVERIFY(!m_f->session.feedback.notifications.join(u'\n').contains(u"AutoDetect"_s));
     }
 
@@ -466,7 +486,7 @@ VALUES (1, 7, 'en', 'TVMAZE', 0, 1, 1, 'Pilot'),
         m_list->addEpisodes({1, 2});
         m_f->session.feedback.answer = 1; // Cancel
         QVERIFY(!import({u"Silicon Valley S01E03.mkv"_s}).imported);
-        QCOMPARE(db().scalar(u"SELECT count(*) FROM rename_files"_s).toInt(), 0);
+        QCOMPARE(db().scalar(u"SELECT count(*) FROM rename_files"_s)->toInt(), 0);
         QCOMPARE(m_f->session.feedback.questions.size(), 1);
         QVERIFY(m_f->session.feedback.questions.first().startsWith(
             u"Kelvo - AutoDetect Warning: WARNING:\n\n"_s));
@@ -573,7 +593,7 @@ VALUES (1, 7, 'en', 'TVMAZE', 0, 1, 1, 'Pilot'),
         QCOMPARE(outcome(),
                  QStringList{u"Silicon.Valley.S01E02 => Silicon Valley (2014) - 01x02 - The Cap Table"_s});
         QCOMPARE(db().scalar(u"SELECT e.provider FROM rename_episodes r JOIN episodes e USING (episodeid)"_s)
-                     .toString(),
+                     ->toString(),
                  u"TVMAZE"_s);
         QVERIFY(m_f->mock.requestsTo(u"/tmdb"_s).isEmpty());
         QVERIFY(m_f->mock.requestsTo(u"/tvdb"_s).isEmpty());

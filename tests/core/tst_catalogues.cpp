@@ -306,7 +306,7 @@ private slots:
             QVERIFY(m_f->catalogues->client(Provider::TheMovieDB)->search(u"x"_s, u"en"_s) >= rows);
         QCOMPARE(m_f->mock.requestsTo(counted).size(), requests);
         const QString table = operation.endsWith(u"search"_s) ? u"searchresults"_s : u"episodes"_s;
-        QCOMPARE(db().scalar(u"SELECT count(*) FROM "_s + table).toInt(), rows);
+        QCOMPARE(db().scalar(u"SELECT count(*) FROM "_s + table)->toInt(), rows);
         QCOMPARE(m_f->session.feedback.notifications.size(), notice ? 1 : 0);
     }
 
@@ -353,7 +353,7 @@ private slots:
         m_f->mock.route("GET", target, 200, body);
         QVERIFY(!m_f->catalogues->getProviderData(showId, provider, u"en"_s, providers::FetchPart::Episodes));
         QCOMPARE(column(db(), everything), before);
-        QCOMPARE(db().scalar(u"SELECT lastupdated_episodes FROM tvshows"_s).toString(), u"before"_s);
+        QCOMPARE(db().scalar(u"SELECT lastupdated_episodes FROM tvshows"_s)->toString(), u"before"_s);
     }
 
     void artworkFromTheTVDBOnlyWhileItIsSwitchedOn_data()
@@ -426,11 +426,11 @@ private slots:
             QStringList{u"My Name Is Earl|My Name Is Earl (2005)|NBC|"_s + m_f->mock.baseUrl() +
                         u"/tvdbsite/series/my-name-is-earl|75397|"_s +
                         QDateTime::currentDateTimeUtc().date().toString(u"yyyy-MM-dd"_s)});
-        QCOMPARE(db().scalar(u"SELECT bannerurl FROM tvshows"_s).toString(),
+        QCOMPARE(db().scalar(u"SELECT bannerurl FROM tvshows"_s)->toString(),
                  m_f->mock.baseUrl() + u"/tvdbsite/banners/graphical/75397-g.jpg"_s);
-        QCOMPARE(db().scalar(u"SELECT count(*) FROM episodes"_s).toInt(), 104);
+        QCOMPARE(db().scalar(u"SELECT count(*) FROM episodes"_s)->toInt(), 104);
         // The running number goes on across pages.
-        QCOMPARE(db().scalar(u"SELECT max(airepisode_cont) FROM episodes"_s).toInt(), 104);
+        QCOMPARE(db().scalar(u"SELECT max(airepisode_cont) FROM episodes"_s)->toInt(), 104);
         // Artwork whose download failed (the mock has no pictures) leaves no file.
         QVERIFY(QDir(m_f->session.folder.file(u"Banners"_s)).isEmpty());
     }
@@ -442,7 +442,7 @@ private slots:
             "GET", u"/tvdb/series/75397"_s, 200,
             R"({"data":{"id":75397,"seriesName":"No Network","firstAired":"2005-09-20","overview":"x"}})");
         QVERIFY(!m_f->catalogues->client(Provider::TheTVDB)->getShow(75397, u"en"_s));
-        QCOMPARE(db().scalar(u"SELECT count(*) FROM tvshows"_s).toInt(), 0);
+        QCOMPARE(db().scalar(u"SELECT count(*) FROM tvshows"_s)->toInt(), 0);
     }
 
     void missingKeysSkipTheirCataloguesOnce()
@@ -488,7 +488,7 @@ private slots:
         m_f->mock.routeFile("GET", search + u'2', 200, u"tmdb/search_tv__dallas__page2_of_2.json"_s);
         QCOMPARE(m_f->catalogues->client(Provider::TheMovieDB)->search(u"dallas"_s, u"en"_s), 21);
         QCOMPARE(m_f->mock.requestsTo(u"/tmdb/3/search"_s).size(), 2);
-        QCOMPARE(db().scalar(u"SELECT count(*) FROM searchresults WHERE provider = 'TMDB'"_s).toInt(), 21);
+        QCOMPARE(db().scalar(u"SELECT count(*) FROM searchresults WHERE provider = 'TMDB'"_s)->toInt(), 21);
     }
 
     void tmdbSeasonsEndAtTheFirstError()
@@ -501,7 +501,7 @@ private slots:
         for (const auto& request : m_f->mock.requestsTo(u"/tmdb/3/tv/60573/season/"_s))
             seasons << request.target.section(u'/', 6, 6).section(u'?', 0, 0);
         QCOMPARE(seasons, (QStringList{u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
-        QCOMPARE(db().scalar(u"SELECT count(*) FROM episodes"_s).toInt(), 5 + 8 + 10 + 10);
+        QCOMPARE(db().scalar(u"SELECT count(*) FROM episodes"_s)->toInt(), 5 + 8 + 10 + 10);
         QCOMPARE(
             column(db(),
                    u"SELECT nameyear || '|' || network || '|' || tvdbid || '|' || bannerurl FROM tvshows"_s),
@@ -621,7 +621,7 @@ private slots:
                             u" (3, 'TVMAZE', 'abc', ''), (4, 'TVDB', 'Abd', '2001');"_s)
                 .ok());
         m_f->catalogues->cleanUpSearchResults(u"(unbalanced [pattern"_s); // must not fail
-        QCOMPARE(db().scalar(u"SELECT count(*) FROM searchresults"_s).toInt(), 0);
+        QCOMPARE(db().scalar(u"SELECT count(*) FROM searchresults"_s)->toInt(), 0);
         QVERIFY(
             db().execScript(u"INSERT INTO searchresults (providerid, provider, title, premiereyear) VALUES"
                             u" (1, 'TVDB', 'Stargate SG-1', '1997'), (2, 'TMDB', 'Doctor Who', '2005'),"
@@ -686,7 +686,7 @@ VALUES (1000, 1, 'de', 'TVDB', 2, 3.5, 77, 2, 4, 78, 't')
                  (QStringList{u"11"_s, u"12"_s}));
         QCOMPARE(
             db().scalar(u"SELECT airepisode_cont FROM episodes WHERE airseason = 2 AND airepisode = 12"_s)
-                .toInt(),
+                ->toInt(),
             22);
         QCOMPARE(column(db(), u"SELECT dvdepisode_cont FROM episodes WHERE language = 'en' AND dvdseason = 1"
                               u" ORDER BY dvdepisode_float LIMIT 3"_s),
@@ -698,7 +698,7 @@ VALUES (1000, 1, 'de', 'TVDB', 2, 3.5, 77, 2, 4, 78, 't')
                  (QStringList{u"1"_s, u"2"_s}));
         QCOMPARE(
             db().scalar(u"SELECT dvdepisode FROM episodes WHERE dvdepisode_float = 1.5 AND dvdseason = 1"_s)
-                .toInt(),
+                ->toInt(),
             1);
         QCOMPARE(
             column(db(),
@@ -714,7 +714,7 @@ VALUES (1000, 1, 'de', 'TVDB', 2, 3.5, 77, 2, 4, 78, 't')
             cache.renumberEpisodes(1, u"TVDB"_s, u"en"_s);
             QCOMPARE(db().scalar(u"SELECT maxlen_airepisode || maxlen_dvdepisode || maxlen_airseason"
                                  u" FROM tvshows"_s)
-                         .toString(),
+                         ->toString(),
                      ignored ? u"221"_s : u"331"_s);
         }
         prefs().IgnoreSeason0ForEpisodes = true;
@@ -770,7 +770,7 @@ VALUES (1000, 1, 'de', 'TVDB', 2, 3.5, 77, 2, 4, 78, 't')
         QCOMPARE(m_f->mock.requestsTo(u"/tvmaze/shows/143/episodes"_s).size(), 1);
         QCOMPARE(column(db(), u"SELECT nameyear FROM history"_s),
                  QStringList{u"Silicon Valley (2014) [TVMAZE]"_s});
-        QCOMPARE(db().scalar(u"SELECT maxlen_airepisode FROM tvshows WHERE provider = 'TVMAZE'"_s).toInt(),
+        QCOMPARE(db().scalar(u"SELECT maxlen_airepisode FROM tvshows WHERE provider = 'TVMAZE'"_s)->toInt(),
                  2);
 
         (void)cache.forceRefresh(id, u"en"_s);

@@ -100,7 +100,7 @@ private slots:
         QVERIFY(session);
         const db::Database& db = session->database();
 
-        QCOMPARE(db.userVersion(), 211);
+        QCOMPARE(db.userVersion().value(), 211);
         QCOMPARE(feedback.notifications, QStringList{u"SQLite: Initial Database created successfully."_s});
         for (const char* name : {"Banners", "Fanart", "Posters"})
             QVERIFY(QDir(folder.file(QString::fromLatin1(name))).exists());
@@ -110,7 +110,7 @@ private slots:
             expectedColumns << QString::fromLatin1(c.name);
         QCOMPARE(expectedColumns.size(), 58);
         QCOMPARE(db.columnNames(u"preferences"_s), expectedColumns);
-        QCOMPARE(db.scalar(u"SELECT count(*) FROM preferences"_s).toInt(), 1);
+        QCOMPARE(db.scalar(u"SELECT count(*) FROM preferences"_s)->toInt(), 1);
 
         // The default row is the record's defaults, with the window it was created for.
         db::Prefs expected;
@@ -120,11 +120,11 @@ private slots:
         expected.WindowHeight = window.height();
         for (const db::PrefColumn& c : db::prefColumns())
             QCOMPARE(db::prefToText(session->prefs(), c), db::prefToText(expected, c));
-        QCOMPARE(db.scalar(u"SELECT SaveWindowsSizePosition FROM preferences"_s).toInt(), 0);
+        QCOMPARE(db.scalar(u"SELECT SaveWindowsSizePosition FROM preferences"_s)->toInt(), 0);
         QCOMPARE(
             db.scalar(
                   u"SELECT dflt_value FROM pragma_table_info('preferences') WHERE name = 'SaveWindowsSizePosition'"_s)
-                .toString(),
+                ->toString(),
             u"1"_s);
 
         QCOMPARE(
@@ -135,14 +135,14 @@ private slots:
         QCOMPARE(column(db, u"SELECT id FROM replacechars ORDER BY id"_s).join(u','),
                  u"1,2,3,4,5,6,7,8,9,10,11"_s);
 
-        QCOMPARE(db.scalar(u"SELECT count(*) FROM languages"_s).toInt(), 186);
+        QCOMPARE(db.scalar(u"SELECT count(*) FROM languages"_s)->toInt(), 186);
         QCOMPARE(
             db.scalar(u"SELECT count(*) FROM languages WHERE provider_tvdb = 1 AND provider_moviedb = 1"_s)
-                .toInt(),
+                ->toInt(),
             186);
         QCOMPARE(column(db, u"SELECT abbreviation FROM languages WHERE provider_tvmaze = 1"_s),
                  QStringList{u"en"_s});
-        QCOMPARE(db.scalar(u"SELECT native FROM languages WHERE abbreviation = 'pt-br'"_s).toString(),
+        QCOMPARE(db.scalar(u"SELECT native FROM languages WHERE abbreviation = 'pt-br'"_s)->toString(),
                  u"Português (Brasil)"_s);
     }
 
@@ -185,7 +185,7 @@ private slots:
         QVERIFY(!db.exec(episode).ok());
         QVERIFY(db.exec(u"INSERT INTO tvshows (providerid, language) VALUES (1, 'en')"_s).ok());
         QCOMPARE(db.scalar(u"SELECT provider || '|' || tvdbid || '|' || maxlen_airepisode FROM tvshows"_s)
-                     .toString(),
+                     ->toString(),
                  u"not defined|-1|1"_s);
     }
 
@@ -198,9 +198,9 @@ private slots:
         QVERIFY(session);
         const db::Database& db = session->database();
 
-        QCOMPARE(db.userVersion(), 211);
+        QCOMPARE(db.userVersion().value(), 211);
         QCOMPARE(feedback.notifications, QStringList{u"SQLite: Upgraded Database to version 2.1.1."_s});
-        QCOMPARE(db.scalar(u"SELECT ShowRenameSummary FROM preferences"_s).toInt(), 1);
+        QCOMPARE(db.scalar(u"SELECT ShowRenameSummary FROM preferences"_s)->toInt(), 1);
         QCOMPARE(session->prefs().DateExpirationDays, 30);
         QCOMPARE(session->prefs().FileNameFormatString, u"%N %S"_s);
         QCOMPARE(column(db, u"SELECT nameyear FROM tvshows"_s), QStringList{u"Game of Thrones (2011)"_s});
@@ -230,7 +230,7 @@ private slots:
         QVERIFY(session);
         const db::Database& db = session->database();
 
-        QCOMPARE(db.userVersion(), 211);
+        QCOMPARE(db.userVersion().value(), 211);
         QCOMPARE(feedback.notifications, (QStringList{u"SQLite: Initial Database created successfully."_s,
                                                       u"SQLite: Upgraded Database to version 2.1.1."_s}));
         const db::Prefs& prefs = session->prefs();
@@ -270,7 +270,7 @@ private slots:
         test::RecordingFeedback feedback;
         auto session = test::startSession(folder, feedback, nullptr, window);
         QVERIFY(session);
-        QCOMPARE(session->database().scalar(u"SELECT count(*) FROM replacechars"_s).toInt(), 0);
+        QCOMPARE(session->database().scalar(u"SELECT count(*) FROM replacechars"_s)->toInt(), 0);
         QVERIFY(session->prefs().ReplaceChars.isEmpty());
     }
 
@@ -305,7 +305,7 @@ private slots:
         QVERIFY2(error.startsWith(u"Cannot connect to Database or Create new Datase.\nClosing Kelvo now."_s),
                  qPrintable(error));
         auto db = test::openDatabase(folder.databasePath());
-        QCOMPARE(db->userVersion(), 210);
+        QCOMPARE(db->userVersion().value(), 210);
         QCOMPARE(column(*db, u"SELECT name FROM tvshows"_s), QStringList{u"Game of Thrones"_s});
     }
 };

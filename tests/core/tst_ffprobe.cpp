@@ -122,12 +122,40 @@ private slots:
                           u" ('scan', :video, 0, ''), ('known', '/nowhere/known.mkv', 1, 'H264')"_s,
                           {{":video", video}})
                     .ok());
-        QCOMPARE(media::scanAllFiles(fixture.db(), media::FFprobe(), fixture.feedback), 1);
+        QCOMPARE(media::scanAllFiles(fixture.db(), media::FFprobe(), fixture.feedback).probed, 1);
         QCOMPARE(test::column(
                      fixture.db(),
                      u"SELECT videocodec || ' ' || ifnull(videoformat, '') FROM rename_files ORDER BY row"_s),
                  (QStringList{u"MPEG4 1080p"_s, u"H264 "_s}));
         QCOMPARE(fixture.feedback.captions.first(), u"Scanning File 1/2 with FFprobe"_s);
+    }
+
+    void aFailedStoreKeepsWhatWasProbedAndSaysSo()
+    {
+        test::SessionFixture fixture;
+        const QString video =
+            make(u"kept.mkv"_s, {u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc=size=1920x1080:rate=5:duration=1"_s,
+                                 u"-c:v"_s, u"mpeg4"_s});
+        QVERIFY(QFile::copy(video, video + u".2"_s) && QFile::copy(video, video + u".3"_s));
+        QVERIFY(
+            fixture.db()
+                .exec(
+                    u"INSERT INTO rename_files (fileid, cleanfilename, fullfilename, row) VALUES"
+                    u" (1, 'kept', :video, 0), (2, 'lost', :video || '.2', 1), (3, 'later', :video || '.3', 2)"_s,
+                    {{":video", video}})
+                .ok());
+        test::failWrites(fixture.db(), u"rename_files"_s, u"UPDATE"_s, u"NEW.fileid = 2"_s);
+        const media::ScanResult result =
+            media::scanAllFiles(fixture.db(), media::FFprobe(), fixture.feedback);
+        QCOMPARE(result.probed, 1);
+        QCOMPARE(result.remaining, 2);
+        QCOMPARE(result.message(),
+                 u"The FFprobe results could not be stored: step: disk I/O error (provoked)\n\n"
+                 u"1 file scanned, 2 files left without media info."_s);
+        QCOMPARE(
+            test::column(fixture.db(), u"SELECT ifnull(videocodec, '') FROM rename_files ORDER BY row"_s),
+            (QStringList{u"MPEG4"_s, QString(), QString()}));
+        QCOMPARE(fixture.feedback.captions.last(), QString()); // the progress ended
     }
 
     void reportRules()

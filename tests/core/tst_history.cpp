@@ -58,7 +58,7 @@ private slots:
         db::replaceHistoryFromCache(db(), u"TVMAZE"_s, 7);
         QCOMPARE(column(db(), u"SELECT nameyear FROM history"_s), QStringList{u"Renamed (2010) [TVMAZE]"_s});
         db::replaceHistoryFromCache(db(), u"TVDB"_s, 999); // not cached: nothing happens
-        QCOMPARE(db().scalar(u"SELECT count(*) FROM history"_s).toInt(), 1);
+        QCOMPARE(db().scalar(u"SELECT count(*) FROM history"_s)->toInt(), 1);
     }
 
     void autoDetectHistoryAddsOnlyNewShows()
@@ -89,7 +89,7 @@ private slots:
         QVERIFY(db::removeHistoryEntry(db(), u"TVDB"_s, 5).ok());
         QCOMPARE(column(db(), u"SELECT nameyear FROM history"_s), QStringList{u"A [TMDB]"_s});
         QVERIFY(db::clearHistory(db()).ok());
-        QCOMPARE(db().scalar(u"SELECT count(*) FROM history"_s).toInt(), 0);
+        QCOMPARE(db().scalar(u"SELECT count(*) FROM history"_s)->toInt(), 0);
     }
 
     void linksFromPairsKeepTheFirstLink()
@@ -111,7 +111,7 @@ private slots:
     {
         QVERIFY(db().exec(u"INSERT INTO autodetect_links VALUES ('old', 'Old - TVDB:1', 'TVDB', 1)"_s).ok());
         QVERIFY(db::saveLinks(db(), {}).ok());
-        QCOMPARE(db().scalar(u"SELECT count(*) FROM autodetect_links"_s).toInt(), 1);
+        QCOMPARE(db().scalar(u"SELECT count(*) FROM autodetect_links"_s)->toInt(), 1);
 
         const QList<db::LinkGridRow> grid = {
             {u"Typed Title"_s, u"Show (2001) - TVDB:100"_s, u"TVDB"_s, u"100"_s},
@@ -130,7 +130,7 @@ private slots:
         QVERIFY(db::loadLinks(db(), links).ok());
         QCOMPARE(links.size(), 1);
         QVERIFY(db::clearLinks(db()).ok());
-        QCOMPARE(db().scalar(u"SELECT count(*) FROM autodetect_links"_s).toInt(), 0);
+        QCOMPARE(db().scalar(u"SELECT count(*) FROM autodetect_links"_s)->toInt(), 0);
     }
 
     void linkChoicesAreCachedShowsWithEpisodes()

@@ -89,7 +89,7 @@ private slots:
         QCOMPARE(
             db().scalar(
                     u"SELECT count(*) FROM languages WHERE provider_tvdb + provider_moviedb + provider_tvmaze > 0"_s)
-                .toInt(),
+                ->toInt(),
             0);
     }
 };

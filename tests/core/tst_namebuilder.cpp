@@ -71,6 +71,17 @@ void applyPrefs(db::Prefs& prefs, const QString& settings)
 
 } // namespace
 
+// The previews for the ids -1 (one episode) and -2 (merged episodes); otherwise the cached
+// episode, or the rename-list entry of the episode.
+QString built(NameBuilder& names, const QString& format, qint64 id, bool fromRenameList,
+              naming::EpisodeOrder order, naming::NameOptions options)
+{
+    if (id < 0)
+        return names.renderer().render(format, naming::NameRenderer::preview(id == -2), options);
+    return fromRenameList ? names.renameRowName(format, id, options)
+                          : names.episodeName(format, id, order, options);
+}
+
 class NameBuilderTest : public QObject
 {
     Q_OBJECT
@@ -150,7 +161,9 @@ private slots:
         db::Prefs& p = m_fixture->session->prefs();
         applyPrefs(p, prefs);
         NameBuilder names(m_fixture->db(), p, u"en"_s);
-        QCOMPARE(names.buildNewName(format, episodeId, false, {}, addExtension, keepSlashes), expected);
+        QCOMPARE(built(names, format, episodeId, false, {},
+                       {.addExtension = addExtension, .keepSlashes = keepSlashes}),
+                 expected);
     }
 
     void fromTheDatabase_data()
@@ -239,8 +252,7 @@ private slots:
         db::Prefs& p = m_fixture->session->prefs();
         applyPrefs(p, prefs);
         NameBuilder names(m_fixture->db(), p, p.DefaultLanguage);
-        QCOMPARE(names.buildNewName(format, episodeId, fromRenameList, {dvd, continuous}, false, false),
-                 expected);
+        QCOMPARE(built(names, format, episodeId, fromRenameList, {dvd, continuous}, {}), expected);
     }
 
     void renderingOneFormat_data()
@@ -280,14 +292,15 @@ private slots:
         naming::NameValues values;
         values.title = title;
         values.videoCodec = videoCodec;
-        QCOMPARE(names.replaceFormatCodes(format, values, false), expected);
+        QCOMPARE(names.renderer().replaceFormatCodes(format, values, false), expected);
     }
 
     void extensionComesFromThePairedFile()
     {
         NameBuilder names(m_fixture->db(), m_fixture->session->prefs(), u"en"_s);
-        QCOMPARE(names.buildNewName(u"%E"_s, 1, true, {}, true, false), u"7.mkv"_s);
-        QCOMPARE(names.buildNewName(u"%E"_s, 2, true, {}, true, false), u"8"_s); // file without extension
+        QCOMPARE(built(names, u"%E"_s, 1, true, {}, {.addExtension = true}), u"7.mkv"_s);
+        QCOMPARE(built(names, u"%E"_s, 2, true, {}, {.addExtension = true}),
+                 u"8"_s); // file without extension
     }
 
     // One builder lives as long as the list and keeps where each episode stands; every change
@@ -297,20 +310,20 @@ private slots:
         const db::Database& db = m_fixture->db();
         NameBuilder names(db, m_fixture->session->prefs(), u"en"_s);
         const QString format = u"%SZx%EZ[x%EZ] %T"_s;
-        QCOMPARE(names.buildNewName(format, 1, true, {}, false, false), u"02x07 Message in a bottle"_s);
-        QCOMPARE(names.buildNewName(format, 2, true, {}, false, false), u"02x08x09x10 Family"_s);
+        QCOMPARE(built(names, format, 1, true, {}, {}), u"02x07 Message in a bottle"_s);
+        QCOMPARE(built(names, format, 2, true, {}, {}), u"02x08x09x10 Family"_s);
 
         QVERIFY(db.exec(u"DELETE FROM rename_episodes WHERE episodeid IN (1, 2)"_s).ok());
-        QCOMPARE(names.buildNewName(format, 1, true, {}, false, false), u"NAME BUILDING FAILED"_s);
+        QCOMPARE(built(names, format, 1, true, {}, {}), u"NAME BUILDING FAILED"_s);
         // New rows, the freed row ids taken by other episodes than before.
         QVERIFY(db.exec(u"INSERT INTO rename_episodes (rowid, episodeid, title, firstaired, dvdorder)"
                         u" VALUES (1, 2, 'Family', '1998-08-14', 1), (2, 1, 'Message', '1998-08-07', 1)"_s)
                     .ok());
-        QCOMPARE(names.buildNewName(format, 1, true, {}, false, false), u"02x08 Message in a bottle"_s);
-        QCOMPARE(names.buildNewName(format, 2, true, {}, false, false), u"02x09x10x11 Family"_s);
-        QCOMPARE(names.buildRenameRowName(format, 2, 1), u"02x09x10x11 Family"_s);
+        QCOMPARE(built(names, format, 1, true, {}, {}), u"02x08 Message in a bottle"_s);
+        QCOMPARE(built(names, format, 2, true, {}, {}), u"02x09x10x11 Family"_s);
+        QCOMPARE(names.renameRowName(format, 2, {}, 1), u"02x09x10x11 Family"_s);
         // A row id that no longer holds the episode is not taken for it.
-        QCOMPARE(names.buildRenameRowName(format, 2, 2), u"02x09x10x11 Family"_s);
+        QCOMPARE(names.renameRowName(format, 2, {}, 2), u"02x09x10x11 Family"_s);
     }
 
     void userRemovedSlashPairStillNoSlash()
@@ -318,8 +331,8 @@ private slots:
         db::Prefs& p = m_fixture->session->prefs();
         p.ReplaceChars.removeIf([](const db::ReplaceChar& pair) { return pair.original == u"/"_s; });
         NameBuilder names(m_fixture->db(), p, u"en"_s);
-        QCOMPARE(names.buildNewName(u"%T"_s, 20, false, {}, false, false), u"a_b"_s);
-        QCOMPARE(names.buildNewName(u"%T/"_s, 20, false, {}, false, true), u"a/b/"_s);
+        QCOMPARE(built(names, u"%T"_s, 20, false, {}, {}), u"a_b"_s);
+        QCOMPARE(built(names, u"%T/"_s, 20, false, {}, {.keepSlashes = true}), u"a/b/"_s);
     }
 
     // Catalogue text cannot lead out of the destination; the user's own format can.
@@ -351,7 +364,7 @@ private slots:
         QFETCH(qint64, episodeId);
         QFETCH(QString, expected);
         NameBuilder names(m_fixture->db(), m_fixture->session->prefs(), u"en"_s);
-        QCOMPARE(names.buildNewName(format, episodeId, false, {}, false, true), expected);
+        QCOMPARE(built(names, format, episodeId, false, {}, {.keepSlashes = true}), expected);
     }
 
     // The finished name passes the list once as a whole; repeat blocks are rendered (and pass
@@ -412,8 +425,7 @@ private slots:
             return text;
         };
         NameBuilder names(m_fixture->db(), p, u"en"_s);
-        QCOMPARE(names.buildNewName(unescape(format), episodeId, fromRenameList, {}, false, false),
-                 unescape(expected));
+        QCOMPARE(built(names, unescape(format), episodeId, fromRenameList, {}, {}), unescape(expected));
     }
 
     void moveToFolderBuildsAndCreatesTheDestination()

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "app/Session.h"
 #include "db/Prefs.h"
+#include "db/PrefsStore.h"
 #include "db/ReplaceChars.h"
 
 #include <QTest>
@@ -33,7 +34,7 @@ private slots:
         QVERIFY(db::loadPreferences(f.db(), loaded).ok());
         for (const db::PrefColumn& c : db::prefColumns())
             QCOMPARE(db::prefToText(loaded, c), db::prefToText(changed, c));
-        QCOMPARE(f.db().scalar(u"SELECT count(*) FROM preferences"_s).toInt(), 1);
+        QCOMPARE(f.db().scalar(u"SELECT count(*) FROM preferences"_s)->toInt(), 1);
     }
 
     // AutoDetectExtended lives in a table of its own: a file without that table (as every
@@ -43,7 +44,7 @@ private slots:
     {
         test::SessionFixture f;
         const QString tableCount = u"SELECT count(*) FROM sqlite_master WHERE name = 'kelvo_settings'"_s;
-        QCOMPARE(f.db().scalar(tableCount).toInt(), 0);
+        QCOMPARE(f.db().scalar(tableCount)->toInt(), 0);
         db::Prefs loaded;
         loaded.AutoDetectExtended = false;
         QVERIFY(db::loadPreferences(f.db(), loaded).ok());
@@ -51,12 +52,12 @@ private slots:
         QVERIFY(db::Prefs().AutoDetectExtended);
 
         const QString columnsBefore =
-            f.db().scalar(u"SELECT sql FROM sqlite_master WHERE name = 'preferences'"_s).toString();
+            f.db().scalar(u"SELECT sql FROM sqlite_master WHERE name = 'preferences'"_s)->toString();
         db::Prefs changed = f.session->prefs();
         changed.AutoDetectExtended = false;
         QVERIFY(db::savePreferences(f.db(), changed).ok());
-        QCOMPARE(f.db().scalar(tableCount).toInt(), 1);
-        QCOMPARE(f.db().scalar(u"SELECT sql FROM sqlite_master WHERE name = 'preferences'"_s).toString(),
+        QCOMPARE(f.db().scalar(tableCount)->toInt(), 1);
+        QCOMPARE(f.db().scalar(u"SELECT sql FROM sqlite_master WHERE name = 'preferences'"_s)->toString(),
                  columnsBefore);
         loaded = db::Prefs();
         QVERIFY(db::loadPreferences(f.db(), loaded).ok());
@@ -66,7 +67,7 @@ private slots:
         QVERIFY(db::savePreferences(f.db(), changed).ok());
         QVERIFY(db::loadPreferences(f.db(), loaded).ok());
         QVERIFY(loaded.AutoDetectExtended);
-        QCOMPARE(f.db().scalar(u"SELECT count(*) FROM kelvo_settings"_s).toInt(), 1);
+        QCOMPARE(f.db().scalar(u"SELECT count(*) FROM kelvo_settings"_s)->toInt(), 1);
     }
 
     void nullsReadAsEmptyAndZero()
@@ -139,9 +140,9 @@ private slots:
         QCOMPARE(loaded.DateExpirationDays, 7);
         QCOMPARE(QRect(loaded.WindowLeft, loaded.WindowTop, loaded.WindowWidth, loaded.WindowHeight),
                  QRect(1, 2, 1247, 628));
-        QCOMPARE(f.db().scalar(u"SELECT count(*) FROM replacechars"_s).toInt(), 11);
-        QCOMPARE(f.db().scalar(u"SELECT count(*) FROM history"_s).toInt(), 1);
-        QCOMPARE(f.db().scalar(u"SELECT count(*) FROM autodetect_links"_s).toInt(), 1);
+        QCOMPARE(f.db().scalar(u"SELECT count(*) FROM replacechars"_s)->toInt(), 11);
+        QCOMPARE(f.db().scalar(u"SELECT count(*) FROM history"_s)->toInt(), 1);
+        QCOMPARE(f.db().scalar(u"SELECT count(*) FROM autodetect_links"_s)->toInt(), 1);
     }
 
     void textValuesAreCheckedBeforeTheyAreStored_data()
@@ -241,6 +242,71 @@ private slots:
         QVERIFY(f.session->loadPreferences().ok());
         QCOMPARE(f.session->prefs().ReplaceChars,
                  (db::ReplaceCharList{{u"&"_s, u"and"_s}, {u" "_s, u"."_s}, {u"\""_s, QString()}}));
+    }
+
+    // The record's names are spelt right; the columns keep the names users' databases hold.
+    void correctlySpeltFieldsKeepTheStoredColumnNames()
+    {
+        test::SessionFixture f;
+        db::Prefs changed = f.session->prefs();
+        changed.AlwaysOverwrite = true;
+        changed.DefaultContinuousNumbering = true;
+        changed.CreationDate_EpisodeFirstAired = false;
+        changed.SaveExtra_EpisodeNFO = true;
+        QVERIFY(db::PrefsStore(f.db()).save(changed).ok());
+        QCOMPARE(column(f.db(),
+                        u"SELECT AllwaysOverwrite || DefaultContinousNumbering ||"
+                        u" CreationDate_EspisodeFirstAired || SaveExtra_EpsiodeNFO FROM preferences"_s),
+                 QStringList{u"1101"_s});
+    }
+
+    // Every preference is stored, or none: the row and the replacement characters go together.
+    void theStoreSavesEveryPreferenceAsOneUnit()
+    {
+        test::SessionFixture f;
+        const db::PrefsStore store(f.db());
+        db::Prefs record = f.session->prefs();
+        record.DateExpirationDays = 30;
+        record.AutoDetectExtended = false;
+        QVERIFY(store.save(record, QList<db::ReplaceCharRow>{{0, u"&"_s, u"and"_s}}).ok());
+        QCOMPARE(record.ReplaceChars, (db::ReplaceCharList{{u"&"_s, u"and"_s}}));
+        db::Prefs loaded;
+        QList<db::ReplaceCharRow> rows;
+        QVERIFY(store.load(loaded, &rows).ok());
+        QCOMPARE(loaded.DateExpirationDays, 30);
+        QCOMPARE(loaded.AutoDetectExtended, false);
+        QCOMPARE(loaded.ReplaceChars, record.ReplaceChars);
+        QCOMPARE(rows.size(), 1);
+
+        test::failWrites(f.db(), u"replacechars"_s, u"INSERT"_s);
+        db::Prefs refused = record;
+        refused.DateExpirationDays = 60;
+        const db::Status status = store.save(refused, QList<db::ReplaceCharRow>{{0, u"#"_s, {}}});
+        QCOMPARE(status.message(), u"step: disk I/O error (provoked)"_s);
+        QCOMPARE(refused.ReplaceChars, record.ReplaceChars); // the record in memory keeps its pairs
+        QVERIFY(store.load(loaded).ok());
+        QCOMPARE(loaded.DateExpirationDays, 30);
+        QCOMPARE(loaded.ReplaceChars, record.ReplaceChars);
+    }
+
+    void theStoreResetsEveryPreference()
+    {
+        test::SessionFixture f;
+        const db::PrefsStore store(f.db());
+        db::Prefs record = f.session->prefs();
+        record.EnableFFprobe = true;
+        record.AutoDetectExtended = false;
+        QVERIFY(store.save(record, QList<db::ReplaceCharRow>{}).ok());
+        QList<db::ReplaceCharRow> rows;
+        QVERIFY(store.reset(record, QRect(3, 4, 1247, 628), &rows).ok());
+        QCOMPARE(record.EnableFFprobe, false);
+        QCOMPARE(record.AutoDetectExtended, true);
+        QCOMPARE(record.WindowLeft, 3);
+        QCOMPARE(rows.size(), 11);
+        QCOMPARE(record.ReplaceChars.size(), 11);
+        db::Prefs loaded;
+        QVERIFY(store.load(loaded).ok());
+        QCOMPARE(loaded.AutoDetectExtended, true);
     }
 };
 

@@ -64,7 +64,7 @@ private:
         QList<qint64> ids;
         for (const QString& name : names)
             ids << db().scalar(u"SELECT fileid FROM rename_files WHERE cleanfilename = :n"_s, {{":n", name}})
-                       .toLongLong();
+                       ->toLongLong();
         return ids;
     }
     QString file(const QString& name)
@@ -278,6 +278,55 @@ private slots:
         QCOMPARE(fileOrder(), (QStringList{u"a"_s, u"b"_s}));
         QCOMPARE(column(db(), u"SELECT sorttext FROM rename_files WHERE cleanfilename = 'a'"_s),
                  QStringList{u"0000000000 0000000000"_s});
+    }
+
+    void aStoppedImportCountsWhatItAdded()
+    {
+        m_fixture->feedback.stopAfterCaptions = 1; // stopped while the first file is taken
+        const renamelist::ImportResult result =
+            m_intake->importFiles({file(u"a.mkv"_s), file(u"b.mkv"_s), file(u"c.mkv"_s)});
+        QCOMPARE(result.added, 1);
+        QCOMPARE(m_fixture->feedback.notifications,
+                 QStringList{u"1 file added.: Import stopped: 2 files not imported."_s});
+        QCOMPARE(fileOrder(), QStringList{u"a"_s});
+    }
+
+    void aFailedCommandSaysWhatFailed_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("removing files")
+            << u"rename_files"_s << u"DELETE"_s << u"The files could not be removed from the list"_s;
+        QTest::newRow("removing episodes")
+            << u"rename_episodes"_s << u"DELETE"_s << u"The episodes could not be removed from the list"_s;
+        QTest::newRow("sorting files")
+            << u"rename_files"_s << u"UPDATE"_s << u"The files could not be sorted"_s;
+        QTest::newRow("merging") << u"rename_linked"_s << u"INSERT"_s
+                                 << u"The episodes could not be merged"_s;
+    }
+    void aFailedCommandSaysWhatFailed()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, operation);
+        QFETCH(QString, expected);
+        addFiles({u"a.mkv"_s, u"b.mkv"_s});
+        QCOMPARE(m_list->addEpisodes({1, 2}), 2);
+        test::failWrites(db(), table, operation);
+        db::Status status;
+        if (table == u"rename_files"_s && operation == u"DELETE"_s)
+            status = m_list->removeFiles(fileIds({u"a"_s}));
+        else if (table == u"rename_episodes"_s)
+            status = m_list->removeEpisodes({1});
+        else if (table == u"rename_files"_s)
+            status = m_list->autoSortFiles();
+        else
+            status = m_list->merge({1, 2});
+        QVERIFY2(status.message().startsWith(expected + u": "_s) &&
+                     status.message().endsWith(u"disk I/O error (provoked)"_s),
+                 qPrintable(status.message()));
+        // Nothing of the command stays.
+        QCOMPARE(pairs(), (QStringList{u"1>a"_s, u"2>b"_s}));
     }
 
     void probingWithoutFFprobeCountsNothing()

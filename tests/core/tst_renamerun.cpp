@@ -131,7 +131,7 @@ private slots:
         QCOMPARE(contents(in(u"ep1.mp4"_s)), QByteArray("ep1.mp4"));
         QCOMPARE(contents(season + u"Show (2001) - 01x01 - Pilot.en.srt"_s), QByteArray("ep1.en.srt"));
         // The log's automatic copy into the database, held back while files moved, is back on.
-        QCOMPARE(db().scalar(u"PRAGMA wal_autocheckpoint"_s).toInt(), 1000);
+        QCOMPARE(db().scalar(u"PRAGMA wal_autocheckpoint"_s)->toInt(), 1000);
         for (const QString& dated : {u"Pilot.mkv"_s, u"Pilot.en.srt"_s})
             QCOMPARE(QFileInfo(season + u"Show (2001) - 01x01 - "_s + dated).lastModified(),
                      QDateTime(QDate(2001, 3, 4), QTime(12, 0)));
@@ -166,9 +166,9 @@ private slots:
         // What an earlier version journalled was a finished run of files that arrived.
         QCOMPARE(old->scalar(u"SELECT finished || action || state FROM rename_runs JOIN rename_journal"
                              u" USING (run)"_s)
-                     .toString(),
+                     ->toString(),
                  u"101"_s);
-        QVERIFY(old->hasTable(u"rename_journal_folders"_s));
+        QVERIFY(old->hasTable(u"rename_journal_folders"_s).value());
     }
 
     void optionsAroundTheRun_data()
@@ -189,8 +189,8 @@ private slots:
         QCOMPARE(m_run->run().size(), similarNamed ? 2 : 1);
         QCOMPARE(QFile::exists(in(u"ep1.srt"_s)), !similarNamed);
         QCOMPARE(QFile::exists(tv(u"Show (2001)/Season 01/Show (2001) - 01x01 - Pilot.srt"_s)), similarNamed);
-        QCOMPARE(db().scalar(u"SELECT count(*) FROM rename_files"_s).toInt(), clearAfter ? 0 : 1);
-        QCOMPARE(db().scalar(u"SELECT count(*) FROM rename_episodes"_s).toInt(), clearAfter ? 0 : 1);
+        QCOMPARE(db().scalar(u"SELECT count(*) FROM rename_files"_s)->toInt(), clearAfter ? 0 : 1);
+        QCOMPARE(db().scalar(u"SELECT count(*) FROM rename_episodes"_s)->toInt(), clearAfter ? 0 : 1);
     }
 
     void destinationFolders_data()
@@ -402,7 +402,7 @@ SELECT i, i, 7, 'en', 'TVMAZE', 3, i, i, 3, i, 'Episode ' || i, '2003-01-01' FRO
             return reader
                 ->scalar(u"SELECT state FROM rename_journal WHERE run = :run AND seq = 0"_s,
                          {{":run", writer.run()}})
-                .toInt();
+                ->toInt();
         };
         QTRY_COMPARE_WITH_TIMEOUT(state(), 1, 5000);
         writer.finish();
@@ -462,7 +462,7 @@ SELECT i, i, 7, 'en', 'TVMAZE', 3, i, i, 3, i, 'Episode ' || i, '2003-01-01' FRO
         QFETCH(int, renamed);
         QFETCH(QString, refusedFor);
         prefs().MoveToFolder = false;
-        prefs().AllwaysOverwrite = overwrite;
+        prefs().AlwaysOverwrite = overwrite;
         prefs().AfterFileMove = action;
         if (!names.first().startsWith(u"Show"_s))
             prefs().FileNameFormatString = names.size() == 3 ? u"%N"_s : u"%N - Season %S"_s;
@@ -576,7 +576,7 @@ SELECT i, i, 7, 'en', 'TVMAZE', 3, i, i, 3, i, 'Episode ' || i, '2003-01-01' FRO
         QFETCH(bool, takenByAMovedFile);
         QFETCH(bool, overwrite);
         prefs().MoveToFolder = false;
-        prefs().AllwaysOverwrite = overwrite;
+        prefs().AlwaysOverwrite = overwrite;
         // c.mkv is to be named as a second name of a.mkv, which both names move elsewhere.
         const QString taken = u"Show (2001) - 01x02 - Two.mkv"_s;
         test::writeFile(in(u"a.mkv"_s), "a");
@@ -612,7 +612,7 @@ SELECT i, i, 7, 'en', 'TVMAZE', 3, i, i, 3, i, 'Episode ' || i, '2003-01-01' FRO
     {
         QFETCH(bool, overwrite);
         prefs().MoveToFolder = false;
-        prefs().AllwaysOverwrite = overwrite;
+        prefs().AlwaysOverwrite = overwrite;
         const QString taken = in(u"Show (2001) - 01x02 - Two.mkv"_s);
         test::writeFile(taken, "there before");
         pair({u"ep1.mkv"_s, u"ep2.mkv"_s, u"ep5.mkv"_s}, {1, 2, 5});
@@ -658,7 +658,7 @@ SELECT i, i, 7, 'en', 'TVMAZE', 3, i, i, 3, i, 'Episode ' || i, '2003-01-01' FRO
         QFETCH(bool, overwrite);
         prefs().MoveToFolder = false;
         prefs().AfterFileMove = action;
-        prefs().AllwaysOverwrite = overwrite;
+        prefs().AlwaysOverwrite = overwrite;
         const QString real = in(u"Show (2001) - 01x01 - Pilot.mkv"_s);
         test::writeFile(real, "the only copy");
         QString source;
@@ -741,7 +741,7 @@ SELECT i, i, 7, 'en', 'TVMAZE', 3, i, i, 3, i, 'Episode ' || i, '2003-01-01' FRO
         }
         prefs().AfterFileMove = action;
         prefs().MoveToFolder_PathFormat = u"%N/"_s;
-        prefs().CreationDate_EspisodeFirstAired = false;
+        prefs().CreationDate_EpisodeFirstAired = false;
         // 255 bytes with the extension, which the run must not shorten further.
         QVERIFY(db().exec(u"UPDATE episodes SET title = :t WHERE episodeid = 1"_s,
                           {{":t", QString(255 - 4 - QByteArray("Show (2001) - 01x01 - ").size(), u'x')}})
@@ -922,7 +922,7 @@ SELECT i, i, 7, 'en', 'TVMAZE', 3, i, i, 3, i, 'Episode ' || i, '2003-01-01' FRO
     // those files as back, gives them their time and removes its temporary.
     void anUndoStoppedHalfWayIsFinished()
     {
-        prefs().CreationDate_EspisodeFirstAired = true;
+        prefs().CreationDate_EpisodeFirstAired = true;
         pair({u"ep1.mkv"_s, u"ep2.mkv"_s, u"ep5.mkv"_s}, {1, 2, 5});
         const qint64 modified = rename::fileIdentity(in(u"ep2.mkv"_s))->modified;
         m_run->run();
@@ -950,7 +950,7 @@ SELECT i, i, 7, 'en', 'TVMAZE', 3, i, i, 3, i, 'Episode ' || i, '2003-01-01' FRO
 
     void undoRestoresTimesToTheNanosecond()
     {
-        prefs().CreationDate_EspisodeFirstAired = true;
+        prefs().CreationDate_EpisodeFirstAired = true;
         pair({u"ep1.mkv"_s}, {1});
         const qint64 time = 1'300'000'000'007'550'916;
         QVERIFY(rename::setEntryModifiedNs(in(u"ep1.mkv"_s), time));
@@ -1277,7 +1277,7 @@ SELECT i, i, 7, 'en', 'TVMAZE', 3, i, i, 3, i, 'Episode ' || i, '2003-01-01' FRO
     void showExtrasOncePerShow()
     {
         prefs().SaveExtra_ShowBannerAndNFO = true;
-        prefs().SaveExtra_EpsiodeNFO = true;
+        prefs().SaveExtra_EpisodeNFO = true;
         QImage banner(40, 10, QImage::Format_RGB32);
         banner.fill(Qt::blue);
         QDir().mkpath(m_fixture->folder.file(u"Banners"_s));

@@ -103,8 +103,8 @@ private slots:
         auto session = test::startSession(folder, feedback);
         QVERIFY(session);
         const db::Database& db = session->database();
-        QCOMPARE(db.scalar(u"PRAGMA journal_mode"_s).toString(), u"wal"_s);
-        QCOMPARE(db.scalar(u"PRAGMA synchronous"_s).toInt(), 2); // FULL: every commit on the disk
+        QCOMPARE(db.scalar(u"PRAGMA journal_mode"_s)->toString(), u"wal"_s);
+        QCOMPARE(db.scalar(u"PRAGMA synchronous"_s)->toInt(), 2); // FULL: every commit on the disk
         QVERIFY(db.execScript(u"PRAGMA user_version = 212;"
                               u"INSERT INTO history VALUES ('TVDB', 7, 'Kept [TVDB]');"_s)
                     .ok());
@@ -116,7 +116,7 @@ private slots:
             QVERIFY(QFile::copy(folder.databasePath() + suffix, stopped.databasePath() + suffix));
         QCOMPARE(app::readDatabaseVersion(stopped.databasePath()), 212);
         auto reopened = test::openDatabase(stopped.databasePath());
-        QCOMPARE(reopened->scalar(u"SELECT nameyear FROM history WHERE providerid = 7"_s).toString(),
+        QCOMPARE(reopened->scalar(u"SELECT nameyear FROM history WHERE providerid = 7"_s)->toString(),
                  u"Kept [TVDB]"_s);
     }
 
@@ -131,7 +131,7 @@ private slots:
         QString error;
         auto session = test::startSession(folder, feedback, &error);
         QVERIFY2(session, qPrintable(error));
-        QCOMPARE(session->database().scalar(u"SELECT count(*) FROM preferences"_s).toInt(), 1);
+        QCOMPARE(session->database().scalar(u"SELECT count(*) FROM preferences"_s)->toInt(), 1);
         const QStringList aside = asideFiles(folder);
         QCOMPARE(aside.size(), 2);
         QFile kept(folder.file(aside.filter(u"-wal"_s).value(0)));
@@ -158,7 +158,7 @@ private slots:
         QString error;
         auto session = test::startSession(folder, feedback, &error);
         QVERIFY2(session, qPrintable(error));
-        QCOMPARE(session->database().userVersion(), 211);
+        QCOMPARE(session->database().userVersion().value(), 211);
 
         const QStringList aside = asideFiles(folder);
         QCOMPARE(aside.size(), 1);
@@ -183,7 +183,7 @@ private slots:
         auto session = test::startSession(folder, feedback);
         QVERIFY(session);
         QCOMPARE(asideFiles(folder).size(), 1);
-        QCOMPARE(session->database().scalar(u"SELECT count(*) FROM preferences"_s).toInt(), 1);
+        QCOMPARE(session->database().scalar(u"SELECT count(*) FROM preferences"_s)->toInt(), 1);
     }
 
     // A full disk makes a healthy database impossible to open for now, not unreadable: it stays
@@ -254,8 +254,8 @@ private slots:
         QVERIFY(session);
         const db::Database& db = session->database();
         for (const QString& table : {u"rename_files"_s, u"rename_episodes"_s, u"rename_linked"_s})
-            QCOMPARE(db.scalar(u"SELECT count(*) FROM "_s + table).toInt(), 0);
-        QCOMPARE(db.scalar(u"SELECT count(*) FROM history"_s).toInt(), 1);
+            QCOMPARE(db.scalar(u"SELECT count(*) FROM "_s + table)->toInt(), 0);
+        QCOMPARE(db.scalar(u"SELECT count(*) FROM history"_s)->toInt(), 1);
         QVERIFY(
             db.exec(u"INSERT INTO rename_files (cleanfilename, fullfilename) VALUES ('c', '/c.mkv')"_s).ok());
         QCOMPARE(db.lastInsertId(), 1);
@@ -274,7 +274,7 @@ private slots:
         QString error;
         QVERIFY(!test::startSession(folder, feedback, &error));
         QCOMPARE(error, u"Kelvo is already running"_s);
-        QCOMPARE(first->database().scalar(u"SELECT count(*) FROM rename_files"_s).toInt(), 1);
+        QCOMPARE(first->database().scalar(u"SELECT count(*) FROM rename_files"_s)->toInt(), 1);
 
         first->close();
         QVERIFY(test::startSession(folder, feedback));

@@ -53,21 +53,23 @@ class MemoryKeyStore : public ui::ApiKeyStore
 {
 public:
     explicit MemoryKeyStore(QHash<int, QString>* keys) : m_keys(keys) {}
-    QString environmentVariable(Catalogue catalogue) const override
+    QString environmentVariable(providers::ApiKey catalogue) const override
     {
-        const char* name = catalogue == Catalogue::TheTVDB ? "KELVO_TVDB_API_KEY" : "KELVO_TMDB_API_KEY";
+        const char* name =
+            catalogue == providers::ApiKey::TheTVDB ? "KELVO_TVDB_API_KEY" : "KELVO_TMDB_API_KEY";
         return qEnvironmentVariableIsEmpty(name) ? QString() : QString::fromLatin1(name);
     }
-    void isStored(Catalogue catalogue, QObject*, std::function<void(bool, const QString&)> done) override
+    void isStored(providers::ApiKey catalogue, QObject*,
+                  std::function<void(bool, const QString&)> done) override
     {
         done(m_keys->contains(int(catalogue)), {});
     }
-    void store(Catalogue catalogue, const QString& key, QObject*, Done done) override
+    void store(providers::ApiKey catalogue, const QString& key, QObject*, Done done) override
     {
         m_keys->insert(int(catalogue), key);
         done({});
     }
-    void remove(Catalogue catalogue, QObject*, Done done) override
+    void remove(providers::ApiKey catalogue, QObject*, Done done) override
     {
         m_keys->remove(int(catalogue));
         done({});
@@ -742,7 +744,7 @@ VALUES ('gone', 'Gone (1999) - TVMAZE:1', 'TVMAZE', 1);
         QVERIFY(!f.get<QPushButton>(u"btnRemoveTheTVDBApiKey"_s)->isEnabled());
         QTest::keyClicks(tvdb, u"0123456789ABCDEF"_s);
         QTest::keyClick(tvdb, Qt::Key_Return);
-        QCOMPARE(f.keys.value(int(ui::ApiKeyStore::Catalogue::TheTVDB)), u"0123456789ABCDEF"_s);
+        QCOMPARE(f.keys.value(int(providers::ApiKey::TheTVDB)), u"0123456789ABCDEF"_s);
         QVERIFY(tvdb->text().isEmpty());
         QCOMPARE(f.get<QLabel>(u"lblTheTVDBApiKeyState"_s)->text(),
                  u"A key is stored in the desktop's secret store."_s);

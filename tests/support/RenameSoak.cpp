@@ -82,8 +82,8 @@ SoakResult soakRename(const SoakOptions& options)
         prefs.MoveToFolder = options.replaceDuringCopy || random.bounded(4) != 0;
         prefs.MoveToFolder_Base = tv;
         prefs.AfterFileMove = action;
-        prefs.AllwaysOverwrite = random.bounded(2) == 0;
-        prefs.CreationDate_EspisodeFirstAired = random.bounded(2) == 0;
+        prefs.AlwaysOverwrite = random.bounded(2) == 0;
+        prefs.CreationDate_EpisodeFirstAired = random.bounded(2) == 0;
         prefs.AutodetectAddToHardLinks = false;
         (void)db::savePreferences(session->database(), prefs);
         (void)session->database().execScript(uR"sql(

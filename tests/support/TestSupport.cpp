@@ -45,6 +45,19 @@ QByteArray contents(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+void failWrites(const db::Database& db, const QString& table, const QString& operation, const QString& when)
+{
+    // A temporary trigger belongs to this connection alone and goes with it. Names and
+    // conditions come from the tests themselves.
+    static int count = 0;
+    const QString name = u"fail_"_s + QString::number(++count);
+    const db::Status status = db.execScript(
+        u"CREATE TEMP TRIGGER "_s + name + u" BEFORE "_s + operation + u" ON "_s + table + u" WHEN "_s +
+        when + u" BEGIN SELECT RAISE(ABORT, 'disk I/O error (provoked)'); END;"_s);
+    if (!status)
+        qWarning("failWrites: %s", qPrintable(status.message()));
+}
+
 QStringList column(const db::Database& db, const QString& sql)
 {
     db::Statement statement = db.prepare(sql);

@@ -26,13 +26,22 @@ public:
     }
     void progress(const QString& caption) override { captions << caption; }
     void log(const QString& line) override { lines << line; }
+    // A stop asked for once `stopAfterCaptions` progress captions were shown (never when < 0).
+    bool cancelled() const override { return stopAfterCaptions >= 0 && captions.size() >= stopAfterCaptions; }
 
     QStringList notifications;
     QStringList questions;
     QStringList captions;
     QStringList lines;
     int answer = 0;
+    qsizetype stopAfterCaptions = -1;
 };
+
+// Makes `operation` ("INSERT", "UPDATE" or "DELETE") on `table` fail on this connection with
+// the message "disk I/O error (provoked)" for the rows where `when` holds (SQL over NEW or
+// OLD): the failure a full or broken disk gives, at one chosen step.
+void failWrites(const db::Database& db, const QString& table, const QString& operation,
+                const QString& when = QStringLiteral("1"));
 
 // A fresh data folder per test; path() ends with "/".
 class TempDataFolder

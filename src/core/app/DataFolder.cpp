@@ -38,10 +38,9 @@ int readDatabaseVersion(const QString& path)
     if (looksLikeDatabase(path) && QFileInfo(path + u"-wal"_s).size() > 0) {
         QString error;
         if (auto db = db::Database::open(path, db::Database::Mode::ReadWrite, &error)) {
-            db::Status status;
-            const QVariant version = db->scalar(u"PRAGMA user_version"_s, {}, &status);
-            if (status)
-                return version.toInt();
+            // Unread, the version is taken from the file's header below.
+            if (const db::Result<int> version = db->userVersion(); version.ok())
+                return *version;
         }
     }
     QFile file(path);

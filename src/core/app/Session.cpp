@@ -2,6 +2,7 @@
 
 #include "DataFolder.h"
 #include "Feedback.h"
+#include "db/PrefsStore.h"
 #include "db/Schema.h"
 
 #include <QDateTime>
@@ -88,20 +89,17 @@ std::unique_ptr<db::Database> openChecked(const QString& path, QString* error, b
         *unreadable = db::Status::failure(*error, code).unreadableDatabase();
         return nullptr;
     }
-    db::Status status;
-    const bool ours =
-        database
-            ->scalar(u"SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'preferences'"_s,
-                     {}, &status)
-            .toInt() > 0;
-    if (status && ours)
-        database->scalar(u"SELECT count(*) FROM preferences"_s, {}, &status);
+    const db::Result<bool> ours = database->hasTable(u"preferences"_s);
+    db::Status status = ours.status();
+    // A damaged file may show its table list and fail on the table itself.
+    if (status && *ours)
+        status = database->scalar(u"SELECT count(*) FROM preferences"_s).status();
     if (!status) {
         *error = status.message();
         *unreadable = status.unreadableDatabase();
         return nullptr;
     }
-    if (!ours) {
+    if (!*ours) {
         *error = u"it is a database without the tables of Kelvo"_s;
         *unreadable = true;
         return nullptr;
@@ -202,12 +200,8 @@ QString Session::open(const QRect& window, Feedback& feedback)
 
 db::Status Session::loadPreferences()
 {
-    if (db::Status s = db::loadPreferences(*m_db, m_prefs); !s)
+    if (db::Status s = db::PrefsStore(*m_db).load(m_prefs); !s)
         return s;
-    QList<db::ReplaceCharRow> rows;
-    if (db::Status s = db::loadReplaceCharRows(*m_db, rows); !s)
-        return s;
-    m_prefs.ReplaceChars = db::replaceCharsFromRows(rows);
     applyPreferences();
     return {};
 }
@@ -223,7 +217,7 @@ void Session::close()
         const bool compact = m_prefs.CompactDBOnClose;
         m_db.reset();
         if (compact)
-            (void)db::compactDatabase(databasePath());
+            (void)db::compactDatabase(databasePath()); // failing, the file keeps its free pages
     }
     if (m_lock)
         m_lock->unlock();

@@ -494,8 +494,7 @@ void AutoDetect::autoDetectFile(const QString& path, qint64 fileId)
     }
     const qint64 episodeId = episodes.first().id;
     const naming::EpisodeOrder order = m_list.context().order;
-    const QString name =
-        m_list.names().buildNewName(m_prefs.FileNameFormatString, episodeId, false, order, false, false);
+    const QString name = m_list.names().episodeName(m_prefs.FileNameFormatString, episodeId, order);
     // A pair is only made when it can be named: the file would otherwise be renamed to the
     // failure text or to a name without its show.
     if (name == QString::fromLatin1(naming::nameBuildingFailed)) {
@@ -513,7 +512,7 @@ void AutoDetect::autoDetectFile(const QString& path, qint64 fileId)
         QList<qint64> others;
         for (qsizetype i = 1; i < episodes.size(); ++i)
             others << episodes[i].id;
-        added = mergeInto(episodeId, others, order);
+        added = mergeInto(episodeId, others);
     }
     if (!added) {
         log(u">> FAIL -- "_s + added.message());
@@ -658,8 +657,7 @@ QList<AutoDetect::PairedEpisode> AutoDetect::episodeByTitle(const Lookup& lookup
     return {};
 }
 
-db::Status AutoDetect::mergeInto(qint64 mainId, const QList<qint64>& others,
-                                 const naming::EpisodeOrder& order)
+db::Status AutoDetect::mergeInto(qint64 mainId, const QList<qint64>& others)
 {
     // The entry of a multi-episode file carries its further episodes as links, as a merge by
     // hand would, and is named after all of them. Only this entry changes: the other pairs of
@@ -674,8 +672,7 @@ db::Status AutoDetect::mergeInto(qint64 mainId, const QList<qint64>& others,
         if (!status)
             return status;
     }
-    const QString name =
-        m_list.names().buildNewName(m_prefs.FileNameFormatString, mainId, true, order, false, false);
+    const QString name = m_list.names().renameRowName(m_prefs.FileNameFormatString, mainId);
     if (name == QString::fromLatin1(naming::nameBuildingFailed))
         return db::Status::failure(u"The name of the merged episodes could not be built."_s);
     if (db::Status s = m_db.exec(u"UPDATE rename_episodes SET cleanfilename = :name, linked_episode_count ="
@@ -721,7 +718,11 @@ db::Status AutoDetect::reorder()
 int AutoDetect::addCombosToHistory(std::optional<qint64> fileId)
 {
     int added = 0;
-    if (!db::addHistoryFromPairs(m_db, fileId, &added) || added == 0)
+    if (const db::Status s = db::addHistoryFromPairs(m_db, fileId, &added); !s) {
+        m_feedback.error(u"The AutoDetected shows could not be added to the history: "_s + s.message());
+        return 0;
+    }
+    if (added == 0)
         return 0;
     m_feedback.notify(u"AutoDetect History"_s, u"Added "_s + QString::number(added) +
                                                    u" AutoDetected Show"_s +
@@ -732,7 +733,11 @@ int AutoDetect::addCombosToHistory(std::optional<qint64> fileId)
 int AutoDetect::addCombosToHardLinks(std::optional<qint64> fileId)
 {
     int added = 0;
-    if (!db::addLinksFromPairs(m_db, fileId, &added) || added == 0)
+    if (const db::Status s = db::addLinksFromPairs(m_db, fileId, &added); !s) {
+        m_feedback.error(u"The AutoDetect hard links could not be added: "_s + s.message());
+        return 0;
+    }
+    if (added == 0)
         return 0;
     m_feedback.notify(u"AutoDetect Hard Links"_s, u"Added "_s + QString::number(added) +
                                                       u" AutoDetect hard link"_s +

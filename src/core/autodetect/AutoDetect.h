@@ -50,7 +50,8 @@ public:
 
     ShowMatch matchShow(const QString& title, bool online, qint64 fileId);
 
-    // The pairs become history entries and hard links; each reports what it added.
+    // The pairs become history entries and hard links; each reports what it added, or that
+    // the rows could not be written (then it returns 0).
     int addCombosToHistory(std::optional<qint64> fileId = std::nullopt);
     int addCombosToHardLinks(std::optional<qint64> fileId = std::nullopt);
 
@@ -99,7 +100,7 @@ private:
     bool providerEnabled(const QString& provider) const;
     bool showCached(const ShowMatch& show);
     // Links `others` into the new entry of `mainId` and names it after all of them.
-    db::Status mergeInto(qint64 mainId, const QList<qint64>& others, const naming::EpisodeOrder& order);
+    db::Status mergeInto(qint64 mainId, const QList<qint64>& others);
     // A statement prepared once for the life of this object; `sql` is one of its own texts.
     db::Statement& statement(const QString& sql);
     QString countText(qsizetype count, int limit) const;

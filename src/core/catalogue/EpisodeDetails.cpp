@@ -40,7 +40,7 @@ WHERE episodeid = :id
     const QString language = query.text(7);
     query.reset();
     naming::NameBuilder names(db, prefs, language);
-    details.projectedFileName = names.buildSampleFileName(prefs.FileNameFormatString, episodeId, order);
+    details.projectedFileName = names.sampleFileName(prefs.FileNameFormatString, episodeId, order);
     return details;
 }
 

@@ -17,7 +17,8 @@ ShowBrowser::ShowBrowser(const db::Database& db, const db::Prefs& prefs, provide
 QList<providers::SearchResultEntry> ShowBrowser::search(const QString& text, const QString& language)
 {
     const auto clear = [this] {
-        // The next search starts from nothing; a table that cannot be emptied is emptied then.
+        // A search by name makes the table anew (and says when it cannot); one by id never
+        // reads it: a failure here shows nothing old.
         (void)m_db.exec(u"DELETE FROM searchresults"_s);
     };
     if (m_current.value < 0)

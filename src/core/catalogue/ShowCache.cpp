@@ -23,7 +23,7 @@ void run(const db::Database& db, const QString& sql, const db::Params& params)
 {
     db::Transaction transaction(db);
     if (db.exec(sql, params))
-        (void)transaction.commit();
+        (void)transaction.commit(); // failing, the cache keeps its dates and is refreshed later
 }
 
 } // namespace
@@ -100,12 +100,13 @@ std::optional<ShowDetails> ShowCache::showDetails(LongShowId id, const QString& 
 
 bool ShowCache::episodesFresh(const QString& provider, qint64 providerId, const QString& language) const
 {
-    return m_db.scalar(
-                   u"SELECT count(*) FROM tvshows WHERE provider = :provider AND providerid = :id"
-                   u" AND language = :language AND lastupdated_episodes <> '0' AND lastupdated_episodes <> ''"
-                   u" AND lastupdated_provider < lastupdated_episodes"_s,
-                   {{":provider", provider}, {":id", providerId}, {":language", language}})
-               .toInt() > 0;
+    const db::Result<QVariant> fresh = m_db.scalar(
+        u"SELECT count(*) FROM tvshows WHERE provider = :provider AND providerid = :id"
+        u" AND language = :language AND lastupdated_episodes <> '0' AND lastupdated_episodes <> ''"
+        u" AND lastupdated_provider < lastupdated_episodes"_s,
+        {{":provider", provider}, {":id", providerId}, {":language", language}});
+    // Unread, the episodes count as stale: they are fetched again rather than trusted.
+    return fresh.ok() && fresh->toInt() > 0;
 }
 
 void ShowCache::loadEpisodes(LongShowId id, const QString& language)
@@ -263,7 +264,7 @@ void ShowCache::fixFirstAiredFromFirstEpisode(qint64 providerId, const QString& 
                        u" IS NOT NULL"_s,
                    show))
         return;
-    (void)transaction.commit();
+    (void)transaction.commit(); // failing, the catalogue's own first-aired date stays
 }
 
 QList<EpisodeListEntry> ShowCache::episodeList(LongShowId id, const QString& language, bool dvd,

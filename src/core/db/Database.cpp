@@ -242,15 +242,15 @@ Status Database::execScript(const QString& sql) const
     return {};
 }
 
-QVariant Database::scalar(const QString& sql, const Params& params, Status* status) const
+Result<QVariant> Database::scalar(const QString& sql, const Params& params) const
 {
     Statement statement = prepare(sql);
     statement.bind(params);
     QVariant result;
     if (statement.next())
         result = statement.value(0);
-    if (status)
-        *status = statement.status();
+    if (!statement.status())
+        return statement.status();
     return result;
 }
 
@@ -269,16 +269,21 @@ bool Database::inTransaction() const
     return sqlite3_get_autocommit(m_db) == 0;
 }
 
-int Database::userVersion() const
+Result<int> Database::userVersion() const
 {
-    return scalar(u"PRAGMA user_version;"_s).toInt();
+    const Result<QVariant> version = scalar(u"PRAGMA user_version;"_s);
+    if (!version.ok())
+        return version.status();
+    return version->toInt();
 }
 
-bool Database::hasTable(const QString& name) const
+Result<bool> Database::hasTable(const QString& name) const
 {
-    return scalar(u"SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = :name"_s,
-                  {{":name", name}})
-               .toInt() > 0;
+    const Result<QVariant> count = scalar(
+        u"SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = :name"_s, {{":name", name}});
+    if (!count.ok())
+        return count.status();
+    return count->toInt() > 0;
 }
 
 namespace {
@@ -315,10 +320,10 @@ QString Database::useWriteAheadLog() const
     // tens. A rename run commits its plan before it touches a file, so that matters there.
     const QString mode = onSharedFileSystem(m_path) ? u"DELETE"_s : u"WAL"_s;
     // Fixed texts of the program's own; PRAGMA takes no parameters.
-    const QString taken = scalar(u"PRAGMA journal_mode = "_s + mode).toString().toLower();
-    if (!exec(u"PRAGMA synchronous = FULL"_s))
+    const Result<QVariant> taken = scalar(u"PRAGMA journal_mode = "_s + mode);
+    if (!taken.ok() || !exec(u"PRAGMA synchronous = FULL"_s))
         return {};
-    return taken;
+    return taken->toString().toLower();
 }
 
 QStringList Database::columnNames(const QString& table) const
@@ -343,6 +348,9 @@ Transaction::Transaction(const Database& db) : m_db(db)
 
 Transaction::~Transaction()
 {
+    // A rollback that fails leaves nothing to undo by hand: SQLite then has rolled the whole
+    // transaction back itself (or the connection is gone), and the caller reports the step
+    // that failed.
     if (m_open)
         (void)m_db.execScript(u"ROLLBACK TO "_s + m_name + u"; RELEASE "_s + m_name + u";"_s);
 }

@@ -97,14 +97,14 @@ public:
     Status exec(const QString& sql, const Params& params = {}) const;
     // Runs a fixed script of several statements (schema text); no parameters.
     Status execScript(const QString& sql) const;
-    // First column of the first row, or an invalid QVariant when there is no row.
-    QVariant scalar(const QString& sql, const Params& params = {}, Status* status = nullptr) const;
+    // First column of the first row, an invalid QVariant when there is no row, or the failure.
+    Result<QVariant> scalar(const QString& sql, const Params& params = {}) const;
 
     qint64 changes() const;
     qint64 lastInsertId() const;
     bool inTransaction() const;
-    int userVersion() const;
-    bool hasTable(const QString& name) const;
+    Result<int> userVersion() const;
+    Result<bool> hasTable(const QString& name) const;
     QStringList columnNames(const QString& table) const;
     // Commits through a write-ahead log where the file system allows it; the rollback journal
     // otherwise. Every commit is synced to the disk either way. The mode taken, "wal" or

@@ -42,6 +42,7 @@ Status inTransaction(const Database& db, const QString& sql, const Params& param
 
 void replaceHistoryFromCache(const Database& db, const QString& provider, qint64 providerId)
 {
+    // Failing, the history keeps the show's older name: the entry still leads to the show.
     (void)inTransaction(
         db,
         u"INSERT OR REPLACE INTO history (provider, providerid, nameyear)"

@@ -24,7 +24,7 @@ const std::array<PrefColumn, 58> columns = {{
     {"AutodetectAddToHistory", "Boolean", true, "1", &P::AutodetectAddToHistory},
     {"AutodetectAddToHardLinks", "Boolean", true, "1", &P::AutodetectAddToHardLinks},
     {"AutoDetectCurrentShowOnly", "Boolean", true, "0", &P::AutoDetectCurrentShowOnly},
-    {"AllwaysOverwrite", "BOOLEAN", true, "0", &P::AllwaysOverwrite},
+    {"AllwaysOverwrite", "BOOLEAN", true, "0", &P::AlwaysOverwrite},
     {"NeverOverwriteNFOandIMG", "BOOLEAN", true, "0", &P::NeverOverwriteNFOandIMG},
     {"AutoSortAddedFiles", "Boolean", true, "0", &P::AutoSortAddedFiles},
     {"ClearListsOnNewShow", "Boolean", true, "1", &P::ClearListsOnNewShow},
@@ -41,7 +41,7 @@ const std::array<PrefColumn, 58> columns = {{
     {"DefaultLanguage", "Text", false, nullptr, &P::DefaultLanguage},
     {"AutoDownloadEpisodes", "Boolean", true, "1", &P::AutoDownloadEpisodes},
     {"DefaultDVDSort", "Boolean", true, "0", &P::DefaultDVDSort},
-    {"DefaultContinousNumbering", "Boolean", true, "0", &P::DefaultContinousNumbering},
+    {"DefaultContinousNumbering", "Boolean", true, "0", &P::DefaultContinuousNumbering},
     {"AllowAudioFiles", "Boolean", true, "0", &P::AllowAudioFiles},
     {"DisplayEpisodeInListAs", "Integer", true, "0", &P::DisplayEpisodeInListAs, 0, 2},
     {"OpenSettingsWith", "Integer", true, "0", &P::OpenSettingsWith, 0, 2},
@@ -65,7 +65,7 @@ const std::array<PrefColumn, 58> columns = {{
     {"ClearListsAfterRename", "Boolean", true, "0", &P::ClearListsAfterRename},
     {"SetCapsTitles", "Integer", true, "0", &P::SetCapsTitles, 0, 4},
     {"SetCapsExtensions", "Integer", true, "0", &P::SetCapsExtensions, 0, 1},
-    {"CreationDate_EspisodeFirstAired", "Boolean", true, "1", &P::CreationDate_EspisodeFirstAired},
+    {"CreationDate_EspisodeFirstAired", "Boolean", true, "1", &P::CreationDate_EpisodeFirstAired},
     {"MoveToFolder", "Boolean", true, "0", &P::MoveToFolder},
     {"MoveToFolder_PathFormat", "Text", true, nullptr, &P::MoveToFolder_PathFormat},
     {"MoveToFolder_Base", "Text", true, nullptr, &P::MoveToFolder_Base},
@@ -76,7 +76,7 @@ const std::array<PrefColumn, 58> columns = {{
     {"AfterFileMove", "Integer", true, "0", &P::AfterFileMove, 0, 6},
     {"SaveExtra_ShowBannerAndNFO", "Boolean", true, "0", &P::SaveExtra_ShowBannerAndNFO},
     {"GrabMissingFromTVDB", "Boolean", true, "1", &P::GrabMissingFromTVDB},
-    {"SaveExtra_EpsiodeNFO", "Boolean", true, "0", &P::SaveExtra_EpsiodeNFO},
+    {"SaveExtra_EpsiodeNFO", "Boolean", true, "0", &P::SaveExtra_EpisodeNFO},
 }};
 
 const std::array<PrefColumn, 1> settings{{
@@ -260,13 +260,9 @@ Status loadPreferences(const Database& db, Prefs& prefs)
     }
     prefs.setDataProviders(prefs.DataProviders);
 
-    Status status;
-    const bool stored = db.scalar(u"SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = "
-                                  u"'kelvo_settings'"_s,
-                                  {}, &status)
-                            .toInt() > 0;
-    if (!status || !stored)
-        return status;
+    const Result<bool> stored = db.hasTable(u"kelvo_settings"_s);
+    if (!stored.ok() || !*stored)
+        return stored.status();
     Statement value = db.prepare(u"SELECT value FROM kelvo_settings WHERE name = :name"_s);
     for (const PrefColumn& setting : settings) {
         value.reset();
@@ -307,6 +303,7 @@ Status savePreferences(const Database& db, const Prefs& prefs)
 
 void saveWindowGeometry(const Database& db, const QRect& window)
 {
+    // Failing, the window opens where it was before: nothing else depends on it.
     (void)db.exec(u"UPDATE preferences SET WindowHeight = :WindowHeight, WindowLeft = :WindowLeft, "
                   u"WindowTop = :WindowTop, WindowWidth = :WindowWidth"_s,
                   {{":WindowHeight", window.height()},

@@ -11,8 +11,10 @@
 
 namespace kelvo::db {
 
-// The single row of `preferences`, kept in memory for the run. Field names are the
-// column names, spelling mistakes included, so that every reader can grep one name.
+// The single row of `preferences`, kept in memory for the run. Field names are the column
+// names, but spelt correctly where a column's name is misspelt (AllwaysOverwrite,
+// DefaultContinousNumbering, CreationDate_EspisodeFirstAired, SaveExtra_EpsiodeNFO): the
+// stored names stay as existing databases hold them, and prefColumns() maps one to the other.
 struct Prefs
 {
     bool EnableFFprobe = false;
@@ -20,7 +22,7 @@ struct Prefs
     bool AutodetectAddToHistory = true;
     bool AutodetectAddToHardLinks = true;
     bool AutoDetectCurrentShowOnly = false;
-    bool AllwaysOverwrite = false;
+    bool AlwaysOverwrite = false;
     bool NeverOverwriteNFOandIMG = false;
     bool EnableHints = true;
     bool ShowNotifications = true;
@@ -38,7 +40,7 @@ struct Prefs
 
     bool AutoDownloadEpisodes = true;
     bool DefaultDVDSort = false;
-    bool DefaultContinousNumbering = false;
+    bool DefaultContinuousNumbering = false;
     bool AllowAudioFiles = false;
     int DisplayEpisodeInListAs = 0;
     int OpenSettingsWith = 0;
@@ -66,13 +68,13 @@ struct Prefs
     int SetCapsTitles = 0;
     int SetCapsExtensions = 0;
 
-    bool CreationDate_EspisodeFirstAired = true;
+    bool CreationDate_EpisodeFirstAired = true;
     bool MoveToFolder = false;
     QString MoveToFolder_PathFormat = QStringLiteral("%N (%Y)/Season %SZ/");
     QString MoveToFolder_Base = QStringLiteral("(currentdir)");
     bool MoveToFolder_ShortPathEfficient = true;
     bool SaveExtra_ShowBannerAndNFO = false;
-    bool SaveExtra_EpsiodeNFO = false;
+    bool SaveExtra_EpisodeNFO = false;
 
     int DateExpirationDays = 7;
     bool ShowNameStripColon = false;

@@ -191,18 +191,29 @@ struct Carried
     QList<std::pair<qint64, QString>> history; // old tvdbid, nameyear
 };
 
-void readVersion0(const QString& path, const QStringList& newColumns, Carried& carried)
+// A failure leaves the old file in place: rebuilt without them, the user would lose the
+// settings and history it holds.
+Status readVersion0(const QString& path, const QStringList& newColumns, Carried& carried)
 {
     QString error;
-    auto old = Database::open(path, Database::Mode::ReadOnly, &error);
+    int code = 0;
+    auto old = Database::open(path, Database::Mode::ReadOnly, &error, &code);
     if (!old)
-        return;
+        return Status::failure(error, code);
 
-    if (old->hasTable(u"preferences"_s)) {
+    const Result<bool> hasPreferences = old->hasTable(u"preferences"_s);
+    const Result<bool> hasReplaceChars = old->hasTable(u"replacechars"_s);
+    const Result<bool> hasHistory = old->hasTable(u"history"_s);
+    for (const Status& read : {hasPreferences.status(), hasReplaceChars.status(), hasHistory.status()})
+        if (!read)
+            return read;
+    if (*hasPreferences) {
         QHash<QString, QString> types;
         Statement info = old->prepare(u"SELECT name, type FROM pragma_table_info('preferences')"_s);
         while (info.next())
             types.insert(info.text(0), info.text(1));
+        if (!info.status())
+            return info.status();
         Statement row = old->prepare(u"SELECT * FROM preferences LIMIT 1"_s);
         if (row.next()) {
             for (int i = 0; i < row.columnCount(); ++i) {
@@ -225,17 +236,24 @@ void readVersion0(const QString& path, const QStringList& newColumns, Carried& c
                 carried.preferences.emplace_back(nullptr, value);
             }
         }
+        if (!row.status())
+            return row.status();
     }
-    if (old->hasTable(u"replacechars"_s)) {
+    if (*hasReplaceChars) {
         Statement rows = old->prepare(u"SELECT original, replacement FROM replacechars ORDER BY rowid"_s);
         while (rows.next())
             carried.replaceChars.append({0, rows.text(0), rows.text(1)});
+        if (!rows.status())
+            return rows.status();
     }
-    if (old->hasTable(u"history"_s)) {
+    if (*hasHistory) {
         Statement rows = old->prepare(u"SELECT tvdbid, nameyear FROM history ORDER BY rowid"_s);
         while (rows.next())
             carried.history.append({rows.int64(0), rows.text(1)});
+        if (!rows.status())
+            return rows.status();
     }
+    return {};
 }
 
 Status writeCarried(const Database& db, Carried& carried)
@@ -300,8 +318,9 @@ Status rebuildVersion0(const QString& dataFolder, const QRect& window, app::Feed
             status = Status::failure(error);
         } else {
             Carried carried;
-            readVersion0(path, db->columnNames(u"preferences"_s), carried);
-            status = writeCarried(*db, carried);
+            status = readVersion0(path, db->columnNames(u"preferences"_s), carried);
+            if (status)
+                status = writeCarried(*db, carried);
         }
     }
     if (status && !(QFile::remove(path) && QFile::rename(building, path)))

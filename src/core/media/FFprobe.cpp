@@ -177,10 +177,20 @@ void bindProbeResult(db::Statement& statement, const ProbeResult& result)
         .bind(":vf", result.videoFormat);
 }
 
-int scanAllFiles(const db::Database& db, const FFprobe& ffprobe, app::Feedback& feedback)
+QString ScanResult::message() const
 {
+    if (status.ok())
+        return {};
+    return u"The FFprobe results could not be stored: "_s + status.message() + u"\n\n"_s +
+           app::plural(probed, u"file"_s) + u" scanned, "_s + app::plural(remaining, u"file"_s) +
+           u" left without media info."_s;
+}
+
+ScanResult scanAllFiles(const db::Database& db, const FFprobe& ffprobe, app::Feedback& feedback)
+{
+    ScanResult result;
     if (!ffprobe.available())
-        return 0;
+        return result;
     struct File
     {
         qint64 id;
@@ -190,13 +200,17 @@ int scanAllFiles(const db::Database& db, const FFprobe& ffprobe, app::Feedback& 
     QList<File> files;
     db::Statement select = db.prepare(u"SELECT fileid, fullfilename, ifnull(audiocodec, '') = ''"
                                       u" AND ifnull(videocodec, '') = '' FROM rename_files ORDER BY row"_s);
-    while (select.next())
+    while (select.next()) {
         files.append({select.int64(0), select.text(1), select.int64(2) != 0});
-    db::Transaction transaction(db);
+        result.remaining += files.back().needsProbe ? 1 : 0;
+    }
+    if (result.status = select.status(); !result.status)
+        return result;
+    // Each result is its own commit: a probe takes far longer than a commit, and what was
+    // probed stays stored when a later file fails.
     db::Statement update = db.prepare(
         u"UPDATE rename_files SET error = :error, audiocodec = :ac, audiochannels = :ach, audiolayout = :al,"
         u" videocodec = :vc, videoresolution = :vr, videoformat = :vf WHERE fileid = :id"_s);
-    int probed = 0;
     for (qsizetype k = 0; k < files.size(); ++k) {
         feedback.progress(u"Scanning File "_s + QString::number(k + 1) + u'/' +
                           QString::number(files.size()) + u" with FFprobe"_s);
@@ -206,13 +220,13 @@ int scanAllFiles(const db::Database& db, const FFprobe& ffprobe, app::Feedback& 
         update.reset();
         bindProbeResult(update, r);
         update.bind(":id", files[k].id);
-        if (!update.run())
-            return probed;
-        ++probed;
+        if (result.status = update.run(); !result.status)
+            break;
+        ++result.probed;
+        --result.remaining;
     }
     feedback.progress({});
-    (void)transaction.commit();
-    return probed;
+    return result;
 }
 
 } // namespace kelvo::media

@@ -43,6 +43,8 @@ private:
 
 } // namespace kelvo::media
 
+#include "db/Status.h"
+
 namespace kelvo::db {
 class Database;
 class Statement;
@@ -56,9 +58,20 @@ namespace kelvo::media {
 // Binds the seven results to the parameters :error, :ac, :ach, :al, :vc, :vr and :vf.
 void bindProbeResult(db::Statement& statement, const ProbeResult& result);
 
+// What a scan of the listed files did.
+struct ScanResult
+{
+    int probed = 0;    // files probed whose results are stored
+    int remaining = 0; // files that needed a probe and were not probed or not stored
+    db::Status status; // the first failure; the scan stops there
+    // The text the user is shown when the scan failed, empty when it did not.
+    QString message() const;
+};
+
 // Probes every listed file that has no codec information yet (both codec columns empty) and
-// stores what ffprobe says; progress goes to `feedback`. Returns how many files were probed.
-int scanAllFiles(const db::Database& db, const FFprobe& ffprobe, app::Feedback& feedback);
+// stores what ffprobe says, file by file: a failure keeps what was stored before it and
+// ends the scan. Progress goes to `feedback`; the failure is the caller's to report.
+ScanResult scanAllFiles(const db::Database& db, const FFprobe& ffprobe, app::Feedback& feedback);
 
 // Reads ffprobe's INI report (-show_format -show_streams -print_format ini).
 ProbeResult parseReport(const QByteArray& report);

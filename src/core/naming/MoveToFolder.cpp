@@ -31,7 +31,7 @@ QString resolveMoveToFolder(NameBuilder& names, const db::Prefs& prefs, qint64 e
                             const QString& basePath, EpisodeOrder order, app::Feedback& feedback)
 {
     const QString part =
-        names.buildNewName(prefs.MoveToFolder_PathFormat, episodeId, false, order, false, true);
+        names.episodeName(prefs.MoveToFolder_PathFormat, episodeId, order, {.keepSlashes = true});
     QString folder = withSlash(basePath) + part;
     folder = withSlash(folder);
     QDir().mkpath(folder);

@@ -115,13 +115,13 @@ QString withoutControls(QString value)
 
 } // namespace
 
-void NameBuilder::Marked::append(QStringView part, bool data)
+void NameRenderer::Marked::append(QStringView part, bool data)
 {
     text += part;
     fromData.append(part.size(), data ? '\1' : '\0');
 }
 
-void NameBuilder::Marked::append(const Marked& other)
+void NameRenderer::Marked::append(const Marked& other)
 {
     text += other.text;
     fromData += other.fromData;
@@ -159,15 +159,8 @@ NameValues previewSecondEpisode()
     return v;
 }
 
-NameBuilder::NameBuilder(const db::Database& db, const db::Prefs& prefs, QString language)
-    : m_db(db), m_prefs(prefs), m_language(std::move(language))
+QList<NameValues> NameReader::episode(qint64 episodeId, EpisodeOrder order)
 {
-}
-
-QList<NameValues> NameBuilder::readEpisodes(qint64 episodeId, bool fromRenameList, EpisodeOrder order)
-{
-    if (fromRenameList)
-        return readRenameRow(episodeId);
     if (!m_episodeQuery.columnCount())
         m_episodeQuery = m_db.prepare(u"SELECT "_s + episodeColumns(u":dvd"_s, u":continuous"_s) +
                                       u", e.firstaired FROM episodes e JOIN"_s + showJoin +
@@ -180,9 +173,8 @@ QList<NameValues> NameBuilder::readEpisodes(qint64 episodeId, bool fromRenameLis
     return runQuery(m_episodeQuery, false);
 }
 
-// The rename-list row of `episodeId`; when its row id is known (`m_rowHint`), the row there,
-// provided it still holds the episode.
-QList<NameValues> NameBuilder::readRenameRow(qint64 episodeId)
+// When the row id is known, the row there, provided it still holds the episode.
+QList<NameValues> NameReader::renameRow(qint64 episodeId, qint64 rowId)
 {
     if (!m_renameRowQuery.columnCount()) {
         // The row's own episode, then its merged ones. The statement needs no temporary table
@@ -206,9 +198,9 @@ QList<NameValues> NameBuilder::readRenameRow(qint64 episodeId)
         m_renameRowQuery = prepare(u"r.rowid = :row AND r.episodeid = :id"_s);
         m_renameListQuery = prepare(u"r.episodeid = :id"_s);
     }
-    if (m_rowHint >= 0) {
+    if (rowId >= 0) {
         m_renameRowQuery.reset();
-        m_renameRowQuery.bind(":id", episodeId).bind(":language", m_language).bind(":row", m_rowHint);
+        m_renameRowQuery.bind(":id", episodeId).bind(":language", m_language).bind(":row", rowId);
         if (QList<NameValues> rows = runQuery(m_renameRowQuery, true); !rows.isEmpty())
             return rows;
     }
@@ -217,7 +209,7 @@ QList<NameValues> NameBuilder::readRenameRow(qint64 episodeId)
     return runQuery(m_renameListQuery, true);
 }
 
-QList<NameValues> NameBuilder::runQuery(db::Statement& query, bool fromRenameList)
+QList<NameValues> NameReader::runQuery(db::Statement& query, bool fromRenameList)
 {
     QList<NameValues> rows;
     QList<std::pair<qint64, qint64>> seen; // rename-list row and episode of each value set
@@ -259,50 +251,62 @@ QList<NameValues> NameBuilder::runQuery(db::Statement& query, bool fromRenameLis
     return rows;
 }
 
-QString NameBuilder::buildRenameRowName(const QString& format, qint64 episodeId, qint64 rowId)
+QString NameBuilder::episodeName(const QString& format, qint64 episodeId, EpisodeOrder order,
+                                 NameOptions options)
 {
-    m_rowHint = rowId;
-    QString name = buildNewName(format, episodeId, true, {}, false, false);
-    m_rowHint = -1;
-    return name;
+    QList<NameValues> episodes = m_reader.episode(episodeId, order);
+    return renderRead(format, episodes, options);
 }
 
-QString NameBuilder::buildSampleFileName(const QString& format, qint64 episodeId, EpisodeOrder order)
+QString NameBuilder::renameRowName(const QString& format, qint64 episodeId, NameOptions options, qint64 rowId)
 {
-    m_sampleFile = true;
-    QString name = buildNewName(format, episodeId, false, order, true, false);
-    m_sampleFile = false;
-    return name;
+    QList<NameValues> episodes = m_reader.renameRow(episodeId, rowId);
+    return renderRead(format, episodes, options);
 }
 
-QString NameBuilder::buildNewName(const QString& format, qint64 episodeId, bool fromRenameList,
-                                  EpisodeOrder order, bool addExtension, bool keepSlashes)
+QString NameBuilder::sampleFileName(const QString& format, qint64 episodeId, EpisodeOrder order)
 {
-    NameValues first = previewSample();
-    QList<NameValues> rows;
-    if (episodeId >= 0) {
-        rows = readEpisodes(episodeId, fromRenameList, order);
-        if (rows.isEmpty())
-            return QString::fromLatin1(nameBuildingFailed);
-        first = rows.first();
-        if (m_sampleFile) {
-            const NameValues sample = previewSample();
-            first.audioCodec = sample.audioCodec;
-            first.audioChannels = sample.audioChannels;
-            first.audioLayout = sample.audioLayout;
-            first.videoCodec = sample.videoCodec;
-            first.videoResolution = sample.videoResolution;
-            first.videoFormat = sample.videoFormat;
-            first.extension = sample.extension;
-        }
-        // Names of real files never show sample values: a media property is known only from
-        // a probed file.
-        if (!m_prefs.EnableFFprobe) {
-            for (QString* media : {&first.audioCodec, &first.audioChannels, &first.audioLayout,
-                                   &first.videoCodec, &first.videoResolution, &first.videoFormat})
-                media->clear();
-        }
+    QList<NameValues> episodes = m_reader.episode(episodeId, order);
+    if (!episodes.isEmpty()) {
+        NameValues& first = episodes.first();
+        const NameValues sample = previewSample();
+        first.audioCodec = sample.audioCodec;
+        first.audioChannels = sample.audioChannels;
+        first.audioLayout = sample.audioLayout;
+        first.videoCodec = sample.videoCodec;
+        first.videoResolution = sample.videoResolution;
+        first.videoFormat = sample.videoFormat;
+        first.extension = sample.extension;
     }
+    return renderRead(format, episodes, {.addExtension = true});
+}
+
+QString NameBuilder::renderRead(const QString& format, QList<NameValues>& episodes, NameOptions options) const
+{
+    // Names of real files never show sample values: a media property is known only from
+    // a probed file.
+    if (!m_prefs.EnableFFprobe && !episodes.isEmpty()) {
+        NameValues& first = episodes.first();
+        for (QString* media : {&first.audioCodec, &first.audioChannels, &first.audioLayout, &first.videoCodec,
+                               &first.videoResolution, &first.videoFormat})
+            media->clear();
+    }
+    return m_renderer.render(format, episodes, options);
+}
+
+QList<NameValues> NameRenderer::preview(bool merged)
+{
+    return merged ? QList<NameValues>{previewSample(), previewSecondEpisode()}
+                  : QList<NameValues>{previewSample()};
+}
+
+QString NameRenderer::render(const QString& format, const QList<NameValues>& episodes,
+                             NameOptions options) const
+{
+    if (episodes.isEmpty())
+        return QString::fromLatin1(nameBuildingFailed);
+    const NameValues& first = episodes.first();
+    const bool keepSlashes = options.keepSlashes;
 
     // The format apart from its repeat blocks is rendered piece by piece, each rendered block
     // going between its pieces afterwards: episode text never meets the codes of the format,
@@ -324,36 +328,10 @@ QString NameBuilder::buildNewName(const QString& format, qint64 episodeId, bool 
     outside += text.mid(last);
 
     QList<Marked> renderedBlocks;
-    if (rows.size() > 1 || episodeId == mergedPreview) {
-        const QList<NameValues> others =
-            rows.size() > 1 ? rows.mid(1) : QList<NameValues>{previewSecondEpisode()};
-        for (qsizetype b = 0; b < blockStarts.size(); ++b) {
-            const QStringView block = text.mid(blockStarts[b], blockLengths[b]);
-            // A block written twice (in any case) repeats the first one's rendering.
-            qsizetype same = 0;
-            while (same < b && !sameIgnoringCase(text.mid(blockStarts[same], blockLengths[same]), block))
-                ++same;
-            if (same < b) {
-                renderedBlocks << renderedBlocks[same];
-                continue;
-            }
-            Marked joined;
-            for (const NameValues& other : others) {
-                Marked one;
-                if (renderCodes(block, {}, other, one, nullptr)) {
-                    replaceChars(one, keepSlashes);
-                    joined.append(one);
-                }
-            }
-            Marked rendered;
-            for (qsizetype i = 0; i < joined.text.size(); ++i)
-                if (joined.text[i] != u'[' && joined.text[i] != u']')
-                    rendered.append(QStringView(joined.text).mid(i, 1), joined.fromData[i] != 0);
-            renderedBlocks << rendered;
-        }
-    } else {
+    if (episodes.size() > 1)
+        renderedBlocks = renderBlocks(text, blockStarts, blockLengths, episodes.mid(1), keepSlashes);
+    else
         cuts.clear(); // deleted blocks join the text around them
-    }
 
     Marked result;
     QList<qsizetype> landed;
@@ -384,43 +362,79 @@ QString NameBuilder::buildNewName(const QString& format, qint64 episodeId, bool 
         --end;
     QString name = result.text.mid(begin, end - begin);
     QByteArray fromData = result.fromData.mid(begin, end - begin);
-
-    if (keepSlashes) {
-        // Episode data must not lead out of the destination: a "." or ".." folder made (or
-        // cut off by a "/") from catalogue text, or an absolute path, is neutralised. The
-        // format's own folders are the user's choice and stay.
-        qsizetype start = 0;
-        while (start <= name.size()) {
-            qsizetype stop = name.indexOf(u'/', start);
-            if (stop < 0)
-                stop = name.size();
-            const QStringView part = QStringView(name).mid(start, stop - start);
-            if (part == u"." || part == u"..") {
-                bool fromEpisode =
-                    (start > 0 && fromData[start - 1]) || (stop < name.size() && fromData[stop]);
-                for (qsizetype i = start; i < stop; ++i)
-                    fromEpisode = fromEpisode || fromData[i];
-                if (fromEpisode) {
-                    name.replace(start, stop - start, u"_"_s);
-                    fromData.replace(start, stop - start, "\1");
-                    stop = start + 1;
-                }
-            }
-            start = stop + 1;
-        }
-        if (name.startsWith(u'/') && fromData.startsWith('\1'))
-            name[0] = u'_';
-    } else {
+    if (keepSlashes)
+        keepInside(name, fromData);
+    else
         name.replace(u'/', u'_');
-    }
 
-    if (addExtension && !name.isEmpty())
+    if (options.addExtension && !name.isEmpty())
         name += m_prefs.SetCapsExtensions == 1 ? app::asciiUpper(first.extension)
                                                : app::asciiLower(first.extension);
     return name;
 }
 
-QString NameBuilder::capitalised(const QString& text) const
+// Each repeat block rendered once for every merged episode, in order.
+QList<NameRenderer::Marked> NameRenderer::renderBlocks(QStringView text, const QList<qsizetype>& blockStarts,
+                                                       const QList<qsizetype>& blockLengths,
+                                                       const QList<NameValues>& others,
+                                                       bool keepSlashes) const
+{
+    QList<Marked> renderedBlocks;
+    for (qsizetype b = 0; b < blockStarts.size(); ++b) {
+        const QStringView block = text.mid(blockStarts[b], blockLengths[b]);
+        // A block written twice (in any case) repeats the first one's rendering.
+        qsizetype same = 0;
+        while (same < b && !sameIgnoringCase(text.mid(blockStarts[same], blockLengths[same]), block))
+            ++same;
+        if (same < b) {
+            renderedBlocks << renderedBlocks[same];
+            continue;
+        }
+        Marked joined;
+        for (const NameValues& other : others) {
+            Marked one;
+            if (renderCodes(block, {}, other, one, nullptr)) {
+                replaceChars(one, keepSlashes);
+                joined.append(one);
+            }
+        }
+        Marked rendered;
+        for (qsizetype i = 0; i < joined.text.size(); ++i)
+            if (joined.text[i] != u'[' && joined.text[i] != u']')
+                rendered.append(QStringView(joined.text).mid(i, 1), joined.fromData[i] != 0);
+        renderedBlocks << rendered;
+    }
+    return renderedBlocks;
+}
+
+// Episode data must not lead out of the destination: a "." or ".." folder made (or cut off
+// by a "/") from catalogue text, or an absolute path, is neutralised. The format's own
+// folders are the user's choice and stay.
+void NameRenderer::keepInside(QString& name, QByteArray& fromData)
+{
+    qsizetype start = 0;
+    while (start <= name.size()) {
+        qsizetype stop = name.indexOf(u'/', start);
+        if (stop < 0)
+            stop = name.size();
+        const QStringView part = QStringView(name).mid(start, stop - start);
+        if (part == u"." || part == u"..") {
+            bool fromEpisode = (start > 0 && fromData[start - 1]) || (stop < name.size() && fromData[stop]);
+            for (qsizetype i = start; i < stop; ++i)
+                fromEpisode = fromEpisode || fromData[i];
+            if (fromEpisode) {
+                name.replace(start, stop - start, u"_"_s);
+                fromData.replace(start, stop - start, "\1");
+                stop = start + 1;
+            }
+        }
+        start = stop + 1;
+    }
+    if (name.startsWith(u'/') && fromData.startsWith('\1'))
+        name[0] = u'_';
+}
+
+QString NameRenderer::capitalised(const QString& text) const
 {
     switch (m_prefs.SetCapsTitles) {
     case 1: {
@@ -449,7 +463,7 @@ QString NameBuilder::capitalised(const QString& text) const
     }
 }
 
-QString NameBuilder::padded(int number, int width, bool isSeason) const
+QString NameRenderer::padded(int number, int width, bool isSeason) const
 {
     if (isSeason && number == 0 && m_prefs.NoZerosForSeason0)
         return u"0"_s;
@@ -457,7 +471,7 @@ QString NameBuilder::padded(int number, int width, bool isSeason) const
     return number < 0 ? u'-' + digits : digits;
 }
 
-QString NameBuilder::replaceFormatCodes(const QString& format, const NameValues& v, bool keepSlashes) const
+QString NameRenderer::replaceFormatCodes(const QString& format, const NameValues& v, bool keepSlashes) const
 {
     Marked rendered;
     if (!renderCodes(format, {}, v, rendered, nullptr))
@@ -466,21 +480,17 @@ QString NameBuilder::replaceFormatCodes(const QString& format, const NameValues&
     return rendered.text;
 }
 
-bool NameBuilder::renderCodes(QStringView format, const QList<qsizetype>& cuts, const NameValues& v,
-                              Marked& out, QList<qsizetype>* outCuts) const
+// The media value a code letter names, if it names one.
+std::optional<QString> NameRenderer::mediaValue(QChar letter, const NameValues& v) const
 {
-    const int forcedSeason = forcedWidthDigit(format, u"%S");
-    const int forcedEpisode = forcedWidthDigit(format, u"%E");
-    QString formatCopy = format.toString();
-    if (forcedSeason >= 0)
-        formatCopy =
-            replacedIgnoringCase(formatCopy, QString(u"%S"_s + QString::number(forcedSeason)), u"%S");
-    if (forcedEpisode >= 0)
-        formatCopy =
-            replacedIgnoringCase(formatCopy, QString(u"%E"_s + QString::number(forcedEpisode)), u"%E");
-
-    const int minimum = m_prefs.SeasonNrAtLeast2Chars ? 2 : 1;
-    const auto videoCodec = [&] {
+    switch (asciiUpper(letter).unicode()) {
+    case 'A':
+        return v.audioCodec;
+    case 'C':
+        return v.audioChannels;
+    case 'L':
+        return v.audioLayout;
+    case 'V': {
         QString codec = v.videoCodec;
         if (m_prefs.ReplaceH264 && codec.contains(u"26"_s)) {
             const qsizetype h = codec.indexOf(u'h', 0, Qt::CaseInsensitive);
@@ -488,29 +498,83 @@ bool NameBuilder::renderCodes(QStringView format, const QList<qsizetype>& cuts, 
                 codec[h] = u'x';
         }
         return codec;
-    };
-    const auto media = [&](QChar letter) -> std::optional<QString> {
-        switch (asciiUpper(letter).unicode()) {
-        case 'A':
-            return v.audioCodec;
-        case 'C':
-            return v.audioChannels;
-        case 'L':
-            return v.audioLayout;
-        case 'V':
-            return videoCodec();
-        case 'R':
-            return v.videoResolution;
-        case 'F':
-            return v.videoFormat;
-        default:
-            return std::nullopt;
-        }
-    };
+    }
+    case 'R':
+        return v.videoResolution;
+    case 'F':
+        return v.videoFormat;
+    default:
+        return std::nullopt;
+    }
+}
 
-    // At each "%" the codes are tried in their fixed order, a longer code before the shorter
-    // one it starts with; values are made only for the codes present, inserted once and never
-    // read as codes.
+// The code that starts at `i` of `text` (a "%" there): its length, 0 when there is none, and
+// its value. The codes are tried in their fixed order, a longer code before the shorter one
+// it starts with.
+qsizetype NameRenderer::codeAt(QStringView text, qsizetype i, const Widths& widths, const NameValues& v,
+                               QString& value) const
+{
+    if (text[i] != u'%' || i + 1 >= text.size())
+        return 0;
+    const auto at = [&](QStringView code) { return hasAt(text, i, code); };
+    const QChar next = asciiUpper(text[i + 1]);
+    if (next == u'N') {
+        if (at(u"%NFY"))
+            return value = capitalised(v.showNameWithYear), 4;
+        if (at(u"%NY"))
+            return value = capitalised(v.yearByDefault ? v.showNameWithYear : v.showName), 3;
+        return value = capitalised(v.showName), 2;
+    }
+    if (next == u'T') {
+        if (at(u"%TVDBID"))
+            return value = v.tvdbId, 7;
+        return value = capitalised(v.title), 2;
+    }
+    if (next == u'D')
+        return value = v.firstAired, 2;
+    if (next == u'Y')
+        return value = v.showYear, 2;
+    if (next == u'S' || next == u'E') {
+        const bool season = next == u'S';
+        const int forced = season ? widths.forcedSeason : widths.forcedEpisode;
+        const int number = season ? v.season : v.episode;
+        const QChar after = i + 2 < text.size() ? text[i + 2] : QChar();
+        if (forced > 0 && after == QChar(u'0' + forced))
+            return value = padded(number, forced, season), 3;
+        if (asciiUpper(after) == u'Z')
+            return value = padded(number, std::max(season ? v.seasonWidth : v.episodeWidth, widths.minimum),
+                                  season),
+                   3;
+        return value = QString::number(number), 2;
+    }
+    if (next == u'.' && i + 2 < text.size()) {
+        if (const auto found = mediaValue(text[i + 2], v)) {
+            value = found->isEmpty() ? QString() : u'.' + *found;
+            return 3;
+        }
+        return 0;
+    }
+    if (const auto found = mediaValue(next, v)) {
+        value = *found;
+        return 2;
+    }
+    return 0;
+}
+
+bool NameRenderer::renderCodes(QStringView format, const QList<qsizetype>& cuts, const NameValues& v,
+                               Marked& out, QList<qsizetype>* outCuts) const
+{
+    const Widths widths{forcedWidthDigit(format, u"%S"), forcedWidthDigit(format, u"%E"),
+                        m_prefs.SeasonNrAtLeast2Chars ? 2 : 1};
+    QString formatCopy = format.toString();
+    if (widths.forcedSeason >= 0)
+        formatCopy =
+            replacedIgnoringCase(formatCopy, QString(u"%S"_s + QString::number(widths.forcedSeason)), u"%S");
+    if (widths.forcedEpisode >= 0)
+        formatCopy =
+            replacedIgnoringCase(formatCopy, QString(u"%E"_s + QString::number(widths.forcedEpisode)), u"%E");
+
+    // Values are made only for the codes present, inserted once and never read as codes.
     const qsizetype outStart = out.text.size();
     QString rendered; // what the codes made, for telling whether there was any
     rendered.reserve(format.size() * 2);
@@ -519,51 +583,8 @@ bool NameBuilder::renderCodes(QStringView format, const QList<qsizetype>& cuts, 
         const qsizetype pieceEnd = c < cuts.size() ? cuts[c] : format.size();
         const QStringView text = format.mid(pieceStart, pieceEnd - pieceStart);
         for (qsizetype i = 0; i < text.size();) {
-            const auto at = [&](QStringView code) { return hasAt(text, i, code); };
             QString value;
-            qsizetype length = 0;
-            if (text[i] == u'%' && i + 1 < text.size()) {
-                const QChar next = asciiUpper(text[i + 1]);
-                if (next == u'N') {
-                    if (at(u"%NFY"))
-                        value = capitalised(v.showNameWithYear), length = 4;
-                    else if (at(u"%NY"))
-                        value = capitalised(v.yearByDefault ? v.showNameWithYear : v.showName), length = 3;
-                    else
-                        value = capitalised(v.showName), length = 2;
-                } else if (next == u'T') {
-                    if (at(u"%TVDBID"))
-                        value = v.tvdbId, length = 7;
-                    else
-                        value = capitalised(v.title), length = 2;
-                } else if (next == u'D') {
-                    value = v.firstAired, length = 2;
-                } else if (next == u'Y') {
-                    value = v.showYear, length = 2;
-                } else if (next == u'S' || next == u'E') {
-                    const bool season = next == u'S';
-                    const int forced = season ? forcedSeason : forcedEpisode;
-                    const int number = season ? v.season : v.episode;
-                    const QChar after = i + 2 < text.size() ? text[i + 2] : QChar();
-                    if (forced > 0 && after == QChar(u'0' + forced))
-                        value = padded(number, forced, season), length = 3;
-                    else if (asciiUpper(after) == u'Z')
-                        value = padded(number, std::max(season ? v.seasonWidth : v.episodeWidth, minimum),
-                                       season),
-                        length = 3;
-                    else
-                        value = QString::number(number), length = 2;
-                } else if (next == u'.' && i + 2 < text.size()) {
-                    if (const auto found = media(text[i + 2])) {
-                        value = found->isEmpty() ? QString() : u'.' + *found;
-                        length = 3;
-                    }
-                } else if (const auto found = media(next)) {
-                    value = *found;
-                    length = 2;
-                }
-            }
-            if (length > 0) {
+            if (const qsizetype length = codeAt(text, i, widths, v, value); length > 0) {
                 rendered += value;
                 out.append(withoutControls(std::move(value)), true);
                 i += length;
@@ -587,7 +608,7 @@ bool NameBuilder::renderCodes(QStringView format, const QList<qsizetype>& cuts, 
     return true;
 }
 
-void NameBuilder::replaceChars(Marked& marked, bool keepSlashes) const
+void NameRenderer::replaceChars(Marked& marked, bool keepSlashes) const
 {
     for (const db::ReplaceChar& pair : m_prefs.ReplaceChars) {
         if (pair.original.isEmpty() || (keepSlashes && pair.original.contains(u'/')))
@@ -625,7 +646,7 @@ void NameBuilder::replaceChars(Marked& marked, bool keepSlashes) const
     }
 }
 
-QString NameBuilder::applyReplaceChars(QString text, bool keepSlashes) const
+QString NameRenderer::applyReplaceChars(QString text, bool keepSlashes) const
 {
     Marked marked;
     marked.append(text, false);

@@ -4,6 +4,14 @@
 
 namespace kelvo::providers {
 
+// The catalogues that want an API key of the user's: the one name of each key for every
+// place that keeps or asks for it (the desktop's secret store, the CLI, the windows).
+enum class ApiKey
+{
+    TheTVDB,
+    TMDB
+};
+
 // Where the catalogues are and how the program identifies itself to them. The program
 // ships no API keys: the user enters them (kept in the desktop's secret store), or the
 // environment provides them.

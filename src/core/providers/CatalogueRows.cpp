@@ -215,7 +215,7 @@ void markEpisodesUpdated(const db::Database& db, qint64 providerId, const QStrin
             u" WHERE provider = :provider AND providerid = :providerid"
             u" AND (SELECT count(*) FROM episodes WHERE provider = :provider AND providerid = :providerid) > 1"_s,
             {{":provider", provider}, {":providerid", providerId}}))
-        (void)transaction.commit();
+        (void)transaction.commit(); // failing, the episodes count as stale and are fetched again
 }
 
 db::Status writeEpisodeFetch(const db::Database& db, const QList<EpisodeRow>& rows, qint64 providerId,

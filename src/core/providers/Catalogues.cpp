@@ -85,23 +85,31 @@ int Catalogues::searchAllProviders(const QString& text, int selection, const QSt
             ask(one, m_context.http);
     }
     // A search the user stopped leaves the last one's hits as they were.
-    if (m_context.feedback.cancelled())
-        return db.scalar(u"SELECT count(ID) FROM searchresults"_s).toInt();
-    // Written in the fixed order, as one after the other would have written them.
-    if (db::Status s = db::recreateSearchResults(db); !s) {
-        m_context.feedback.error(s.message());
+    if (m_context.feedback.cancelled()) {
+        const db::Result<QVariant> kept = db.scalar(u"SELECT count(ID) FROM searchresults"_s);
+        return kept.ok() ? kept->toInt() : 0;
+    }
+    // Written in the fixed order, as one after the other would have written them. Without a
+    // fresh table the results of the last search would be shown as this one's.
+    if (const db::Status s = db::recreateSearchResults(db); !s) {
+        m_context.feedback.error(u"The search results could not be stored: "_s + s.message());
         return 0;
     }
     for (const Asked& one : std::as_const(asked)) {
         for (const QString& notice : one.notices)
             m_context.feedback.notify(u"Kelvo"_s, notice);
         if (!one.rows.isEmpty())
-            if (db::Status s = addSearchResults(db, one.rows); !s)
-                m_context.feedback.error(s.message());
+            if (const db::Status s = addSearchResults(db, one.rows); !s)
+                m_context.feedback.error(u"The search results could not be stored: "_s + s.message());
     }
     if (cleanUp)
         cleanUpSearchResults(text);
-    return db.scalar(u"SELECT count(ID) AS Counted FROM searchresults;"_s).toInt();
+    const db::Result<QVariant> found = db.scalar(u"SELECT count(ID) AS Counted FROM searchresults;"_s);
+    if (!found.ok()) {
+        m_context.feedback.error(u"The search results could not be read: "_s + found.status().message());
+        return 0;
+    }
+    return found->toInt();
 }
 
 bool Catalogues::getProviderData(qint64 providerId, const QString& provider, const QString& language,
@@ -146,6 +154,7 @@ void Catalogues::cleanUpSearchResults(const QString& searchText)
         if (!remove.bind(":id", id).run())
             return;
     }
+    // Failing, the dissimilar results stay in the list: more to choose from, nothing lost.
     (void)transaction.commit();
 }
 
@@ -153,6 +162,7 @@ QList<SearchResultEntry> Catalogues::searchResultEntries()
 {
     const db::Database& db = m_context.db;
     if (m_context.prefs.TVShowYearFirstSeasonFirstEpisode) {
+        // Failing, the results show the catalogue's own year instead of the first episode's.
         (void)db.exec(
             u"UPDATE searchresults SET premiereyear = substr((SELECT e.firstaired FROM episodes e"
             u" WHERE e.provider = searchresults.provider AND e.providerid = searchresults.providerid"
@@ -216,7 +226,7 @@ void Catalogues::grabMissingArtworkFromTVDB(qint64 providerId, const QString& pr
                  {":provider", provider},
                  {":id", providerId},
                  {":language", language}}))
-        (void)transaction.commit();
+        (void)transaction.commit(); // failing, the show keeps the artwork it had: none is lost
 }
 
 void Catalogues::downloadAllArtwork(qint64 providerId, const QString& provider)

@@ -21,18 +21,16 @@ const BuiltIn builtInLanguages[] = {
 #include "LanguageList.inc"
 };
 
-int countLanguages(const db::Database& db)
-{
-    return db.scalar(u"SELECT count(*) FROM languages"_s).toInt();
-}
-
-// Common end of both maintenance commands: English becomes the default again.
+// Common end of both maintenance commands: English becomes the default again. `message`
+// names the count of languages left as "%1".
 db::Status finish(const db::Database& db, db::Prefs& prefs, QList<Language>& languages,
                   app::Feedback& feedback, const QString& message)
 {
-    feedback.notify(u"Preferences"_s, message);
     prefs.DefaultLanguage = u"en"_s;
-    return loadLanguages(db, languages);
+    if (db::Status s = loadLanguages(db, languages); !s)
+        return s;
+    feedback.notify(u"Preferences"_s, message.arg(languages.size()));
+    return {};
 }
 
 } // namespace
@@ -99,9 +97,7 @@ db::Status resetLanguages(const db::Database& db, db::Prefs& prefs, QList<Langua
 {
     if (db::Status s = createLanguageTable(db, false); !s)
         return s;
-    return finish(db, prefs, languages, feedback,
-                  u"Language list Reset to default list ("_s + QString::number(countLanguages(db)) +
-                      u" languages)."_s);
+    return finish(db, prefs, languages, feedback, u"Language list Reset to default list (%1 languages)."_s);
 }
 
 db::Status reduceLanguages(const db::Database& db, db::Prefs& prefs, QList<Language>& languages,
@@ -111,8 +107,7 @@ db::Status reduceLanguages(const db::Database& db, db::Prefs& prefs, QList<Langu
                                u"AND abbreviation NOT IN (SELECT DISTINCT language FROM tvshows)"_s);
         !s)
         return s;
-    return finish(db, prefs, languages, feedback,
-                  u"Language list reduced to "_s + QString::number(countLanguages(db)) + u" languages."_s);
+    return finish(db, prefs, languages, feedback, u"Language list reduced to %1 languages."_s);
 }
 
 } // namespace kelvo::providers

@@ -74,7 +74,7 @@ WHERE provider = :provider AND providerid = :id AND language = :language
         return {};
     const QString nameYear = show.text(0);
     show.reset();
-    return naming::NameBuilder(db, prefs, language).applyReplaceChars(nameYear, false) + u".txt"_s;
+    return naming::NameRenderer(prefs).applyReplaceChars(nameYear, false) + u".txt"_s;
 }
 
 QString saveShowExport(const db::Database& db, providers::LongShowId id, const QString& language, bool dvd,

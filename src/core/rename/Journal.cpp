@@ -31,14 +31,12 @@ db::Status ensureJournal(const db::Database& db)
         return !columns.value(column.first).contains(column.second.section(u' ', 0, 0));
     };
     readColumns();
-    db::Status status;
-    const QVariant present = db.scalar(
+    const db::Result<QVariant> present = db.scalar(
         u"SELECT count(*) FROM sqlite_master WHERE (type = 'table' AND name = 'rename_journal_folders')"
-        u" OR (type = 'index' AND name = 'rename_journal_run')"_s,
-        {}, &status);
-    if (!status)
-        return status;
-    if (std::none_of(std::begin(added), std::end(added), missing) && present.toInt() == 2)
+        u" OR (type = 'index' AND name = 'rename_journal_run')"_s);
+    if (!present.ok())
+        return present.status();
+    if (std::none_of(std::begin(added), std::end(added), missing) && present->toInt() == 2)
         return {};
     // A new journal is made whole; one of an earlier version gains what it lacks.
     const auto withAdded = [&](const QString& table, QString definition) {
@@ -47,7 +45,7 @@ db::Status ensureJournal(const db::Database& db)
                 definition += u", "_s + column.second;
         return definition;
     };
-    status = db.execScript(
+    db::Status status = db.execScript(
         u"CREATE TABLE IF NOT EXISTS rename_runs ("_s +
         withAdded(u"rename_runs"_s, u"run Integer PRIMARY KEY AUTOINCREMENT, started DateTime NOT NULL,"
                                     u" undone Boolean NOT NULL DEFAULT 0"_s) +

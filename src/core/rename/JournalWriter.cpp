@@ -38,8 +38,10 @@ bool JournalWriter::start(QList<JournalEntry> entries, bool threaded)
     m_entries = std::move(entries);
     // Copying the log back into the database can take longer than a hundred files take to
     // move; it waits until the run is over, and the first commit after it does the copy.
-    if (const QVariant pages = m_db.scalar(u"PRAGMA wal_autocheckpoint"_s); pages.isValid()) {
-        m_checkpointPages = pages.toInt();
+    // Unread or not changed, the log is copied back as SQLite sees fit: slower, never wrong.
+    if (const db::Result<QVariant> pages = m_db.scalar(u"PRAGMA wal_autocheckpoint"_s);
+        pages.ok() && pages->isValid()) {
+        m_checkpointPages = pages->toInt();
         (void)m_db.exec(u"PRAGMA wal_autocheckpoint = 0"_s);
     }
     openBatch();
@@ -209,7 +211,8 @@ void JournalWriter::stop()
          {&m_insert, &m_markDone, &m_markNotDone, &m_newSize, &m_listPath, &m_folder})
         *statement = {};
     if (m_checkpointPages >= 0) {
-        // Fixed text and a number SQLite gave: PRAGMA takes no parameters.
+        // Fixed text and a number SQLite gave: PRAGMA takes no parameters. Failing, the log is
+        // copied back when the connection closes.
         (void)m_db.exec(u"PRAGMA wal_autocheckpoint = "_s + QString::number(m_checkpointPages));
         m_checkpointPages = -1;
     }

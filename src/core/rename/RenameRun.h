@@ -4,6 +4,7 @@
 #include "Journal.h"
 #include "JournalWriter.h"
 #include "Metadata.h"
+#include "RunLog.h"
 #include "Undo.h"
 #include "app/Feedback.h"
 #include "db/Database.h"
@@ -20,32 +21,6 @@
 #include <vector>
 
 namespace kelvo::rename {
-
-// What became of one file in a rename run.
-struct RenamedFile
-{
-    QString oldName;
-    QString newName;
-    bool failed = false;
-    QString message; // empty: renamed; set without `failed`: skipped
-    bool mediaFile = false;
-};
-
-// The counts of a run and the summary the user is shown.
-struct RunSummary
-{
-    int media = 0, mediaFailed = 0, mediaSkipped = 0;
-    int extra = 0, extraFailed = 0, extraSkipped = 0;
-    QString title;
-    QString text;
-    app::Feedback::Kind kind = app::Feedback::Kind::Information;
-};
-
-// "RENAMED: …", "SKIPPED: …" or "FAILED:  …".
-QString logLine(const RenamedFile& file);
-// "Kelvo 2026-12-14 13.05.09.log"
-QString logFileName(const QDateTime& when);
-RunSummary summarize(const QList<RenamedFile>& files, bool similarNamedFiles);
 
 // One file the run would move, for a dry run.
 struct PlannedRename
@@ -98,6 +73,12 @@ private:
     };
     QList<ListedFile> listedFiles() const;
     QHash<qint64, Row> readRows(qsizetype expected);
+    QList<PlannedRow> planAll(const QList<ListedFile>& files, QHash<qint64, Row>& rows);
+    // Moves the planned files under the journal; false when the journal could not be started
+    // and nothing was renamed.
+    bool runJournalled(QList<PlannedRow>& plan, QHash<qint64, Row>& rows, QList<RenamedFile>& results);
+    static void notJournalled(const QList<PlannedRow>& plan, qsizetype from, QList<RenamedFile>& results);
+    void finishRun(const QList<RenamedFile>& results);
     QList<PlannedRow> buildPlan(const QHash<qint64, Row>& rows, const QList<ListedFile>& files,
                                 const FoundAt& foundAt);
     // What the disk holds for one video of the list and the files beside it. `folder` is the
@@ -109,6 +90,7 @@ private:
     QString plannedFolder(const Row& row);
     QString makeFolder(const QString& folder, qint64* device);
     void handleRow(PlannedRow& planned, QList<RenamedFile>& results);
+    void saveExtras(const PlannedRow& planned, const QString& destination, qint64 moment);
     void handleFile(PlannedFile& file, const PlannedRow& planned, const QString& content, qint64 moment);
     // Embeds the metadata into a new file in the destination folder; its path, or empty with
     // `video` failed.

@@ -222,11 +222,65 @@ ImportResult FileIntake::importFiles(const QStringList& paths)
     const bool autoDetect = m_prefs.AutoDetectShow && m_autoDetect;
     if (autoDetect && !m_autoDetect->batchWarning())
         return result;
+    const qsizetype taken = storeBatch(paths, autoDetect, result);
+    if (taken < 0)
+        return result;
 
+    const QString title = result.duplicates == 0
+                              ? QString(app::plural(result.added, u"file"_s) + u" added."_s)
+                              : QString(app::plural(result.added, u"file"_s) + u" added, "_s +
+                                        app::plural(result.duplicates, u"duplicate"_s) + u" skipped."_s);
+    QStringList notes;
+    if (taken < paths.size())
+        notes << u"Import stopped: "_s + app::plural(paths.size() - taken, u"file"_s) + u" not imported."_s;
+    if (result.withoutMediaInfo > 0)
+        notes << QString::number(result.withoutMediaInfo) + u" had no media info."_s;
+    m_feedback.notify(title, notes.join(u' '));
+    db::Status ordered = m_prefs.AutoSortAddedFiles ? m_list.autoSortFiles() : db::Status();
+    if (ordered)
+        ordered = m_list.renumberAndPair();
+    if (!ordered) {
+        m_feedback.error(ordered.message());
+        return result;
+    }
+    result.imported = true;
+    if (autoDetect) {
+        if (m_prefs.AutodetectAddToHistory)
+            m_autoDetect->addCombosToHistory();
+        if (m_prefs.AutodetectAddToHardLinks)
+            m_autoDetect->addCombosToHardLinks();
+    }
+    return result;
+}
+
+db::Result<QString> FileIntake::currentShowName() const
+{
+    const auto split = providers::splitLongShowId(m_list.context().currentShow);
+    if (!split)
+        return QString();
+    const db::Result<QVariant> name = m_db.scalar(
+        u"SELECT name FROM tvshows WHERE provider = :provider AND providerid = :id AND language = :language"_s,
+        {{":provider", providers::providerToString(split->provider)},
+         {":id", split->providerId},
+         {":language", m_list.context().language}});
+    if (!name.ok())
+        return name.status();
+    return name->toString();
+}
+
+qsizetype FileIntake::storeBatch(const QStringList& paths, bool autoDetect, ImportResult& result)
+{
     // The rename list is a working set that is emptied at every start: the batch is one
     // transaction instead of a commit per file.
     db::Transaction transaction(m_db);
-    const int before = m_db.scalar(u"SELECT count(*) FROM rename_files"_s).toInt();
+    const db::Result<QVariant> before = m_db.scalar(u"SELECT count(*) FROM rename_files"_s);
+    const db::Result<QString> showName = currentShowName();
+    for (const db::Status& read : {before.status(), showName.status()}) {
+        if (!read) {
+            m_feedback.error(read.message());
+            return -1;
+        }
+    }
     const bool probe = m_prefs.EnableFFprobe && m_ffprobe.available();
     db::Statement exists = m_db.prepare(u"SELECT count(*) FROM rename_files WHERE fullfilename = :path"_s);
     db::Statement insert = m_db.prepare(u"INSERT INTO rename_files (cleanfilename, fullfilename, sorttext, "
@@ -234,20 +288,9 @@ ImportResult FileIntake::importFiles(const QStringList& paths)
                                         u" videocodec, videoresolution, videoformat, error, row) VALUES "
                                         u"(:clean, :path, :sort, :ac, :ach, :al, :vc,"
                                         u" :vr, :vf, :error, :row)"_s);
-    const QString currentShowName = [&] {
-        const auto split = providers::splitLongShowId(m_list.context().currentShow);
-        if (!split)
-            return QString();
-        return m_db
-            .scalar(
-                u"SELECT name FROM tvshows WHERE provider = :provider AND providerid = :id AND language = :language"_s,
-                {{":provider", providers::providerToString(split->provider)},
-                 {":id", split->providerId},
-                 {":language", m_list.context().language}})
-            .toString();
-    }();
     const qsizetype count = paths.size();
-    for (qsizetype i = 0; i < count && !m_feedback.cancelled(); ++i) {
+    qsizetype taken = 0; // paths looked at before a stop
+    for (qsizetype i = 0; i < count && !m_feedback.cancelled(); ++i, ++taken) {
         const QString& path = paths[i];
         m_feedback.progress(u"Importing File "_s + QString::number(i + 1) + u" of "_s +
                             QString::number(count));
@@ -272,52 +315,27 @@ ImportResult FileIntake::importFiles(const QStringList& paths)
         insert.reset();
         insert.bind(":clean", clean)
             .bind(":path", path)
-            .bind(":sort",
-                  autodetect::makeSortText(clean, m_prefs.AutoDetectCurrentShowOnly, currentShowName))
-            .bind(":row", before + int(i) + 1);
+            .bind(":sort", autodetect::makeSortText(clean, m_prefs.AutoDetectCurrentShowOnly, *showName))
+            .bind(":row", before->toInt() + int(i) + 1);
         media::bindProbeResult(insert, media);
         if (db::Status s = insert.run(); !s) {
             m_feedback.error(s.message());
-            return result;
+            return -1;
         }
         ++result.added;
         if (autoDetect)
             m_autoDetect->autoDetectFile(path, m_db.lastInsertId());
     }
     m_feedback.progress({});
-    if (autoDetect) {
-        if (db::Status s = m_autoDetect->reorder(); !s) {
-            m_feedback.error(s.message());
-            return result; // nothing of the batch stays
-        }
+    // A failure leaves nothing of the batch.
+    db::Status status = autoDetect ? m_autoDetect->reorder() : db::Status();
+    if (status)
+        status = transaction.commit();
+    if (!status) {
+        m_feedback.error(status.message());
+        return -1;
     }
-    if (db::Status s = transaction.commit(); !s) {
-        m_feedback.error(s.message());
-        return result;
-    }
-
-    const QString title = result.duplicates == 0
-                              ? QString(app::plural(int(count), u"file"_s) + u" added."_s)
-                              : QString(app::plural(result.added, u"file"_s) + u" added, "_s +
-                                        app::plural(result.duplicates, u"duplicate"_s) + u" skipped."_s);
-    m_feedback.notify(title, result.withoutMediaInfo > 0
-                                 ? QString::number(result.withoutMediaInfo) + u" had no media info."_s
-                                 : QString());
-    db::Status ordered = m_prefs.AutoSortAddedFiles ? m_list.autoSortFiles() : db::Status();
-    if (ordered)
-        ordered = m_list.renumberAndPair();
-    if (!ordered) {
-        m_feedback.error(ordered.message());
-        return result;
-    }
-    result.imported = true;
-    if (autoDetect) {
-        if (m_prefs.AutodetectAddToHistory)
-            m_autoDetect->addCombosToHistory();
-        if (m_prefs.AutodetectAddToHardLinks)
-            m_autoDetect->addCombosToHardLinks();
-    }
-    return result;
+    return taken;
 }
 
 } // namespace kelvo::renamelist

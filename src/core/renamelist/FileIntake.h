@@ -60,6 +60,12 @@ public:
     ImportResult importFiles(const QStringList& paths);
 
 private:
+    // The name of the show on screen, for the sort keys.
+    db::Result<QString> currentShowName() const;
+    // Stores the batch in one transaction; how many paths were looked at before a stop, or
+    // −1 when the batch failed (reported) and nothing of it stays.
+    qsizetype storeBatch(const QStringList& paths, bool autoDetect, ImportResult& result);
+
     const db::Database& m_db;
     const db::Prefs& m_prefs;
     RenameList& m_list;

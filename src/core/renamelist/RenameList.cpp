@@ -137,6 +137,16 @@ ListCounts RenameList::counts() const
 
 db::Status RenameList::renumberAndPair()
 {
+    return renumber().during(u"The list could not be paired anew"_s);
+}
+
+db::Status RenameList::regenerateEpisodeNames()
+{
+    return regenerateNames().during(u"The new names could not be made"_s);
+}
+
+db::Status RenameList::renumber()
+{
     db::Transaction transaction(m_db);
     if (db::Status s = numberRows(m_db, Side::Episodes, u"row, rowid"_s); !s)
         return s;
@@ -147,7 +157,7 @@ db::Status RenameList::renumberAndPair()
     return transaction.commit();
 }
 
-db::Status RenameList::regenerateEpisodeNames()
+db::Status RenameList::regenerateNames()
 {
     const naming::EpisodeOrder order = m_context.order;
     const QString season = order.dvd ? u"e.dvdseason"_s : u"e.airseason"_s;
@@ -174,7 +184,7 @@ db::Status RenameList::regenerateEpisodeNames()
         if (keepTyped && select.int64(1) != 0 && !select.text(2).isEmpty())
             continue;
         const qint64 id = select.int64(7);
-        const QString name = names().buildRenameRowName(m_prefs.FileNameFormatString, select.int64(0), id);
+        const QString name = names().renameRowName(m_prefs.FileNameFormatString, select.int64(0), {}, id);
         const QString numbers =
             u"S "_s + select.text(3) + u", E "_s + select.text(4) + u" - "_s + select.text(5);
         QString text = name;
@@ -195,7 +205,7 @@ db::Status RenameList::regenerateEpisodeNames()
     }
     if (db::Status s = transaction.commit(); !s)
         return s;
-    return renumberAndPair();
+    return renumber();
 }
 
 DuplicateCount RenameList::countEpisodeInList(qint64 episodeId) const
@@ -310,7 +320,7 @@ int RenameList::addEpisodes(const QList<qint64>& episodeIds)
     }
     db::Status status = transaction.commit();
     if (status)
-        status = regenerateEpisodeNames();
+        status = regenerateNames();
     if (!status) {
         m_feedback.error(status.message());
         return 0;
@@ -320,55 +330,64 @@ int RenameList::addEpisodes(const QList<qint64>& episodeIds)
 
 db::Status RenameList::removeEpisodes(const QList<qint64>& episodeIds)
 {
-    db::Transaction transaction(m_db);
-    db::Statement removeEntry = m_db.prepare(u"DELETE FROM rename_episodes WHERE episodeid = :id"_s);
-    db::Statement removeLinks = m_db.prepare(u"DELETE FROM rename_linked WHERE episodeid = :id"_s);
-    for (qint64 id : episodeIds) {
-        removeEntry.reset();
-        removeLinks.reset();
-        if (db::Status s = removeEntry.bind(":id", id).run(); !s)
+    const auto steps = [&]() -> db::Status {
+        db::Transaction transaction(m_db);
+        db::Statement removeEntry = m_db.prepare(u"DELETE FROM rename_episodes WHERE episodeid = :id"_s);
+        db::Statement removeLinks = m_db.prepare(u"DELETE FROM rename_linked WHERE episodeid = :id"_s);
+        for (qint64 id : episodeIds) {
+            removeEntry.reset();
+            removeLinks.reset();
+            if (db::Status s = removeEntry.bind(":id", id).run(); !s)
+                return s;
+            if (db::Status s = removeLinks.bind(":id", id).run(); !s)
+                return s;
+        }
+        if (db::Status s = transaction.commit(); !s)
             return s;
-        if (db::Status s = removeLinks.bind(":id", id).run(); !s)
-            return s;
-    }
-    if (db::Status s = transaction.commit(); !s)
-        return s;
-    return regenerateEpisodeNames();
+        return regenerateNames();
+    };
+    return steps().during(u"The episodes could not be removed from the list"_s);
 }
 
 db::Status RenameList::removeFiles(const QList<qint64>& fileIds)
 {
-    db::Transaction transaction(m_db);
-    db::Statement remove = m_db.prepare(u"DELETE FROM rename_files WHERE fileid = :id"_s);
-    for (qint64 id : fileIds) {
-        remove.reset();
-        if (db::Status s = remove.bind(":id", id).run(); !s)
+    const auto steps = [&]() -> db::Status {
+        db::Transaction transaction(m_db);
+        db::Statement remove = m_db.prepare(u"DELETE FROM rename_files WHERE fileid = :id"_s);
+        for (qint64 id : fileIds) {
+            remove.reset();
+            if (db::Status s = remove.bind(":id", id).run(); !s)
+                return s;
+        }
+        if (db::Status s = transaction.commit(); !s)
             return s;
-    }
-    if (db::Status s = transaction.commit(); !s)
-        return s;
-    return regenerateEpisodeNames();
+        return regenerateNames();
+    };
+    return steps().during(u"The files could not be removed from the list"_s);
 }
 
 db::Status RenameList::clear(bool episodes, bool files)
 {
-    db::Transaction transaction(m_db);
-    if (episodes) {
-        if (db::Status s = m_db.execScript(u"DELETE FROM rename_episodes;"
-                                           u"DELETE FROM sqlite_sequence WHERE name = 'rename_episodes';"
-                                           u"DELETE FROM rename_linked;"_s);
-            !s)
+    const auto steps = [&]() -> db::Status {
+        db::Transaction transaction(m_db);
+        if (episodes) {
+            if (db::Status s = m_db.execScript(u"DELETE FROM rename_episodes;"
+                                               u"DELETE FROM sqlite_sequence WHERE name = 'rename_episodes';"
+                                               u"DELETE FROM rename_linked;"_s);
+                !s)
+                return s;
+        }
+        if (files) {
+            if (db::Status s = m_db.execScript(u"DELETE FROM rename_files;"
+                                               u"DELETE FROM sqlite_sequence WHERE name = 'rename_files';"_s);
+                !s)
+                return s;
+        }
+        if (db::Status s = transaction.commit(); !s)
             return s;
-    }
-    if (files) {
-        if (db::Status s = m_db.execScript(u"DELETE FROM rename_files;"
-                                           u"DELETE FROM sqlite_sequence WHERE name = 'rename_files';"_s);
-            !s)
-            return s;
-    }
-    if (db::Status s = transaction.commit(); !s)
-        return s;
-    return regenerateEpisodeNames();
+        return regenerateNames();
+    };
+    return steps().during(u"The list could not be cleared"_s);
 }
 
 db::Status RenameList::clearAll()
@@ -378,27 +397,34 @@ db::Status RenameList::clearAll()
 
 db::Status RenameList::sortEpisodes()
 {
-    db::Transaction transaction(m_db);
-    if (db::Status s =
-            numberRows(m_db, Side::Episodes,
-                       u"(SELECT t.nameyear FROM episodes e JOIN tvshows t ON t.provider = e.provider"
-                       u" AND t.providerid = e.providerid AND t.language = e.language"
-                       u" WHERE e.episodeid = rename_episodes.episodeid), season, episode, rowid"_s);
-        !s)
-        return s;
-    if (db::Status s = pairByRow(m_db); !s)
-        return s;
-    return transaction.commit();
+    const auto steps = [&]() -> db::Status {
+        db::Transaction transaction(m_db);
+        if (db::Status s =
+                numberRows(m_db, Side::Episodes,
+                           u"(SELECT t.nameyear FROM episodes e JOIN tvshows t ON t.provider = e.provider"
+                           u" AND t.providerid = e.providerid AND t.language = e.language"
+                           u" WHERE e.episodeid = rename_episodes.episodeid), season, episode, rowid"_s);
+            !s)
+            return s;
+        if (db::Status s = pairByRow(m_db); !s)
+            return s;
+        return transaction.commit();
+    };
+    return steps().during(u"The episodes could not be sorted"_s);
 }
 
 db::Status RenameList::autoSortFiles()
 {
-    db::Transaction transaction(m_db);
-    if (db::Status s = numberRows(m_db, Side::Files, u"sorttext, detectedtitle, cleanfilename, rowid"_s); !s)
-        return s;
-    if (db::Status s = pairByRow(m_db); !s)
-        return s;
-    return transaction.commit();
+    const auto steps = [&]() -> db::Status {
+        db::Transaction transaction(m_db);
+        if (db::Status s = numberRows(m_db, Side::Files, u"sorttext, detectedtitle, cleanfilename, rowid"_s);
+            !s)
+            return s;
+        if (db::Status s = pairByRow(m_db); !s)
+            return s;
+        return transaction.commit();
+    };
+    return steps().during(u"The files could not be sorted"_s);
 }
 
 QList<qint64> RenameList::idsInOrder(Side side) const
@@ -427,7 +453,7 @@ db::Status RenameList::reorder(Side side, const QList<qint64>& orderedIds)
     return transaction.commit();
 }
 
-db::Status RenameList::moveTo(Side side, const QList<qint64>& ids, int targetRow)
+db::Status RenameList::moveBlock(Side side, const QList<qint64>& ids, int targetRow)
 {
     QList<qint64> order = idsInOrder(side);
     QList<qint64> block;
@@ -448,6 +474,11 @@ db::Status RenameList::moveTo(Side side, const QList<qint64>& ids, int targetRow
     return reorder(side, order);
 }
 
+db::Status RenameList::moveTo(Side side, const QList<qint64>& ids, int targetRow)
+{
+    return moveBlock(side, ids, targetRow).during(u"The entries could not be moved"_s);
+}
+
 db::Status RenameList::moveUp(Side side, const QList<qint64>& ids)
 {
     const QList<qint64> order = idsInOrder(side);
@@ -457,7 +488,7 @@ db::Status RenameList::moveUp(Side side, const QList<qint64>& ids)
             first = i;
     if (first <= 0 || order.size() < 2)
         return {};
-    return moveTo(side, ids, int(first - 1));
+    return moveBlock(side, ids, int(first - 1)).during(u"The entries could not be moved"_s);
 }
 
 db::Status RenameList::moveDown(Side side, const QList<qint64>& ids)
@@ -470,72 +501,80 @@ db::Status RenameList::moveDown(Side side, const QList<qint64>& ids)
     if (last < 0 || last == order.size() - 1 || order.size() < 2)
         return {};
     // Just below the row that follows the last selected one.
-    return moveTo(side, ids, int(last + 2));
+    return moveBlock(side, ids, int(last + 2)).during(u"The entries could not be moved"_s);
 }
 
 db::Status RenameList::editName(qint64 episodeId, const QString& text)
 {
-    db::Transaction transaction(m_db);
-    const db::Status status =
-        text.isEmpty()
-            ? m_db.exec(
-                  u"UPDATE rename_episodes SET gridtext = cleanfilename, titleManual = 0 WHERE episodeid = :id"_s,
-                  {{":id", episodeId}})
-            : m_db.exec(u"UPDATE rename_episodes SET gridtext = :text,"
-                        u" titleManual = CASE WHEN :text <> ifnull(cleanfilename, '') THEN 1 ELSE 0 END"
-                        u" WHERE episodeid = :id"_s,
-                        {{":text", withoutMergeMark(text)}, {":id", episodeId}});
-    if (!status)
-        return status;
-    return transaction.commit();
+    const auto steps = [&]() -> db::Status {
+        db::Transaction transaction(m_db);
+        const db::Status status =
+            text.isEmpty()
+                ? m_db.exec(
+                      u"UPDATE rename_episodes SET gridtext = cleanfilename, titleManual = 0 WHERE episodeid = :id"_s,
+                      {{":id", episodeId}})
+                : m_db.exec(u"UPDATE rename_episodes SET gridtext = :text,"
+                            u" titleManual = CASE WHEN :text <> ifnull(cleanfilename, '') THEN 1 ELSE 0 END"
+                            u" WHERE episodeid = :id"_s,
+                            {{":text", withoutMergeMark(text)}, {":id", episodeId}});
+        if (!status)
+            return status;
+        return transaction.commit();
+    };
+    return steps().during(u"The new name could not be stored"_s);
 }
 
 db::Status RenameList::merge(const QList<qint64>& requestedIds)
 {
-    // Only entries of the list take part: an id that is not there would otherwise turn into a
-    // link to an episode the user never chose.
-    QList<qint64> episodeIds;
-    db::Statement inList =
-        m_db.prepare(u"SELECT EXISTS (SELECT 1 FROM rename_episodes WHERE episodeid = :id)"_s);
-    for (qint64 id : requestedIds) {
+    const auto steps = [&]() -> db::Status {
+        // Only entries of the list take part: an id that is not there would otherwise turn into a
+        // link to an episode the user never chose.
+        QList<qint64> episodeIds;
+        db::Statement inList =
+            m_db.prepare(u"SELECT EXISTS (SELECT 1 FROM rename_episodes WHERE episodeid = :id)"_s);
+        for (qint64 id : requestedIds) {
+            inList.reset();
+            if (inList.bind(":id", id).next() && inList.int64(0) != 0 && !episodeIds.contains(id))
+                episodeIds << id;
+            if (!inList.status())
+                return inList.status();
+        }
         inList.reset();
-        if (inList.bind(":id", id).next() && inList.int64(0) != 0 && !episodeIds.contains(id))
-            episodeIds << id;
-        if (!inList.status())
-            return inList.status();
-    }
-    inList.reset();
-    if (episodeIds.size() < 2)
-        return {};
-    const qint64 main = episodeIds.first();
-    db::Transaction transaction(m_db);
-    for (qint64 id : episodeIds.mid(1)) {
-        if (id == main)
-            continue;
-        if (db::Status s = m_db.exec(u"INSERT OR IGNORE INTO rename_linked (episodeid, linked_episodeid)"
-                                     u" VALUES (:main, :id)"_s,
-                                     {{":main", main}, {":id", id}});
+        if (episodeIds.size() < 2)
+            return {};
+        const qint64 main = episodeIds.first();
+        db::Transaction transaction(m_db);
+        for (qint64 id : episodeIds.mid(1)) {
+            if (id == main)
+                continue;
+            if (db::Status s = m_db.exec(u"INSERT OR IGNORE INTO rename_linked (episodeid, linked_episodeid)"
+                                         u" VALUES (:main, :id)"_s,
+                                         {{":main", main}, {":id", id}});
+                !s)
+                return s;
+            if (db::Status s =
+                    m_db.exec(u"UPDATE OR IGNORE rename_linked SET episodeid = :main WHERE episodeid = :id"_s,
+                              {{":main", main}, {":id", id}});
+                !s)
+                return s;
+            if (db::Status s = m_db.exec(u"DELETE FROM rename_linked WHERE episodeid = :id"_s, {{":id", id}});
+                !s)
+                return s;
+            if (db::Status s =
+                    m_db.exec(u"DELETE FROM rename_episodes WHERE episodeid = :id"_s, {{":id", id}});
+                !s)
+                return s;
+        }
+        if (db::Status s = m_db.exec(
+                u"UPDATE rename_episodes SET linked_episode_count ="
+                u" (SELECT count(*) FROM rename_linked l WHERE l.episodeid = rename_episodes.episodeid)"_s);
             !s)
             return s;
-        if (db::Status s =
-                m_db.exec(u"UPDATE OR IGNORE rename_linked SET episodeid = :main WHERE episodeid = :id"_s,
-                          {{":main", main}, {":id", id}});
-            !s)
+        if (db::Status s = transaction.commit(); !s)
             return s;
-        if (db::Status s = m_db.exec(u"DELETE FROM rename_linked WHERE episodeid = :id"_s, {{":id", id}}); !s)
-            return s;
-        if (db::Status s = m_db.exec(u"DELETE FROM rename_episodes WHERE episodeid = :id"_s, {{":id", id}});
-            !s)
-            return s;
-    }
-    if (db::Status s = m_db.exec(
-            u"UPDATE rename_episodes SET linked_episode_count ="
-            u" (SELECT count(*) FROM rename_linked l WHERE l.episodeid = rename_episodes.episodeid)"_s);
-        !s)
-        return s;
-    if (db::Status s = transaction.commit(); !s)
-        return s;
-    return regenerateEpisodeNames();
+        return regenerateNames();
+    };
+    return steps().during(u"The episodes could not be merged"_s);
 }
 
 void RenameList::noteFile(qint64 fileId, const QString& text, bool lineBreak)

@@ -72,7 +72,9 @@ enum class Side
 };
 
 // The paired lists of episodes and files. The tables are the truth: every command changes
-// them, then numbers both sides 0, 1, 2 … in their order and pairs row i with row i.
+// them, then numbers both sides 0, 1, 2 … in their order and pairs row i with row i. A
+// command that fails says what it was doing ("The files could not be removed from the list:
+// …") and leaves the tables as they were before its last unit of work.
 class RenameList
 {
 public:
@@ -123,6 +125,10 @@ public:
     naming::NameBuilder& names();
 
 private:
+    // The steps of the commands above, whose failures the public commands describe.
+    db::Status renumber();
+    db::Status regenerateNames();
+    db::Status moveBlock(Side side, const QList<qint64>& ids, int targetRow);
     db::Status reorder(Side side, const QList<qint64>& orderedIds);
     QList<qint64> idsInOrder(Side side) const;
 

@@ -8,35 +8,30 @@ namespace {
 
 using secrets::SecretStore;
 
-SecretStore::Key keyOf(ApiKeyStore::Catalogue catalogue)
-{
-    return catalogue == ApiKeyStore::Catalogue::TheTVDB ? SecretStore::Key::TheTVDB : SecretStore::Key::TMDB;
-}
-
 class DesktopKeyStore : public ApiKeyStore
 {
 public:
-    QString environmentVariable(Catalogue catalogue) const override
+    QString environmentVariable(providers::ApiKey catalogue) const override
     {
-        const char* name = SecretStore::environmentName(keyOf(catalogue));
+        const char* name = SecretStore::environmentName(catalogue);
         return qEnvironmentVariableIsEmpty(name) ? QString() : QString::fromLatin1(name);
     }
-    void isStored(Catalogue catalogue, QObject* context,
+    void isStored(providers::ApiKey catalogue, QObject* context,
                   std::function<void(bool, const QString&)> done) override
     {
-        SecretStore::readAsync(keyOf(catalogue), context, [done](const QString& value, const QString& error) {
+        SecretStore::readAsync(catalogue, context, [done](const QString& value, const QString& error) {
             // Only whether there is a key leaves this function.
             done(!value.isEmpty(), error);
         });
     }
-    void store(Catalogue catalogue, const QString& key, QObject* context, Done done) override
+    void store(providers::ApiKey catalogue, const QString& key, QObject* context, Done done) override
     {
-        SecretStore::writeAsync(keyOf(catalogue), key, context,
+        SecretStore::writeAsync(catalogue, key, context,
                                 [done](const QString&, const QString& error) { done(error); });
     }
-    void remove(Catalogue catalogue, QObject* context, Done done) override
+    void remove(providers::ApiKey catalogue, QObject* context, Done done) override
     {
-        SecretStore::removeAsync(keyOf(catalogue), context,
+        SecretStore::removeAsync(catalogue, context,
                                  [done](const QString&, const QString& error) { done(error); });
     }
 };

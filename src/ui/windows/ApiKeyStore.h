@@ -1,5 +1,7 @@
 #pragma once
 
+#include "providers/CatalogueConfig.h"
+
 #include <QString>
 
 #include <functional>
@@ -14,23 +16,18 @@ namespace kelvo::ui {
 class ApiKeyStore
 {
 public:
-    enum class Catalogue
-    {
-        TheTVDB,
-        TMDB
-    };
     // Outcome of a store operation: empty on success, else the store's complaint.
     using Done = std::function<void(const QString& error)>;
 
     virtual ~ApiKeyStore() = default;
 
     // The variable that overrides the stored key, when it is set (else empty).
-    virtual QString environmentVariable(Catalogue catalogue) const = 0;
+    virtual QString environmentVariable(providers::ApiKey catalogue) const = 0;
     // `done` runs on the caller's thread unless `context` is gone.
-    virtual void isStored(Catalogue catalogue, QObject* context,
+    virtual void isStored(providers::ApiKey catalogue, QObject* context,
                           std::function<void(bool stored, const QString& error)> done) = 0;
-    virtual void store(Catalogue catalogue, const QString& key, QObject* context, Done done) = 0;
-    virtual void remove(Catalogue catalogue, QObject* context, Done done) = 0;
+    virtual void store(providers::ApiKey catalogue, const QString& key, QObject* context, Done done) = 0;
+    virtual void remove(providers::ApiKey catalogue, QObject* context, Done done) = 0;
 
     // The desktop's secret store.
     static std::unique_ptr<ApiKeyStore> desktop();

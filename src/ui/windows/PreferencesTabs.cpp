@@ -189,6 +189,91 @@ void PreferencesWindow::buildGenericTab(QWidget* tab)
     QVBoxLayout* in = nullptr;
 
     left->addWidget(box(u"BoxMessages"_s, u"Messages"_s, tab, &in));
+    fillMessagesBox(in);
+    left->addWidget(box(u"BoxFileHandling"_s, u"File Handling"_s, tab, &in));
+    fillFileHandlingBox(in);
+    left->addWidget(box(u"BoxEventLogging"_s, u"Event Logging"_s, tab, &in));
+    fillEventLoggingBox(in);
+    left->addWidget(box(u"BoxMiscellaneous"_s, u"Miscellaneous"_s, tab, &in));
+    fillMiscellaneousBox(in);
+    left->addStretch(1);
+
+    right->addWidget(box(u"BoxAutoDetect"_s, u"AutoDetect Options"_s, tab, &in), 1);
+    fillAutoDetectBox(in);
+    right->addWidget(box(u"BoxLanguages"_s, u"Languages"_s, tab, &in));
+    fillLanguagesBox(in);
+}
+
+void PreferencesWindow::buildDataTab(QWidget* tab)
+{
+    auto* grid = new QGridLayout(tab);
+    QVBoxLayout* in = nullptr;
+
+    grid->addWidget(box(u"BoxSearchingTVShow"_s, u"Searching TV Shows"_s, tab, &in), 0, 0);
+    fillSearchingTVShowBox(in);
+    grid->addWidget(box(u"BoxRetrievingData"_s, u"Retrieving Show Data"_s, tab, &in), 1, 0);
+    fillRetrievingDataBox(in);
+    grid->addWidget(box(u"BoxInformationDisplay"_s, u"Information Display"_s, tab, &in), 2, 0);
+    fillInformationDisplayBox(in);
+    grid->addWidget(box(u"BoxDataProviders"_s, u"Data Sources"_s, tab, &in), 0, 1);
+    fillDataProvidersBox(in);
+    // The history ends where the information display ends.
+    grid->addWidget(box(u"BoxTVShowHistory"_s, u"TV Show History"_s, tab, &in), 1, 1, 2, 1);
+    fillTVShowHistoryBox(in);
+    grid->setRowStretch(3, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+}
+
+void PreferencesWindow::buildApiKeyRow(QVBoxLayout* layout, providers::ApiKey catalogue)
+{
+    const int i = int(catalogue);
+    const QString name = catalogue == providers::ApiKey::TheTVDB ? u"TheTVDB"_s : u"TMDB"_s;
+    auto* field = named(new QLineEdit, u"ed"_s + name + u"ApiKey"_s, name + u" API key"_s);
+    field->setEchoMode(QLineEdit::Password);
+    field->setToolTip(u"The key is kept in the desktop's secret store and never shown. Type a new key and "
+                      u"press Enter to replace it."_s);
+    auto* state = named(new QLabel, u"lbl"_s + name + u"ApiKeyState"_s);
+    state->setForegroundRole(QPalette::Highlight);
+    auto* remove = named(new QPushButton(u"Remove Key"_s), u"btnRemove"_s + name + u"ApiKey"_s,
+                         u"Remove the "_s + name + u" API key"_s);
+    auto* line = new QHBoxLayout;
+    auto* label = caption(name + u" API key:"_s, field);
+    label->setMinimumWidth(110);
+    line->addWidget(label);
+    line->addWidget(field, 1);
+    line->addWidget(remove);
+    layout->addLayout(line);
+    layout->addWidget(state);
+    m_keyFields[i] = field;
+    m_keyStates[i] = state;
+    m_keyRemove[i] = remove;
+    connect(field, &QLineEdit::returnPressed, this, [this, catalogue] { storeKey(catalogue); });
+    connect(remove, &QPushButton::clicked, this, [this, catalogue] { removeKey(catalogue); });
+}
+
+void PreferencesWindow::buildRenamingTab(QWidget* tab)
+{
+    auto* grid = new QGridLayout(tab);
+    QVBoxLayout* in = nullptr;
+
+    grid->addWidget(box(u"BoxFilenameFormat"_s, u"Filename Format"_s, tab, &in), 0, 0, 1, 2);
+    fillFilenameFormatBox(in);
+    grid->addWidget(box(u"BoxRenamingOptions"_s, u"Renaming Options"_s, tab, &in), 1, 0);
+    fillRenamingOptionsBox(in);
+    grid->addWidget(box(u"BoxMetadataoptions"_s, u"Metadata Options"_s, tab, &in), 1, 1);
+    fillMetadataoptionsBox(in);
+    QFrame* specialChars = box(u"BoxSpecialChars"_s, u"Replace Special Characters"_s, tab, &in);
+    fillSpecialCharsBox(in);
+    specialChars->setMaximumWidth(290);
+    grid->addWidget(specialChars, 0, 2, 2, 1);
+    grid->setColumnStretch(0, 11);
+    grid->setColumnStretch(1, 9);
+    grid->setRowStretch(1, 1);
+}
+
+void PreferencesWindow::fillMessagesBox(QVBoxLayout* in)
+{
     in->addWidget(check(u"cbShowNotifications"_s, u"Show Notifications"_s, &db::Prefs::ShowNotifications));
     in->addWidget(check(u"cbEnableHints"_s, u"Enable Application Hints (explain functions)"_s,
                         &db::Prefs::EnableHints));
@@ -196,13 +281,15 @@ void PreferencesWindow::buildGenericTab(QWidget* tab)
                         &db::Prefs::ShowRenameWarning));
     in->addWidget(check(u"cbShowRenameSummary"_s, u"Display summary after renaming files"_s,
                         &db::Prefs::ShowRenameSummary));
+}
 
-    left->addWidget(box(u"BoxFileHandling"_s, u"File Handling"_s, tab, &in));
+void PreferencesWindow::fillFileHandlingBox(QVBoxLayout* in)
+{
     in->addWidget(
         check(u"cbAllwaysOverwrite"_s,
               u"Always overwrite existing files (otherwise renaming files will fail if file already "
               u"exists)"_s,
-              &db::Prefs::AllwaysOverwrite));
+              &db::Prefs::AlwaysOverwrite));
     m_autoSort = check(u"cbAutoSortFiles"_s,
                        u"Always sort \"Selected Files\" when adding new files (by Season and Episode!)"_s,
                        &db::Prefs::AutoSortAddedFiles);
@@ -212,8 +299,10 @@ void PreferencesWindow::buildGenericTab(QWidget* tab)
     in->addWidget(check(u"cbAllowAudioFiles"_s,
                         u"Treat Audio files as if the were video files (allows renaming Audio files)"_s,
                         &db::Prefs::AllowAudioFiles));
+}
 
-    left->addWidget(box(u"BoxEventLogging"_s, u"Event Logging"_s, tab, &in));
+void PreferencesWindow::fillEventLoggingBox(QVBoxLayout* in)
+{
     m_renameLog = check(u"cbRenameLog"_s,
                         u"Create log file of renamed files (default: you will be asked where to store it)"_s,
                         &db::Prefs::CreateLogFile);
@@ -232,8 +321,10 @@ void PreferencesWindow::buildGenericTab(QWidget* tab)
     logRow->addWidget(m_logDir, 1);
     logRow->addWidget(m_selectLogDir);
     in->addLayout(logRow);
+}
 
-    left->addWidget(box(u"BoxMiscellaneous"_s, u"Miscellaneous"_s, tab, &in));
+void PreferencesWindow::fillMiscellaneousBox(QVBoxLayout* in)
+{
     in->addWidget(check(u"cbClearListsAfterRename"_s,
                         u"Clear \"Selected Episodes\" and \"Selected Files\" after renaming files"_s,
                         &db::Prefs::ClearListsAfterRename));
@@ -250,9 +341,10 @@ void PreferencesWindow::buildGenericTab(QWidget* tab)
         {u"Generic Settings (default)"_s, u"Show and Episode Info"_s, u"Renaming Rules"_s});
     in->addLayout(row({caption(u"When opening \"Settings\" right away show the tab:"_s, m_openSettingsWith),
                        m_openSettingsWith}));
-    left->addStretch(1);
+}
 
-    right->addWidget(box(u"BoxAutoDetect"_s, u"AutoDetect Options"_s, tab, &in), 1);
+void PreferencesWindow::fillAutoDetectBox(QVBoxLayout* in)
+{
     m_autoDetect =
         check(u"cbAutoDetectShow"_s, u"Attempt AutoDetect when adding file(s)"_s, &db::Prefs::AutoDetectShow);
     in->addWidget(m_autoDetect);
@@ -291,8 +383,10 @@ void PreferencesWindow::buildGenericTab(QWidget* tab)
             [this] { loadLinks([](const db::Database& db) { return db::clearLinks(db); }); });
     connect(m_links, &LinksGrid::duplicateTitle, this,
             [this](bool refused) { m_dupsWarning->setStyleSheet(refused ? u"color: red;"_s : QString()); });
+}
 
-    right->addWidget(box(u"BoxLanguages"_s, u"Languages"_s, tab, &in));
+void PreferencesWindow::fillLanguagesBox(QVBoxLayout* in)
+{
     QPushButton* onlyUsed = button(u"btnRemoveUnusedLanguages"_s, u"Only Used Languages"_s);
     QPushButton* defaults = button(u"btnResetLanguages"_s, u"Default Languages"_s);
     in->addLayout(row({onlyUsed, defaults}));
@@ -303,12 +397,8 @@ void PreferencesWindow::buildGenericTab(QWidget* tab)
     connect(defaults, &QPushButton::clicked, this, [this] { languagesJob(false); });
 }
 
-void PreferencesWindow::buildDataTab(QWidget* tab)
+void PreferencesWindow::fillSearchingTVShowBox(QVBoxLayout* in)
 {
-    auto* grid = new QGridLayout(tab);
-    QVBoxLayout* in = nullptr;
-
-    grid->addWidget(box(u"BoxSearchingTVShow"_s, u"Searching TV Shows"_s, tab, &in), 0, 0);
     m_defaultLanguage = named(new QComboBox, u"cbDefaultLanguage"_s, u"Default search language"_s);
     in->addLayout(
         row({caption(u"Default language for searching TV Shows:"_s, m_defaultLanguage), m_defaultLanguage}));
@@ -325,8 +415,10 @@ void PreferencesWindow::buildDataTab(QWidget* tab)
                         u"Clear lists when selecting (or searching for) a new TV Show"_s,
                         &db::Prefs::ClearListsOnNewShow));
     in->addStretch(1);
+}
 
-    grid->addWidget(box(u"BoxRetrievingData"_s, u"Retrieving Show Data"_s, tab, &in), 1, 0);
+void PreferencesWindow::fillRetrievingDataBox(QVBoxLayout* in)
+{
     in->addWidget(check(u"cbTVShowYearFirstSeasonFirstEpisode"_s,
                         u"TV Show Start Year: use First Aired Date of Episode 1 of Season 1"_s,
                         &db::Prefs::TVShowYearFirstSeasonFirstEpisode));
@@ -337,8 +429,10 @@ void PreferencesWindow::buildDataTab(QWidget* tab)
     m_cacheDays->setRange(-1, 365);
     in->addLayout(row({caption(u"Cached Episodes/Show data (DB) expire/refresh after"_s, m_cacheDays),
                        m_cacheDays, new QLabel(u"days"_s)}));
+}
 
-    grid->addWidget(box(u"BoxInformationDisplay"_s, u"Information Display"_s, tab, &in), 2, 0);
+void PreferencesWindow::fillInformationDisplayBox(QVBoxLayout* in)
+{
     m_dvdOrder = named(new QRadioButton(u"by DVD order (Caution: Not always available or reliable)"_s),
                        u"rbDefaultDVDOrder"_s, u"Default sort order by DVD order"_s);
     m_airedOrder = named(new QRadioButton(u"by Air Date"_s), u"rbDefaultAiredOrder"_s,
@@ -368,8 +462,10 @@ void PreferencesWindow::buildDataTab(QWidget* tab)
     in->addWidget(note(u"lblEDisplayEpisodesAsSub"_s,
                        u"Note: \"Inline Filename Editing\" only works with \"New filename (formatted)\""_s));
     in->addStretch(1);
+}
 
-    grid->addWidget(box(u"BoxDataProviders"_s, u"Data Sources"_s, tab, &in), 0, 1);
+void PreferencesWindow::fillDataProvidersBox(QVBoxLayout* in)
+{
     in->addWidget(
         named(new QLabel(u"Select at least one of these services (to retrieve Show information)."_s),
               u"lblSelectDataProviders"_s));
@@ -390,12 +486,13 @@ void PreferencesWindow::buildDataTab(QWidget* tab)
     }
     providers->setColumnStretch(1, 1);
     in->addLayout(providers);
-    buildApiKeyRow(in, ApiKeyStore::Catalogue::TheTVDB);
-    buildApiKeyRow(in, ApiKeyStore::Catalogue::TMDB);
+    buildApiKeyRow(in, providers::ApiKey::TheTVDB);
+    buildApiKeyRow(in, providers::ApiKey::TMDB);
     in->addStretch(1);
+}
 
-    // The history ends where the information display ends.
-    grid->addWidget(box(u"BoxTVShowHistory"_s, u"TV Show History"_s, tab, &in), 1, 1, 2, 1);
+void PreferencesWindow::fillTVShowHistoryBox(QVBoxLayout* in)
+{
     m_history = named(new QListWidget, u"lbHistory"_s, u"TV show history"_s);
     m_history->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_history->setAlternatingRowColors(true);
@@ -420,44 +517,10 @@ void PreferencesWindow::buildDataTab(QWidget* tab)
     connect(m_history, &QListWidget::itemDoubleClicked, this, removeSelected);
     connect(clearHistory, &QPushButton::clicked, this,
             [this] { loadHistory([](const db::Database& db) { return db::clearHistory(db); }); });
-    grid->setRowStretch(3, 1);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
 }
 
-void PreferencesWindow::buildApiKeyRow(QVBoxLayout* layout, ApiKeyStore::Catalogue catalogue)
+void PreferencesWindow::fillFilenameFormatBox(QVBoxLayout* in)
 {
-    const int i = int(catalogue);
-    const QString name = catalogue == ApiKeyStore::Catalogue::TheTVDB ? u"TheTVDB"_s : u"TMDB"_s;
-    auto* field = named(new QLineEdit, u"ed"_s + name + u"ApiKey"_s, name + u" API key"_s);
-    field->setEchoMode(QLineEdit::Password);
-    field->setToolTip(u"The key is kept in the desktop's secret store and never shown. Type a new key and "
-                      u"press Enter to replace it."_s);
-    auto* state = named(new QLabel, u"lbl"_s + name + u"ApiKeyState"_s);
-    state->setForegroundRole(QPalette::Highlight);
-    auto* remove = named(new QPushButton(u"Remove Key"_s), u"btnRemove"_s + name + u"ApiKey"_s,
-                         u"Remove the "_s + name + u" API key"_s);
-    auto* line = new QHBoxLayout;
-    auto* label = caption(name + u" API key:"_s, field);
-    label->setMinimumWidth(110);
-    line->addWidget(label);
-    line->addWidget(field, 1);
-    line->addWidget(remove);
-    layout->addLayout(line);
-    layout->addWidget(state);
-    m_keyFields[i] = field;
-    m_keyStates[i] = state;
-    m_keyRemove[i] = remove;
-    connect(field, &QLineEdit::returnPressed, this, [this, catalogue] { storeKey(catalogue); });
-    connect(remove, &QPushButton::clicked, this, [this, catalogue] { removeKey(catalogue); });
-}
-
-void PreferencesWindow::buildRenamingTab(QWidget* tab)
-{
-    auto* grid = new QGridLayout(tab);
-    QVBoxLayout* in = nullptr;
-
-    grid->addWidget(box(u"BoxFilenameFormat"_s, u"Filename Format"_s, tab, &in), 0, 0, 1, 2);
     m_fileFormat = named(new QLineEdit, u"edFilenameFormat"_s, u"Filename format"_s);
     auto* predefined =
         named(new QToolButton, u"btnSelectPredefinedFormat"_s, u"Predefined filename formats"_s);
@@ -500,8 +563,10 @@ void PreferencesWindow::buildRenamingTab(QWidget* tab)
     in->addLayout(examples);
     in->addWidget(note(u"lblFormatExampleBasedOn"_s, sampleNote));
     connect(help, &QPushButton::clicked, this, &PreferencesWindow::formatHelpRequested);
+}
 
-    grid->addWidget(box(u"BoxRenamingOptions"_s, u"Renaming Options"_s, tab, &in), 1, 0);
+void PreferencesWindow::fillRenamingOptionsBox(QVBoxLayout* in)
+{
     m_inlineEditing = check(u"cbEnableInlineFilenameEditing"_s,
                             u"Enable Inline Filename editing, overriding the auto generated filename"_s,
                             &db::Prefs::EnableInlineFilenameEditing);
@@ -531,6 +596,13 @@ void PreferencesWindow::buildRenamingTab(QWidget* tab)
     extension->addButton(m_extLower);
     extension->addButton(m_extUpper);
     in->addLayout(row({caption(u"File Extension"_s), m_extLower, m_extUpper}));
+    fillMoveToFolderRows(in);
+    in->addStretch(1);
+}
+
+// Where renamed files go: the folder format, the base path, its example and the file action.
+void PreferencesWindow::fillMoveToFolderRows(QVBoxLayout* in)
+{
     m_moveToFolder = check(u"cbMoveToFolder"_s, u"Move to folder:"_s, &db::Prefs::MoveToFolder);
     m_folderFormat = named(new QLineEdit, u"edMoveToFolderFormat"_s, u"Folder format"_s);
     auto* predefinedDir =
@@ -583,7 +655,6 @@ void PreferencesWindow::buildRenamingTab(QWidget* tab)
     actionRow->addWidget(caption(u"Move action:"_s, m_afterFileMove));
     actionRow->addWidget(m_afterFileMove, 1);
     in->addLayout(actionRow);
-    in->addStretch(1);
     connect(noBase, &QPushButton::clicked, this, [this] {
         m_record.MoveToFolder_Base = u"(currentdir)"_s;
         showBasePath(true);
@@ -595,8 +666,10 @@ void PreferencesWindow::buildRenamingTab(QWidget* tab)
             showBasePath(true);
         });
     });
+}
 
-    grid->addWidget(box(u"BoxMetadataoptions"_s, u"Metadata Options"_s, tab, &in), 1, 1);
+void PreferencesWindow::fillMetadataoptionsBox(QVBoxLayout* in)
+{
     m_ffprobe = check(u"cbEnableffProbe"_s, u"Enable FFprobe (slower, required for Audio/Video detection)"_s,
                       &db::Prefs::EnableFFprobe);
     in->addWidget(m_ffprobe);
@@ -604,7 +677,7 @@ void PreferencesWindow::buildRenamingTab(QWidget* tab)
         check(u"cbReplaceH264"_s, u"Video Codec: Replace H26x with x26x"_s, &db::Prefs::ReplaceH264);
     in->addWidget(m_replaceH264);
     in->addWidget(check(u"cbSetDateEpisode"_s, u"Set Creation Date of Files to First Aired Date"_s,
-                        &db::Prefs::CreationDate_EspisodeFirstAired));
+                        &db::Prefs::CreationDate_EpisodeFirstAired));
     m_addMetaData =
         check(u"cbAddMetaData"_s, u"Update or Add MetaData in video file"_s, &db::Prefs::AddMetaData);
     in->addWidget(m_addMetaData);
@@ -629,7 +702,7 @@ void PreferencesWindow::buildRenamingTab(QWidget* tab)
     const std::tuple<QString, QString, bool db::Prefs::*, QString> savedExtras[] = {
         {u"cbSaveBannerAndNFO"_s, u"SHOW:"_s, &db::Prefs::SaveExtra_ShowBannerAndNFO,
          u"Save Banner/FanArt/Post and show information (NFO) in parent directory of the Episode directory"_s},
-        {u"cbSaveEpisodeNFO"_s, u"EPISODE:"_s, &db::Prefs::SaveExtra_EpsiodeNFO,
+        {u"cbSaveEpisodeNFO"_s, u"EPISODE:"_s, &db::Prefs::SaveExtra_EpisodeNFO,
          u"Save Episode information (NFO) with Episode"_s}};
     int line = 0;
     for (const auto& [name, text, field, description] : savedExtras) {
@@ -649,10 +722,10 @@ void PreferencesWindow::buildRenamingTab(QWidget* tab)
     in->addWidget(note(u"lblNeverOverwriteNFOandIMGSub"_s,
                        u"This will ignores the \"Always overwrite existing files\" setting!"_s));
     in->addStretch(1);
+}
 
-    QFrame* specialChars = box(u"BoxSpecialChars"_s, u"Replace Special Characters"_s, tab, &in);
-    specialChars->setMaximumWidth(290);
-    grid->addWidget(specialChars, 0, 2, 2, 1);
+void PreferencesWindow::fillSpecialCharsBox(QVBoxLayout* in)
+{
     m_replaceChars = named(new ReplaceCharsGrid, u"sgReplaceChars"_s, u"Replacement characters"_s);
     in->addWidget(m_replaceChars, 1);
     QPushButton* defaultChars = button(u"btnDefaultChar"_s, u"Default"_s);
@@ -679,9 +752,6 @@ void PreferencesWindow::buildRenamingTab(QWidget* tab)
         if (m_replaceCharsDirty && inGrid(old) && !inGrid(now))
             saveReplaceChars(m_replaceChars->rows());
     });
-    grid->setColumnStretch(0, 11);
-    grid->setColumnStretch(1, 9);
-    grid->setRowStretch(1, 1);
 }
 
 } // namespace kelvo::ui

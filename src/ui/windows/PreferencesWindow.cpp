@@ -3,6 +3,7 @@
 #include "PreferencesParts.h"
 
 #include "app/Session.h"
+#include "db/PrefsStore.h"
 #include "jobs/Worker.h"
 #include "media/FFprobe.h"
 #include "naming/FormatCheck.h"
@@ -72,13 +73,6 @@ PreferencesWindow::PreferencesWindow(Worker& worker, QWidget* mainWindow)
     setWindowTitle(u"Kelvo - Preferences"_s);
     setMinimumSize(minimumWindowSize);
     resize(minimumWindowSize);
-
-    // The examples are built from the sample episode only: a scratch database in memory
-    // stands behind the name builder, never the user's.
-    QString error;
-    m_sampleDb = db::Database::open(u":memory:"_s, db::Database::Mode::ReadWriteCreate, &error);
-    if (m_sampleDb)
-        m_sampleNames = std::make_unique<naming::NameBuilder>(*m_sampleDb, m_samplePrefs, u"en"_s);
 
     auto* layout = new QVBoxLayout(this);
     m_tabs = named(new QTabWidget(this), u"pcPreferences"_s, u"Preferences"_s);
@@ -212,7 +206,7 @@ void PreferencesWindow::open()
         move(frame.topLeft());
     }
     show();
-    for (ApiKeyStore::Catalogue catalogue : {ApiKeyStore::Catalogue::TheTVDB, ApiKeyStore::Catalogue::TMDB})
+    for (providers::ApiKey catalogue : {providers::ApiKey::TheTVDB, providers::ApiKey::TMDB})
         showKeyState(catalogue);
     job<Loaded>(
         [](Core& core) {
@@ -277,7 +271,7 @@ void PreferencesWindow::showRecord()
     m_defaultLanguage->setCurrentIndex(providers::findLanguageIndex(m_languages, p.DefaultLanguage));
     m_cacheDays->setValue(p.DateExpirationDays);
     (p.DefaultDVDSort ? m_dvdOrder : m_airedOrder)->setChecked(true);
-    (p.DefaultContinousNumbering ? m_continuous : m_bySeason)->setChecked(true);
+    (p.DefaultContinuousNumbering ? m_continuous : m_bySeason)->setChecked(true);
     m_displayAs->setCurrentIndex(std::clamp(p.DisplayEpisodeInListAs, 0, 2));
     m_inlineEditing->setChecked(p.EnableInlineFilenameEditing);
     m_inlineEditing->setEnabled(p.DisplayEpisodeInListAs == 0);
@@ -314,7 +308,7 @@ db::Prefs PreferencesWindow::recordFromControls() const
         p.DefaultLanguage = m_languages[at].abbreviation;
     p.DateExpirationDays = m_cacheDays->value();
     p.DefaultDVDSort = m_dvdOrder->isChecked();
-    p.DefaultContinousNumbering = m_continuous->isChecked();
+    p.DefaultContinuousNumbering = m_continuous->isChecked();
     p.DisplayEpisodeInListAs = m_displayAs->currentIndex();
     p.MetaDataTitleIsFilename = m_titleIsFilename->isChecked();
     p.MetaDataTitleFormatString = m_titleFormat->text();
@@ -336,11 +330,17 @@ db::Prefs PreferencesWindow::recordFromControls() const
 void PreferencesWindow::applyNow(const std::function<void(db::Prefs&)>& change)
 {
     change(m_record);
+    publish();
+}
+
+void PreferencesWindow::publish()
+{
+    // The worker's record is replaced whole by the one shown here: it never mixes the two.
     job<db::Prefs>(
-        [change](Core& core) {
-            change(core.session.prefs());
+        [record = m_record](Core& core) {
+            core.session.prefs() = record;
             core.session.applyPreferences();
-            return core.session.prefs();
+            return record;
         },
         [this](db::Prefs prefs) { emit applied(prefs); });
 }
@@ -377,22 +377,20 @@ void PreferencesWindow::activate()
 
 void PreferencesWindow::redoFileAndFolderName()
 {
-    if (!m_sampleNames)
-        return;
-    // The examples follow the controls, not the stored record.
-    m_samplePrefs = m_record;
-    m_samplePrefs.SetCapsTitles = m_capsTitles->currentIndex();
-    m_samplePrefs.SetCapsExtensions = m_extLower->isChecked() ? 0 : 1;
-    m_samplePrefs.SeasonNrAtLeast2Chars = m_minimumWidth->isChecked();
-    m_samplePrefs.ReplaceH264 = m_replaceH264->isChecked();
-    const naming::EpisodeOrder order{m_dvdOrder->isChecked(), m_continuous->isChecked()};
-    m_example->setText(m_sampleNames->buildNewName(m_fileFormat->text(), naming::NameBuilder::singlePreview,
-                                                   false, order, true, false));
-    m_exampleMulti->setText(m_sampleNames->buildNewName(
-        m_fileFormat->text(), naming::NameBuilder::mergedPreview, false, order, true, false));
-    m_pathExample->setText(u"[Base]/"_s + m_sampleNames->buildNewName(m_folderFormat->text(),
-                                                                      naming::NameBuilder::singlePreview,
-                                                                      false, order, false, true));
+    // The examples follow the controls, not the stored record; they are the sample episode's,
+    // rendered here from values alone.
+    db::Prefs sample = m_record;
+    sample.SetCapsTitles = m_capsTitles->currentIndex();
+    sample.SetCapsExtensions = m_extLower->isChecked() ? 0 : 1;
+    sample.SeasonNrAtLeast2Chars = m_minimumWidth->isChecked();
+    sample.ReplaceH264 = m_replaceH264->isChecked();
+    const naming::NameRenderer names(sample);
+    const QList<naming::NameValues> single = naming::NameRenderer::preview(false);
+    m_example->setText(names.render(m_fileFormat->text(), single, {.addExtension = true}));
+    m_exampleMulti->setText(
+        names.render(m_fileFormat->text(), naming::NameRenderer::preview(true), {.addExtension = true}));
+    m_pathExample->setText(u"[Base]/"_s +
+                           names.render(m_folderFormat->text(), single, {.keepSlashes = true}));
     showFormatWarnings();
 }
 
@@ -427,13 +425,12 @@ void PreferencesWindow::showBasePath(bool storedExample)
     const bool byFolders = m_record.MoveToFolder_ShortPathEfficient;
     const QFontMetrics metrics = m_basePath->fontMetrics();
     m_basePath->setText(shortenPath(m_record.MoveToFolder_Base, metrics, m_basePath->width(), byFolders));
-    if (!storedExample || !m_sampleNames)
+    if (!storedExample)
         return;
     // The example of the stored folder format, shortened like the base path.
-    m_samplePrefs = m_record;
-    const QString example = u"[Base]/"_s + m_sampleNames->buildNewName(m_record.MoveToFolder_PathFormat,
-                                                                       naming::NameBuilder::singlePreview,
-                                                                       false, {}, false, true);
+    const QString example = u"[Base]/"_s + naming::NameRenderer(m_record).render(
+                                               m_record.MoveToFolder_PathFormat,
+                                               naming::NameRenderer::preview(false), {.keepSlashes = true});
     m_pathExample->setText(shortenPath(example, metrics, m_basePath->width(), byFolders));
 }
 
@@ -490,7 +487,6 @@ void PreferencesWindow::replaceCharsJob(std::function<db::Status(const db::Datab
             report(core, change(db));
             QList<db::ReplaceCharRow> rows;
             report(core, db::loadReplaceCharRows(db, rows));
-            core.session.prefs().ReplaceChars = db::replaceCharsFromRows(rows);
             return rows;
         },
         [this](QList<db::ReplaceCharRow> rows) {
@@ -499,6 +495,7 @@ void PreferencesWindow::replaceCharsJob(std::function<db::Status(const db::Datab
                 m_replaceChars->setRows(rows);
             }
             m_record.ReplaceChars = db::replaceCharsFromRows(rows);
+            publish();
             redoFileAndFolderName();
         });
 }
@@ -551,21 +548,20 @@ void PreferencesWindow::fillHistory(const QList<db::HistoryEntry>& entries)
 
 void PreferencesWindow::languagesJob(bool reduce)
 {
-    job<std::pair<QList<providers::Language>, db::Prefs>>(
+    job<std::pair<QList<providers::Language>, QString>>(
         [reduce](Core& core) {
-            app::Session& session = core.session;
+            const db::Database& db = core.session.database();
+            db::Prefs changed = core.session.prefs();
             QList<providers::Language> languages;
-            report(core, reduce ? providers::reduceLanguages(session.database(), session.prefs(), languages,
-                                                             core.feedback)
-                                : providers::resetLanguages(session.database(), session.prefs(), languages,
-                                                            core.feedback));
-            return std::pair{languages, session.prefs()};
+            report(core, reduce ? providers::reduceLanguages(db, changed, languages, core.feedback)
+                                : providers::resetLanguages(db, changed, languages, core.feedback));
+            return std::pair{languages, changed.DefaultLanguage};
         },
-        [this](std::pair<QList<providers::Language>, db::Prefs> result) {
+        [this](std::pair<QList<providers::Language>, QString> result) {
             // The list changed underneath the drop-down: it is filled again and shows English.
-            m_record.DefaultLanguage = result.second.DefaultLanguage;
+            m_record.DefaultLanguage = result.second;
             fillLanguages(result.first);
-            emit applied(result.second);
+            publish();
         });
 }
 
@@ -593,17 +589,11 @@ void PreferencesWindow::resetToDefault()
             app::Session& session = core.session;
             const db::Database& db = session.database();
             Loaded loaded;
-            report(core, providers::resetLanguages(db, session.prefs(), loaded.languages, core.feedback));
-            report(core, db::insertDefaultPreferences(db, window));
-            report(core, db::insertDefaultReplaceChars(db));
-            report(core, session.loadPreferences());
-            // The settings of the program's own table go back to their defaults too.
-            const db::Prefs defaults;
-            for (const db::PrefColumn& setting : db::ownSettings())
-                std::visit([&](auto member) { session.prefs().*member = defaults.*member; }, setting.member);
-            report(core, db::savePreferences(db, session.prefs()));
             loaded.prefs = session.prefs();
-            report(core, db::loadReplaceCharRows(db, loaded.replaceChars));
+            report(core, providers::resetLanguages(db, loaded.prefs, loaded.languages, core.feedback));
+            report(core, db::PrefsStore(db).reset(loaded.prefs, window, &loaded.replaceChars));
+            session.prefs() = loaded.prefs;
+            session.applyPreferences();
             report(core, db::loadHistory(db, loaded.history));
             report(core, db::linkChoices(db, loaded.linkChoices));
             report(core, db::loadLinks(db, loaded.links));
@@ -615,7 +605,7 @@ void PreferencesWindow::resetToDefault()
         });
 }
 
-void PreferencesWindow::showKeyState(ApiKeyStore::Catalogue catalogue)
+void PreferencesWindow::showKeyState(providers::ApiKey catalogue)
 {
     const int i = int(catalogue);
     QLineEdit* field = m_keyFields[i];
@@ -642,7 +632,7 @@ void PreferencesWindow::showKeyState(ApiKeyStore::Catalogue catalogue)
     });
 }
 
-void PreferencesWindow::storeKey(ApiKeyStore::Catalogue catalogue)
+void PreferencesWindow::storeKey(providers::ApiKey catalogue)
 {
     const int i = int(catalogue);
     const QString key = m_keyFields[i]->text().trimmed();
@@ -660,7 +650,7 @@ void PreferencesWindow::storeKey(ApiKeyStore::Catalogue catalogue)
     });
 }
 
-void PreferencesWindow::removeKey(ApiKeyStore::Catalogue catalogue)
+void PreferencesWindow::removeKey(providers::ApiKey catalogue)
 {
     m_keys->remove(catalogue, this, [this, catalogue](const QString& error) {
         if (!error.isEmpty()) {
@@ -672,12 +662,12 @@ void PreferencesWindow::removeKey(ApiKeyStore::Catalogue catalogue)
     });
 }
 
-void PreferencesWindow::useKeyNow(ApiKeyStore::Catalogue catalogue, const QString& key)
+void PreferencesWindow::useKeyNow(providers::ApiKey catalogue, const QString& key)
 {
     job<bool>(
         [catalogue, key](Core& core) {
             providers::CatalogueConfig config = core.catalogues.context().config;
-            (catalogue == ApiKeyStore::Catalogue::TheTVDB ? config.tvdbApiKey : config.tmdbApiKey) = key;
+            (catalogue == providers::ApiKey::TheTVDB ? config.tvdbApiKey : config.tmdbApiKey) = key;
             core.catalogues.setApiKeys(config.tvdbApiKey, config.tmdbApiKey);
             return true;
         },
@@ -698,23 +688,15 @@ PreferencesWindow::Closing PreferencesWindow::closingState() const
 db::Status PreferencesWindow::store(app::Session& session, const Closing& closing)
 {
     const db::Database& db = session.database();
-    db::Status status;
-    if (closing.replaceChars) {
-        status = db::saveReplaceChars(db, *closing.replaceChars);
-        QList<db::ReplaceCharRow> rows;
-        if (const db::Status loaded = db::loadReplaceCharRows(db, rows); loaded)
-            session.prefs().ReplaceChars = db::replaceCharsFromRows(rows);
-    }
+    // The record is in force either way, stored or not: the user chose it.
     db::Prefs record = closing.edited;
-    record.ReplaceChars = session.prefs().ReplaceChars;
+    db::Status status = db::PrefsStore(db).save(record, closing.replaceChars);
     session.prefs() = record;
     session.applyPreferences();
     if (closing.writeLinks) {
         if (db::Status saved = db::saveLinks(db, closing.links); !saved && status)
             status = saved;
     }
-    if (db::Status saved = db::savePreferences(db, record); !saved && status)
-        status = saved;
     return status;
 }
 
@@ -743,8 +725,12 @@ void PreferencesWindow::closeEvent(QCloseEvent* event)
     const bool scan = m_ffprobe->isChecked() != m_storedFFprobe;
     job<db::Prefs>(
         [closing = *m_closing, scan](Core& core) {
-            if (scan)
-                media::scanAllFiles(core.session.database(), core.ffprobe, core.feedback);
+            if (scan) {
+                const media::ScanResult scanned =
+                    media::scanAllFiles(core.session.database(), core.ffprobe, core.feedback);
+                if (!scanned.status)
+                    core.feedback.error(scanned.message());
+            }
             report(core, store(core.session, closing));
             return core.session.prefs();
         },

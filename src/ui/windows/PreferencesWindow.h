@@ -33,9 +33,6 @@ class Session;
 namespace kelvo::db {
 class Database;
 }
-namespace kelvo::naming {
-class NameBuilder;
-}
 
 namespace kelvo::ui {
 
@@ -107,11 +104,29 @@ private:
     void buildGenericTab(QWidget* tab);
     void buildDataTab(QWidget* tab);
     void buildRenamingTab(QWidget* tab);
+    // The contents of each box of the tabs.
+    void fillMessagesBox(QVBoxLayout* in);
+    void fillFileHandlingBox(QVBoxLayout* in);
+    void fillEventLoggingBox(QVBoxLayout* in);
+    void fillMiscellaneousBox(QVBoxLayout* in);
+    void fillAutoDetectBox(QVBoxLayout* in);
+    void fillLanguagesBox(QVBoxLayout* in);
+    void fillSearchingTVShowBox(QVBoxLayout* in);
+    void fillRetrievingDataBox(QVBoxLayout* in);
+    void fillInformationDisplayBox(QVBoxLayout* in);
+    void fillDataProvidersBox(QVBoxLayout* in);
+    void fillTVShowHistoryBox(QVBoxLayout* in);
+    void fillFilenameFormatBox(QVBoxLayout* in);
+    void fillRenamingOptionsBox(QVBoxLayout* in);
+    void fillMoveToFolderRows(QVBoxLayout* in);
+    void fillMetadataoptionsBox(QVBoxLayout* in);
+    void fillSpecialCharsBox(QVBoxLayout* in);
+
     QFrame* box(const QString& name, const QString& caption, QWidget* parent, QVBoxLayout** layout);
     QCheckBox* check(const QString& name, const QString& caption, bool db::Prefs::*field = nullptr);
     QPushButton* button(const QString& name, const QString& caption);
     QLabel* note(const QString& name, const QString& text);
-    void buildApiKeyRow(QVBoxLayout* layout, ApiKeyStore::Catalogue catalogue);
+    void buildApiKeyRow(QVBoxLayout* layout, providers::ApiKey catalogue);
     void connectImmediateEffects();
 
     void showRecord();
@@ -121,8 +136,9 @@ private:
     void applyLoaded(const Loaded& loaded);
     void fillLanguages(const QList<providers::Language>& languages);
 
-    // Changes the record here and on the worker at once.
+    // Changes the record here, then hands it to the worker whole.
     void applyNow(const std::function<void(db::Prefs&)>& change);
+    void publish();
     // Runs `work` on the worker, then `done` here, unless the window is gone.
     template <class Result> void job(std::function<Result(Core&)> work, std::function<void(Result)> done);
     void activate();
@@ -146,18 +162,15 @@ private:
     void resetWindows();
 
     // API keys.
-    void showKeyState(ApiKeyStore::Catalogue catalogue);
-    void storeKey(ApiKeyStore::Catalogue catalogue);
-    void removeKey(ApiKeyStore::Catalogue catalogue);
-    void useKeyNow(ApiKeyStore::Catalogue catalogue, const QString& key);
+    void showKeyState(providers::ApiKey catalogue);
+    void storeKey(providers::ApiKey catalogue);
+    void removeKey(providers::ApiKey catalogue);
+    void useKeyNow(providers::ApiKey catalogue, const QString& key);
 
     Worker& m_worker;
     QWidget* m_mainWindow;
     std::unique_ptr<ApiKeyStore> m_keys;
     db::Prefs m_record; // the record as shown; the worker's copy is the one in force
-    std::unique_ptr<db::Database> m_sampleDb;
-    std::unique_ptr<naming::NameBuilder> m_sampleNames;
-    db::Prefs m_samplePrefs;
     QList<providers::Language> m_languages;
     QList<CheckBinding> m_checks;
     bool m_loaded = false;
