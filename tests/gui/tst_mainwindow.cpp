@@ -971,12 +971,20 @@ private slots:
             QVERIFY(f.get<QPushButton>(u"btnCancelJob"_s)->isVisible());
             QVERIFY(!f.get<QPushButton>(u"btnRename"_s)->isEnabled());
             if (how == u"close"_s) {
-                // Closing cancels and waits for the worker, which goes on after a moment.
+                // Closing cancels the job without waiting for it; the worker goes on after a
+                // moment, stops after the file in hand and closes the session.
                 std::thread release([&go] {
                     std::this_thread::sleep_for(std::chrono::milliseconds(300));
                     go.release();
                 });
+                QSignalSpy stopped(f.worker.get(), &ui::Worker::stopped);
+                QElapsedTimer timer;
+                timer.start();
                 f.window->close();
+                QVERIFY2(timer.elapsed() < 1000, "closing waited for the job");
+                QVERIFY(!f.window->isVisible());
+                QVERIFY(f.worker->isStopped() || stopped.wait(2000));
+                QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
                 release.join();
             } else {
                 if (how == u"cancel"_s) {

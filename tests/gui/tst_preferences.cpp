@@ -9,9 +9,9 @@
 #include "mainwindow/MainWindow.h"
 #include "media/FFprobe.h"
 #include "naming/FormatCheck.h"
-#include "widgets/PreferenceGrids.h"
+#include "preferences/PreferenceGrids.h"
+#include "preferences/PreferencesWindow.h"
 #include "widgets/ShortenPath.h"
-#include "windows/PreferencesWindow.h"
 
 #include <QAction>
 #include <QCheckBox>

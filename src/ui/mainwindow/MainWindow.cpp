@@ -11,13 +11,13 @@
 #include "catalogue/EpisodeSelection.h"
 #include "jobs/Worker.h"
 #include "notify/Notifier.h"
+#include "preferences/PreferencesWindow.h"
 #include "theme/Appearance.h"
 #include "theme/WindowTheme.h"
 #include "widgets/Building.h"
 #include "widgets/Hints.h"
 #include "widgets/ListDelegate.h"
 #include "windows/AppIcon.h"
-#include "windows/PreferencesWindow.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -5,6 +5,7 @@
 #include "app/Version.h"
 #include "db/Schema.h"
 
+#include "widgets/Building.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
@@ -221,11 +222,8 @@ void AboutWindow::showEvent(QShowEvent* event)
     m_sqliteVersion->setText(app::sqliteVersionText() + u" (DB version "_s +
                              dottedVersion(db::currentDatabaseVersion) + u')');
     m_sqliteVersion->setAccessibleName(m_sqliteVersion->text());
-    if (QWidget* main = parentWidget()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(main->frameGeometry().center());
-        move(frame.topLeft());
-    }
+    if (QWidget* main = parentWidget())
+        centreOn(this, main->frameGeometry());
     applyLook();
     QDialog::showEvent(event);
 }

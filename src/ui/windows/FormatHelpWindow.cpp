@@ -2,6 +2,7 @@
 
 #include "WindowLook.h"
 
+#include "widgets/Building.h"
 #include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
@@ -149,11 +150,8 @@ FormatHelpWindow::FormatHelpWindow(QWidget* parent)
 void FormatHelpWindow::showCentred()
 {
     if (!isVisible()) {
-        if (QWidget* main = parentWidget()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(main->frameGeometry().center());
-            move(frame.topLeft());
-        }
+        if (QWidget* main = parentWidget())
+            centreOn(this, main->frameGeometry());
     }
     show();
     raise();
