@@ -150,8 +150,9 @@ ListOutcome changeLanguage(Core& core, const QString& code, bool clearLists)
 
 ListOutcome scanCodecs(Core& core)
 {
-    media::scanAllFiles(core.session.database(), core.ffprobe, core.feedback);
-    return listAfter(core, core.list.regenerateEpisodeNames());
+    const media::ScanResult scan = media::scanAllFiles(core.session.database(), core.ffprobe, core.feedback);
+    const db::Status names = core.list.regenerateEpisodeNames();
+    return listAfter(core, scan.status ? names : db::Status::failure(scan.message()));
 }
 
 ListOutcome renameFiles(Core& core)

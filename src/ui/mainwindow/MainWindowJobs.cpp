@@ -442,21 +442,15 @@ void MainWindow::setBusy(bool busy)
 
 void MainWindow::showProgress(const QString& caption)
 {
-    // Counts of the running job ("Importing File 120 of 5000") go to the header of the files.
+    // Counts of the running job ("Importing File 120 of 5000", "Scanning File 3 of 40") go to
+    // the header of the files.
     QLabel* files = m_list->header(renamelist::Side::Files);
-    QLabel* codecDetect = m_list->toggle(u"lblCodecDetect"_s);
     if (caption.isEmpty()) {
         if (m_progressHeader && !m_headerCaptions.contains(m_progressHeader)) {
             m_progressHeader->setText(u"Selected Files"_s);
             theme::styleHeader(m_progressHeader, false);
         }
         m_progressHeader = nullptr;
-        codecDetect->setText(u"CodecDetect"_s);
-        return;
-    }
-    // The codec scan counts on its toggle label; everything else on the files header.
-    if (caption.startsWith(u"Scanning File "_s)) {
-        codecDetect->setText(QString(caption).remove(u" with FFprobe"_s));
         return;
     }
     m_progressHeader = files;
