@@ -61,12 +61,13 @@ void MainWindow::search()
         return;
     const QString lang = m_language;
     const providers::LongShowId current = m_shows->currentShow();
-    job<QList<providers::SearchResultEntry>>(
+    job<jobs::SearchView>(
         m_shows->showsHeader(), u"Looking for TV Show(s)"_s,
         [text, lang, current](Core& core) { return jobs::searchShows(core, text, lang, current); },
-        [this](QList<providers::SearchResultEntry> found) {
+        [this](jobs::SearchView view) {
+            const QList<providers::SearchResultEntry>& found = view.found;
             m_shows->showResults(found);
-            if (found.size() == 1) {
+            if (found.size() == 1 && !view.stopped) {
                 m_shows->choose(0);
                 chooseShow(m_shows->chosenShow());
             }
@@ -122,7 +123,8 @@ void MainWindow::forceRefresh()
         [id, lang](Core& core) { return jobs::forceRefresh(core, id, lang); },
         [this](jobs::ShowView view) {
             m_shows->showDetails(view, m_prefs.ShowNameStripColon);
-            getEpisodes();
+            if (!view.stopped)
+                getEpisodes();
         });
 }
 
