@@ -265,6 +265,8 @@ private slots:
         QCOMPARE(result->text(), u"3 of 3 files were moved back."_s);
         for (const QString& old : files)
             QVERIFY2(QFile::exists(old), qPrintable(old));
+        // The list shows the names that are on the disk again.
+        QCOMPARE(f.row(u"sgSelectedFiles"_s, 0), u"a"_s);
     }
 
     // A job that fails says so, with SQLite's words; nothing is dropped on the way.
