@@ -408,6 +408,25 @@ private slots:
             order << f.row(u"sgSelectedFiles"_s, row);
         QCOMPARE(order, (QStringList{u"b"_s, u"c"_s, u"d"_s, u"a"_s, u"e"_s}));
         QCOMPARE(selected(), QList<int>{3});
+
+        // While the mouse drags, a line shows where the block lands; Esc calls the drag off.
+        auto* line = grid->viewport()->findChild<QWidget*>(u"dropIndicator"_s);
+        QVERIFY(line);
+        QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, at(0));
+        QTest::mouseMove(grid->viewport(), at(1));
+        QTest::mouseMove(grid->viewport(), at(2));
+        QTRY_VERIFY(line->isVisible());
+        // The block (b pressed on, and a) lands before d.
+        QCOMPARE(line->geometry().center().y(), grid->visualRect(grid->model()->index(2, 0)).top());
+        QTest::keyClick(grid, Qt::Key_Escape);
+        QVERIFY(!line->isVisible());
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at(2));
+        QVERIFY(f.waitIdle());
+        order.clear();
+        for (int row = 0; row < 5; ++row)
+            order << f.row(u"sgSelectedFiles"_s, row);
+        QCOMPARE(order, (QStringList{u"b"_s, u"c"_s, u"d"_s, u"a"_s, u"e"_s}));
+        QCOMPARE(selected(), QList<int>{3});
     }
 
     void aQuestionDuringAnImportIsAnsweredByTheWindow_data()
