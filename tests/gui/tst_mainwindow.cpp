@@ -328,10 +328,15 @@ private slots:
         QCOMPARE(renamed.size(), 3);
         QVERIFY2(renamed.first().contains(u"Minimum Viable Product"_s), qPrintable(renamed.join(u", "_s)));
 
-        // Undo Last Rename asks first, then reports what went back.
+        // Undo Last Rename asks first, naming what goes back, then reports what went back.
         f.get<QAction>(u"CommonMenu_UndoLastRename"_s)->trigger();
-        QVERIFY(Fixture::press(f.box(u"dlgUndoConfirm"_s), u"&OK"_s) ||
-                Fixture::press(f.box(u"dlgUndoConfirm"_s), u"OK"_s));
+        QMessageBox* confirm = f.box(u"dlgUndoConfirm"_s);
+        QVERIFY(confirm);
+        QVERIFY2(
+            confirm->text().startsWith(u"Move the 3 files of the last rename back where they were?\n\n"_s) &&
+                confirm->text().contains(u" \u2192 a.mkv"_s),
+            qPrintable(confirm->text()));
+        QVERIFY(Fixture::press(confirm, u"&OK"_s) || Fixture::press(confirm, u"OK"_s));
         QMessageBox* result = f.box(u"dlgUndoResult"_s);
         QVERIFY(result);
         QCOMPARE(result->text(), u"3 of 3 files were moved back."_s);
@@ -369,13 +374,14 @@ private slots:
         error->accept();
         QCOMPARE(f.rows(u"sgSelectedFiles"_s), 1);
 
+        // A journal that cannot be read is an error before anything is asked, never "nothing
+        // to undo".
         f.get<QAction>(u"CommonMenu_UndoLastRename"_s)->trigger();
-        QVERIFY(Fixture::press(f.box(u"dlgUndoConfirm"_s), u"&OK"_s) ||
-                Fixture::press(f.box(u"dlgUndoConfirm"_s), u"OK"_s));
-        QMessageBox* result = f.box(u"dlgUndoResult"_s);
-        QVERIFY(result);
-        QVERIFY2(result->text().startsWith(u"The rename journal could not be read or written:"_s),
-                 qPrintable(result->text()));
+        QMessageBox* journal = f.box(u"dlgJobError"_s);
+        QVERIFY(journal);
+        QVERIFY2(journal->text().startsWith(u"ERROR\n\n"_s) && !journal->text().contains(u"no rename"_s),
+                 qPrintable(journal->text()));
+        QVERIFY(!f.window->findChild<QMessageBox*>(u"dlgUndoConfirm"_s));
     }
 
     void autoDetectsThePathsOfTheCommandLine()
