@@ -4,20 +4,18 @@
 // those the palette and the code put on the real widgets; boxes and borders are measured on
 // what the style draws. The lists and grids draw with the colour scheme, whose pairs are
 // checked as a table over every accent colour.
-#include "GuiFeedback.h"
 #include "MockCatalogue.h"
 #include "TestSupport.h"
-#include "app/Session.h"
-#include "db/Prefs.h"
-#include "jobs/Worker.h"
-#include "mainwindow/MainWindow.h"
+#include "WindowFixture.h"
 #include "notify/NotifyWindow.h"
 #include "preferences/ApiKeyStore.h"
 #include "preferences/PreferencesWindow.h"
 #include "theme/Appearance.h"
+#include "theme/Colours.h"
 #include "theme/Contrast.h"
 #include "widgets/GridDelegate.h"
 #include "widgets/ListDelegate.h"
+#include "windows/CreditsPicture.h"
 #include "windows/EpisodeDetailsWindow.h"
 
 #include <QAbstractItemView>
@@ -42,6 +40,7 @@
 #include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTextEdit>
 
@@ -51,7 +50,8 @@ using ui::theme::contrastRatio;
 
 namespace {
 
-class MemoryKeyStore : public ui::ApiKeyStore
+// The test machine has no desktop secret store: no key is stored.
+class NoKeyStore : public ui::ApiKeyStore
 {
 public:
     QString environmentVariable(providers::ApiKey) const override { return {}; }
@@ -63,88 +63,58 @@ public:
     void remove(providers::ApiKey, QObject*, Done done) override { done({}); }
 };
 
-// A session, its worker and the main window over it, shown.
-struct Window
+// The main window over a data folder, its preferences window with no keys stored.
+struct Fixture : test::WindowFixture
 {
-    explicit Window(const QString& folder)
+    explicit Fixture(const QString& folder)
+        : WindowFixture(
+              folder, Options{[](db::Prefs& prefs) { prefs.AutoDetectShow = false; }, {}, true, true, false})
     {
-        QString error;
-        auto session = app::Session::start(folder, QRect(100, 100, 1247, 628), feedback, &error);
-        if (!session)
-            qFatal("%s", qPrintable(error));
-        session->prefs().AutoDetectShow = false;
-        const db::Prefs prefs = session->prefs();
-        worker =
-            std::make_unique<ui::Worker>(std::move(session), providers::CatalogueConfig::withEnvironment());
-        main = std::make_unique<ui::MainWindow>(*worker, prefs);
-        preferences()->setKeyStore(std::make_unique<MemoryKeyStore>());
-        main->placeWindow();
-        main->show();
-        if (!QTest::qWaitForWindowExposed(main.get()) || !waitIdle())
-            qWarning("the main window did not settle");
-    }
-    ~Window()
-    {
-        main.reset();
-        worker.reset();
+        preferences()->setKeyStore(std::make_unique<NoKeyStore>());
     }
 
-    template <class T = QWidget> T* get(const QString& name) const
-    {
-        T* found = main->findChild<T*>(name);
-        if (!found)
-            qWarning("no %s", qPrintable(name));
-        return found;
-    }
-    ui::PreferencesWindow* preferences() const { return main->findChild<ui::PreferencesWindow*>(); }
-    bool waitIdle() const
-    {
-        if (!main->isBusy())
-            return true;
-        QSignalSpy spy(main.get(), &ui::MainWindow::idle);
-        return spy.wait(60000);
-    }
-    // Silicon Valley listed, a few episodes and files paired, find texts typed, rows selected.
+    ui::PreferencesWindow* preferences() const { return window->findChild<ui::PreferencesWindow*>(); }
+    // A long rename list: every episode of Silicon Valley (38) and 40 files beside them, so
+    // that two rows show the warning; a find text in each list, some rows selected.
     bool fillLists(const QString& media) const
     {
-        get<QLineEdit>(u"edSearchSeries"_s)->setText(u"TVMAZE:143"_s);
-        get<QPushButton>(u"btnSearchSeries"_s)->click();
-        if (!waitIdle())
-            return false;
-        get<QPushButton>(u"btnGetEpisodes"_s)->click();
-        if (!waitIdle())
+        if (!listSiliconValley())
             return false;
         auto* episodes = get<QListView>(u"lbEpisodesFound"_s);
-        if (episodes->model()->rowCount() != 42)
-            return false;
+        const int rows = episodes->model()->rowCount();
         episodes->selectionModel()->select(
-            QItemSelection(episodes->model()->index(1, 0), episodes->model()->index(4, 0)),
+            QItemSelection(episodes->model()->index(0, 0), episodes->model()->index(rows - 1, 0)),
             QItemSelectionModel::ClearAndSelect);
         get<QPushButton>(u"btnAddEpisodes"_s)->click();
         if (!waitIdle())
             return false;
-        main->addPaths({media});
-        if (!waitIdle())
+        for (int season = 1; season <= 4; ++season)
+            for (int episode = 1; episode <= 10; ++episode)
+                test::writeFile(media + u"/Silicon.Valley.S0"_s + QString::number(season) + u'E' +
+                                    QString::number(episode).rightJustified(2, u'0') + u".720p.mkv"_s,
+                                "v");
+        window->addPaths({media});
+        if (!waitIdle() || this->rows(u"sgSelectedFiles"_s) != 40)
             return false;
         get<QLineEdit>(u"edFind"_s)->setText(u"valley"_s);
         get<QLineEdit>(u"edFindFile"_s)->setText(u"E02"_s);
         episodes->selectionModel()->select(
             QItemSelection(episodes->model()->index(6, 0), episodes->model()->index(7, 0)),
             QItemSelectionModel::ClearAndSelect);
+        auto* files = get<QTableView>(u"sgSelectedFiles"_s);
+        files->selectionModel()->select(
+            QItemSelection(files->model()->index(3, 0), files->model()->index(4, 0)),
+            QItemSelectionModel::ClearAndSelect);
         return true;
     }
     // The desktop's settings portal says dark (or light), as it does when the user switches.
     void portalSays(bool dark) const
     {
-        QMetaObject::invokeMethod(&main->appearance(), "settingChanged", Qt::DirectConnection,
+        QMetaObject::invokeMethod(&window->appearance(), "settingChanged", Qt::DirectConnection,
                                   Q_ARG(QString, u"org.freedesktop.appearance"_s),
                                   Q_ARG(QString, u"color-scheme"_s),
                                   Q_ARG(QDBusVariant, QDBusVariant(QVariant::fromValue(uint(dark ? 1 : 2)))));
     }
-
-    ui::GuiFeedback feedback;
-    std::unique_ptr<ui::Worker> worker;
-    std::unique_ptr<ui::MainWindow> main;
 };
 
 QList<QColor> brushColours(const QBrush& brush)
@@ -268,6 +238,14 @@ private:
             static const QRegularExpression inline_(u"color:\\s*(#[0-9a-fA-F]{6})"_s);
             for (const auto& match : inline_.globalMatch(label->text()))
                 text(label, u"rich text"_s, QColor(match.captured(1)), behind);
+            // A link without a colour of its own keeps the one of the palette when its text
+            // was set, and so misses a later change of appearance.
+            static const QRegularExpression anchor(u"<a\\s"_s);
+            static const QRegularExpression colouredAnchor(u"<a\\s[^>]*color:"_s);
+            if (label->text().count(anchor) != label->text().count(colouredAnchor)) {
+                ++pairs;
+                findings << pathOf(label) + u": a link without a colour of its own"_s;
+            }
         } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
             text(w, u"caption"_s, colour(w->foregroundRole()), backgroundOf(w->parentWidget(), group));
         } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
@@ -301,6 +279,11 @@ private:
                 text(w, u"tab "_s + tabs->tabText(i), colour(QPalette::WindowText), backgroundOf(w, group));
         } else if (qobject_cast<QMenuBar*>(w)) {
             text(w, u"menu"_s, colour(QPalette::ButtonText), backgroundOf(w, group));
+        } else if (auto* logos = qobject_cast<ui::CreditsPicture*>(w)) {
+            for (int i = 0; i < int(ui::CreditsPicture::names().size()); ++i) {
+                const auto [fill, ink] = logos->tileColours(i);
+                text(w, u"tile "_s + ui::CreditsPicture::names().at(i), ink, {fill});
+            }
         } else if (auto* status = qobject_cast<QStatusBar*>(w)) {
             if (!status->currentMessage().isEmpty())
                 text(w, u"message"_s, colour(QPalette::WindowText), backgroundOf(w, group));
@@ -405,16 +388,13 @@ private slots:
         if (appearance == u"dark-desktop"_s)
             QApplication::setPalette(breezeDark());
         {
-            Window w(m_folder->path());
-            const QString media = m_folder->path() + u"media"_s;
-            for (int episode = 1; episode <= 4; ++episode)
-                test::writeFile(media + u"/Silicon.Valley.S01E0"_s + QString::number(episode) + u".mkv"_s,
-                                "v");
-            QVERIFY(w.fillLists(media));
+            Fixture f(m_folder->path());
+            QVERIFY(f.fillLists(m_folder->path() + u"media"_s));
             if (appearance == u"dark"_s) {
-                w.portalSays(true);
-                QVERIFY(w.main->appearance().isDark());
+                f.portalSays(true);
+                QVERIFY(f.window->appearance().isDark());
             }
+            const bool dark = appearance != u"light"_s;
             Walk walk;
             const auto look = [&](QWidget* window, const QString& name) {
                 window->show();
@@ -422,10 +402,10 @@ private slots:
                 walk.window(window);
                 saveScreenshot(window, name + u'-' + appearance);
             };
-            look(w.main.get(), u"mainwindow"_s);
+            look(f.window.get(), u"mainwindow"_s);
 
-            auto* preferences = w.preferences();
-            w.get<QPushButton>(u"btnSettings"_s)->click();
+            auto* preferences = f.preferences();
+            f.get<QPushButton>(u"btnSettings"_s)->click();
             QVERIFY(QTest::qWaitFor([preferences] { return preferences->isLoaded(); }, 20000));
             auto* tabs = preferences->findChild<QTabWidget*>(u"pcPreferences"_s);
             for (int i = 0; i < tabs->count(); ++i) {
@@ -435,11 +415,21 @@ private slots:
             preferences->hide();
 
             for (const QString& name : {u"fmAbout"_s, u"fmFormatHelp"_s, u"fmAutoDetectLog"_s}) {
-                auto* window = w.get(name);
+                auto* window = f.get(name);
                 look(window, name.mid(2).toLower());
                 window->hide();
             }
-            auto* details = w.get<ui::EpisodeDetailsWindow>(u"fmEpisodeDetails"_s);
+            // The About window shows the credits picture of the appearance, and only that one.
+            QCOMPARE(f.get(u"LogosDarktheme"_s)->isVisibleTo(f.get(u"fmAbout"_s)), dark);
+            QCOMPARE(f.get(u"LogosLightTheme"_s)->isVisibleTo(f.get(u"fmAbout"_s)), !dark);
+            // The codes of the format help: a lighter accent on dark, a darker one on light.
+            const QColor highlight = QApplication::palette().color(QPalette::Highlight);
+            const QColor code = f.get(u"lblCode1"_s)->palette().color(QPalette::WindowText);
+            QVERIFY2(dark ? code.lightness() > highlight.lightness()
+                          : code.lightness() < highlight.lightness(),
+                     qPrintable(code.name() + u" against the highlight "_s + highlight.name()));
+
+            auto* details = f.get<ui::EpisodeDetailsWindow>(u"fmEpisodeDetails"_s);
             details->setDetails({u"Minimum Viable Product"_s, u"2014-04-06"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s,
                                  u"Attending an elaborate launch party, Richard and his computer programmer "
                                  u"friends dream of making it big."_s,
@@ -459,6 +449,81 @@ private slots:
                      qPrintable(QString::number(walk.findings.size()) + u" below the rule"_s));
         }
         QApplication::setPalette(original);
+    }
+
+    // A desktop palette whose highlight does not carry its text (Breeze Dark's light blue
+    // under near-white) is mended; what was readable and the disabled colours stay.
+    void aDesktopPaletteIsMadeReadable()
+    {
+        const QPalette desktop = breezeDark();
+        const QPalette readable = ui::theme::readablePalette(desktop);
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            const QColor highlight = readable.color(group, QPalette::Highlight);
+            QVERIFY(contrastRatio(readable.color(group, QPalette::HighlightedText), highlight) >= 4.5);
+            QCOMPARE(readable.color(group, QPalette::HighlightedText),
+                     desktop.color(group, QPalette::HighlightedText));
+            QVERIFY(std::abs(highlight.hslHue() - desktop.color(group, QPalette::Highlight).hslHue()) <= 2);
+            for (const QPalette::ColorRole role :
+                 {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Text})
+                QCOMPARE(readable.color(group, role), desktop.color(group, role));
+        }
+        QCOMPARE(readable.color(QPalette::Disabled, QPalette::Highlight),
+                 desktop.color(QPalette::Disabled, QPalette::Highlight));
+    }
+
+    // The colours the lists, grids, headers and buttons are drawn with, for every accent the
+    // desktop may give (the macOS set of the colour table, Fusion's and Breeze's highlights),
+    // on the light and the dark window.
+    void theSchemeReadsForEveryAccent_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QColor>("accent");
+        const QList<std::pair<const char*, QColor>> accents{
+            {"graphite", QColor(142, 142, 147)},  {"red", QColor(255, 59, 48)},
+            {"orange", QColor(255, 149, 0)},      {"yellow", QColor(255, 204, 0)},
+            {"green", QColor(40, 205, 65)},       {"purple", QColor(175, 82, 222)},
+            {"pink", QColor(255, 45, 85)},        {"blue", QColor(0, 122, 255)},
+            {"Fusion", QColor(0x30, 0x8C, 0xC6)}, {"Breeze", QColor(0x3D, 0xAE, 0xE9)},
+            {"white", QColor(255, 255, 255)},     {"black", QColor(0, 0, 0)}};
+        for (const bool dark : {false, true})
+            for (const auto& [name, accent] : accents)
+                QTest::addRow("%s, %s", dark ? "dark" : "light", name) << dark << accent;
+    }
+    void theSchemeReadsForEveryAccent()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QColor, accent);
+        const QColor window = dark ? QColor(0x32, 0x32, 0x32) : QColor(0xEF, 0xEF, 0xEF);
+        const QColor text = dark ? QColor(0xEF, 0xEF, 0xEF) : QColor(0, 0, 0);
+        const ui::theme::ColourScheme s = ui::theme::colourScheme(dark, accent, window, text);
+        QStringList below;
+        const auto need = [&](const char* what, const QColor& fore, const QColor& back, double ratio) {
+            if (contrastRatio(fore, back) < ratio)
+                below << QString::fromLatin1(what) + u' ' + fore.name() + u" on "_s + back.name() + u' ' +
+                             QString::number(contrastRatio(fore, back), 'f', 2);
+        };
+        const double t = ui::theme::textContrast;
+        need("selected row", s.selectedText, s.selection, t);
+        need("header row", s.headerRowText, s.headerRow, t);
+        need("odd row", s.text, s.oddRow, t);
+        need("even row", s.text, s.evenRow, t);
+        need("warning and toggles", s.selectionOnWindow, window, t);
+        for (const bool busy : {false, true}) {
+            const auto h = ui::theme::headerColours(dark, busy, s.selection, window, text);
+            need(busy ? "busy header, top" : "header, top", h.font, h.gradientStart, t);
+            need(busy ? "busy header, bottom" : "header, bottom", h.font, h.gradientEnd, t);
+        }
+        const auto b = ui::theme::buttonColours(dark, accent, window, text, QColor(0x44, 0x44, 0x44));
+        need("button, top", b.text, b.normalStart, t);
+        need("button, bottom", b.text, b.normalEnd, t);
+        need("hovered button, top", b.hoverText, b.hoverStart, t);
+        need("hovered button, bottom", b.hoverText, b.hoverEnd, t);
+        QVERIFY2(below.isEmpty(), qPrintable(below.join(u"; "_s)));
+        // The accent keeps its hue where it had one; only its lightness moved.
+        const int turn = std::abs(s.selection.hslHue() - accent.hslHue());
+        if (accent.hslSaturation() > 0 && s.selection != QColor(0, 0, 0))
+            QVERIFY2(std::min(turn, 360 - turn) <= 3,
+                     qPrintable(accent.name() + u" became "_s + s.selection.name()));
     }
 
 private:

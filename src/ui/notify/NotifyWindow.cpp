@@ -1,5 +1,7 @@
 #include "NotifyWindow.h"
 
+#include "theme/Contrast.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,7 +52,7 @@ NotifyWindow::NotifyWindow(const QString& title, const QString& message, const Q
     add(u"lblMessage"_s, message);
     QLabel* commentLabel = add(u"lblComment"_s, comment);
     QPalette grey = commentLabel->palette();
-    grey.setColor(QPalette::WindowText, Qt::gray);
+    grey.setColor(QPalette::WindowText, theme::readableOn(QColor(Qt::gray), grey.color(QPalette::Window)));
     commentLabel->setPalette(grey);
     layout->addLayout(texts, 1);
 
