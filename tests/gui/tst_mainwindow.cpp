@@ -265,6 +265,8 @@ private slots:
         QCOMPARE(result->text(), u"3 of 3 files were moved back."_s);
         for (const QString& old : files)
             QVERIFY2(QFile::exists(old), qPrintable(old));
+        // The list shows the names that are on the disk again.
+        QCOMPARE(f.row(u"sgSelectedFiles"_s, 0), u"a"_s);
     }
 
     // A job that fails says so, with SQLite's words; nothing is dropped on the way.
@@ -402,6 +404,25 @@ private slots:
         QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at(3));
         QVERIFY(f.waitIdle());
         QStringList order;
+        for (int row = 0; row < 5; ++row)
+            order << f.row(u"sgSelectedFiles"_s, row);
+        QCOMPARE(order, (QStringList{u"b"_s, u"c"_s, u"d"_s, u"a"_s, u"e"_s}));
+        QCOMPARE(selected(), QList<int>{3});
+
+        // While the mouse drags, a line shows where the block lands; Esc calls the drag off.
+        auto* line = grid->viewport()->findChild<QWidget*>(u"dropIndicator"_s);
+        QVERIFY(line);
+        QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, at(0));
+        QTest::mouseMove(grid->viewport(), at(1));
+        QTest::mouseMove(grid->viewport(), at(2));
+        QTRY_VERIFY(line->isVisible());
+        // The block (b pressed on, and a) lands before d.
+        QCOMPARE(line->geometry().center().y(), grid->visualRect(grid->model()->index(2, 0)).top());
+        QTest::keyClick(grid, Qt::Key_Escape);
+        QVERIFY(!line->isVisible());
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at(2));
+        QVERIFY(f.waitIdle());
+        order.clear();
         for (int row = 0; row < 5; ++row)
             order << f.row(u"sgSelectedFiles"_s, row);
         QCOMPARE(order, (QStringList{u"b"_s, u"c"_s, u"d"_s, u"a"_s, u"e"_s}));

@@ -46,7 +46,7 @@ private:
     ui::jobs::ShowView chooseSiliconValley()
     {
         return run<ui::jobs::ShowView>([](ui::Core& core) {
-            return ui::jobs::selectShow(core, providers::LongShowId{4'000'000'000'143}, u"en"_s);
+            return ui::jobs::selectShow(core, providers::LongShowId{4'000'000'000'143}, u"en"_s, false);
         });
     }
 
@@ -116,7 +116,7 @@ private slots:
         chooseSiliconValley();
         const naming::EpisodeOrder aired = panel.order();
         panel.setEntries(run<ui::jobs::EpisodesView>([aired](ui::Core& core) {
-                             return ui::jobs::getEpisodes(core, u"en"_s, aired);
+                             return ui::jobs::getEpisodes(core, u"en"_s, aired, false);
                          }).entries);
         QVERIFY(panel.rowCount() > 40);
         QCOMPARE(panel.findChild<QLabel*>(u"LabelSelectedEpisodes"_s)->text(), u"0 Episodes Selected"_s);

@@ -18,7 +18,7 @@ ListOutcome listAfter(Core& core, db::Status status)
 
 ShowView withBanner(Core& core, providers::LongShowId id, std::optional<catalogue::ShowDetails> details)
 {
-    ShowView view{id, std::move(details), {}, core.feedback.cancelled()};
+    ShowView view{id, std::move(details), {}, core.feedback.cancelled(), {}, {}};
     if (view.details) {
         const QString banner =
             providers::artworkFileName(core.session.dataFolder(), id, providers::ArtworkKind::Banner);
@@ -40,11 +40,20 @@ SearchView searchShows(Core& core, const QString& text, const QString& language,
     return view;
 }
 
-ShowView selectShow(Core& core, providers::LongShowId id, const QString& language)
+ShowView selectShow(Core& core, providers::LongShowId id, const QString& language, bool clearLists)
 {
+    db::Status cleared;
+    std::optional<ListSnapshot> list;
+    if (clearLists) {
+        cleared = core.list.clearAll();
+        list = core.listSnapshot();
+    }
     std::optional<catalogue::ShowDetails> details = core.browser.select(id, language);
     core.list.context().currentShow = details ? id : providers::LongShowId{};
-    return withBanner(core, id, std::move(details));
+    ShowView view = withBanner(core, id, std::move(details));
+    view.list = std::move(list);
+    view.status = std::move(cleared);
+    return view;
 }
 
 ShowView forceRefresh(Core& core, providers::LongShowId id, const QString& language)
@@ -52,14 +61,21 @@ ShowView forceRefresh(Core& core, providers::LongShowId id, const QString& langu
     return withBanner(core, id, core.cache.forceRefresh(id, language));
 }
 
-EpisodesView getEpisodes(Core& core, const QString& language, naming::EpisodeOrder order)
+EpisodesView getEpisodes(Core& core, const QString& language, naming::EpisodeOrder order, bool clearLists)
 {
     const providers::LongShowId id = core.browser.currentShow();
     if (id.value < 0)
-        return {id, {}};
+        return {id, {}, false, {}, {}};
+    db::Status cleared;
+    std::optional<ListSnapshot> list;
+    if (clearLists) {
+        cleared = core.list.clearAll();
+        list = core.listSnapshot();
+    }
     core.cache.getEpisodes(id, language);
     core.list.context().order = order;
-    return {id, core.cache.episodeList(id, language, order.dvd, order.continuous), core.feedback.cancelled()};
+    return {id, core.cache.episodeList(id, language, order.dvd, order.continuous), core.feedback.cancelled(),
+            std::move(list), std::move(cleared)};
 }
 
 QList<catalogue::EpisodeListEntry> listEpisodes(Core& core, const QString& language,

@@ -241,7 +241,7 @@ void MainWindow::connectPanels()
         if (text.isEmpty())
             m_episodes->clear();
     });
-    connect(m_shows, &ShowPanel::showClicked, this, &MainWindow::chooseShow);
+    connect(m_shows, &ShowPanel::showClicked, this, &MainWindow::showClicked);
     connect(m_shows, &ShowPanel::idCopied, this, [this](const QString& title, const QString& id) {
         showNotification(u"Copied the ID of \""_s + title + u"\" to your clipboard"_s, u'(' + id + u')');
     });

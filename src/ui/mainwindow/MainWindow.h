@@ -95,6 +95,8 @@ private:
 
     void search();
     void chooseShow(providers::LongShowId id);
+    // A show clicked in the found shows.
+    void showClicked(providers::LongShowId id);
     void getEpisodes();
     void relistEpisodes();
     void forceRefresh();
