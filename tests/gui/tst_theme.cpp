@@ -54,7 +54,7 @@ private slots:
         QTest::newRow("black on white") << QColor(0, 0, 0) << QColor(255, 255, 255) << 21.0;
         QTest::newRow("either way round") << QColor(255, 255, 255) << QColor(0, 0, 0) << 21.0;
         QTest::newRow("a colour on itself") << QColor(48, 140, 198) << QColor(48, 140, 198) << 1.0;
-        // The grey that just misses the text rule on white, and the season header of the issue.
+        // The grey that just misses the text rule on white, and white on a light blue header row.
         QTest::newRow("#777777 on white") << QColor(0x77, 0x77, 0x77) << QColor(255, 255, 255) << 4.48;
         QTest::newRow("white on #8DC0E0") << QColor(255, 255, 255) << QColor(0x8D, 0xC0, 0xE0) << 1.95;
     }
