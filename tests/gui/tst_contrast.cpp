@@ -440,6 +440,7 @@ private slots:
             look(note, u"notification"_s);
             note->close();
 
+            qInfo("%d pairs of colours checked", walk.pairs);
             QVERIFY2(walk.pairs > 500, qPrintable(QString::number(walk.pairs)));
             // One line each: QtTest shortens a long failure message.
             walk.findings.removeDuplicates();
