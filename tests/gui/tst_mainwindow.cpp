@@ -147,12 +147,25 @@ private slots:
                 QVERIFY2(widget, qPrintable(name));
                 QCOMPARE(widget->accessibleName(), accessibleName);
             }
+            // The find fields say what they find in.
+            QCOMPARE(f.get<QLineEdit>(u"edFind"_s)->placeholderText(), u"Find in episodes"_s);
+            QCOMPARE(f.get<QLineEdit>(u"edFindEpisode"_s)->placeholderText(), u"Find in selected episodes"_s);
+            QCOMPARE(f.get<QLineEdit>(u"edFindFile"_s)->placeholderText(), u"Find in selected files"_s);
             QCOMPARE(f.get<QAction>(u"NotApple_Exit"_s)->shortcut(), QKeySequence(u"Ctrl+Q"_s));
             QCOMPARE(f.get<QAction>(u"CommonMenu_RenameFiles"_s)->shortcut(), QKeySequence(Qt::Key_F9));
             QCOMPARE(f.get<QAction>(u"NotApple_About"_s)->shortcut(), QKeySequence(Qt::Key_F1));
             QCOMPARE(f.get<QAction>(u"NotApple_ShowAutoDetectLog"_s)->shortcut(), QKeySequence(Qt::Key_F3));
 
+            // A wider window widens the rename lists, not the left side; where the user moves
+            // the splitter is kept for the next start.
+            auto* split = f.get<QSplitter>(u"SplitterMain"_s);
+            const int left = split->sizes().value(0);
+            f.window->resize(1500, 700);
+            QTRY_COMPARE(split->sizes().value(0), left);
             f.window->resize(1300, 700);
+            QTRY_COMPARE(split->width(), 1300);
+            split->setSizes({660, split->width() - split->handleWidth() - 660});
+            QTRY_COMPARE(split->sizes().value(0), 660);
             f.get<QPushButton>(u"btnQuit"_s)->click();
             QVERIFY(!f.window->isVisible());
         }
@@ -163,6 +176,14 @@ private slots:
         QVERIFY2(reopened, qPrintable(error));
         QCOMPARE(reopened->prefs().WindowWidth, 1300);
         QCOMPARE(reopened->prefs().WindowHeight, 700);
+        QCOMPARE(reopened->prefs().WindowSplitLeft, 660);
+        reopened.reset();
+        {
+            Fixture f(m_folder->path(), [](db::Prefs& prefs) { prefs.SaveWindowsSizePosition = true; });
+            QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+            QCOMPARE(f.get<QSplitter>(u"SplitterMain"_s)->sizes().value(0), 660);
+            f.window->close();
+        }
     }
 
     void searchFetchPairRenameAndUndo()
@@ -226,6 +247,14 @@ private slots:
         QVERIFY(f.waitIdle());
         QCOMPARE(f.rows(u"sgSelectedFiles"_s), 3);
         QCOMPARE(f.row(u"sgSelectedFiles"_s, 0), u"a"_s);
+        // Either side of a pair names the file's whole path now and after the rename.
+        const QString pairTip =
+            f.get<QTableView>(u"sgSelectedEpisodes"_s)->model()->index(0, 0).data(Qt::ToolTipRole).toString();
+        QVERIFY2(pairTip.startsWith(u"Now: "_s + media + u"/a.mkv\nNew: "_s + media + u"/"_s),
+                 qPrintable(pairTip));
+        QCOMPARE(
+            f.get<QTableView>(u"sgSelectedFiles"_s)->model()->index(0, 0).data(Qt::ToolTipRole).toString(),
+            pairTip);
         QCOMPARE(f.text(u"LabelSelectedItemsWarning"_s), QString());
         QCOMPARE(f.text(u"LabelSelectedItems"_s), u"3 Episodes, 3 Files"_s);
         auto* rename = f.get<QPushButton>(u"btnRename"_s);

@@ -45,6 +45,7 @@ EpisodesPanel::EpisodesPanel(ActionCollection& actions, QWidget* parent) : QWidg
     m_continuous = named(new QCheckBox(u"Continuous"_s, this), u"cbContinuousNumbering"_s);
     m_selected = named(new QLabel(selectedEpisodesText(0), this), u"LabelSelectedEpisodes"_s);
     auto* find = named(new QLineEdit(this), u"edFind"_s, u"Find episodes"_s);
+    find->setPlaceholderText(u"Find in episodes"_s);
     auto* clearFind = pushButton(u"btnClearFind"_s, u"X"_s, this);
     clearFind->setAccessibleName(u"Clear find episodes"_s);
     clearFind->setFixedWidth(32);

@@ -56,7 +56,7 @@ MainWindow::MainWindow(Worker& worker, const db::Prefs& prefs, const QStringList
     setAcceptDrops(true);
     m_actions = new ActionCollection(this);
 
-    auto* splitter = named(new QSplitter(Qt::Horizontal, this), u"SplitterMain"_s);
+    auto* splitter = m_split = named(new QSplitter(Qt::Horizontal, this), u"SplitterMain"_s);
     QWidget* left = buildLeftSide();
     left->setParent(splitter);
     left->setMinimumWidth(624);
@@ -321,11 +321,27 @@ void MainWindow::placeWindow()
 {
     if (m_prefs.SaveWindowsSizePosition && m_prefs.WindowWidth > 0 && m_prefs.WindowHeight > 0) {
         setGeometry(m_prefs.WindowLeft, m_prefs.WindowTop, m_prefs.WindowWidth, m_prefs.WindowHeight);
+        m_splitPending = m_prefs.WindowSplitLeft > 0;
         return;
     }
     resize(defaultWindowSize);
     if (const QScreen* screen = this->screen())
         centreOn(this, screen->availableGeometry());
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (std::exchange(m_splitPending, false))
+        restoreSplit();
+}
+
+void MainWindow::restoreSplit()
+{
+    // Sizes are shares of the splitter's width: it has its own only once the window is laid out.
+    layout()->activate();
+    m_split->setSizes({m_prefs.WindowSplitLeft,
+                       std::max(1, m_split->width() - m_split->handleWidth() - m_prefs.WindowSplitLeft)});
 }
 
 void MainWindow::resetWindow()
@@ -391,14 +407,15 @@ void MainWindow::closeEvent(QCloseEvent* event)
     if (!m_closed) {
         m_closed = true;
         const QRect window = geometry();
+        const int splitLeft = m_split->sizes().value(0);
         // An open preferences window stores what it shows, as closing it would.
         const auto savePreferences = m_preferences->pendingSave();
         // The running job is stopped and the session closed on the worker; this window goes at
         // once and never waits for either.
-        m_worker.shutDown([window, savePreferences](app::Session& session) {
+        m_worker.shutDown([window, splitLeft, savePreferences](app::Session& session) {
             if (savePreferences)
                 savePreferences(session);
-            db::saveWindowGeometry(session.database(), window);
+            db::saveWindowGeometry(session.database(), window, splitLeft);
         });
         emit closing();
     }

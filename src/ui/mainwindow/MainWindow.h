@@ -67,6 +67,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -135,6 +136,10 @@ private:
     QString m_language;
     ActionCollection* m_actions = nullptr;
     QSplitter* m_leftPair = nullptr;
+    QSplitter* m_split = nullptr; // the left side and the rename lists
+    bool m_splitPending = false;  // the stored width of the left side, to be given once shown
+    // The left side as wide as the user left it, when the window keeps its size and place.
+    void restoreSplit();
     ShowPanel* m_shows = nullptr;
     EpisodesPanel* m_episodes = nullptr;
     RenameListPanel* m_list = nullptr;
