@@ -9,6 +9,7 @@
 #include "db/Database.h"
 #include "db/Prefs.h"
 #include "jobs/Worker.h"
+#include "mainwindow/Actions.h"
 #include "mainwindow/MainWindow.h"
 #include "models/RowsModel.h"
 #include "models/StatusTexts.h"
@@ -27,11 +28,13 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QSemaphore>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStatusBar>
@@ -186,6 +189,46 @@ private slots:
         }
     }
 
+    // Every menu and every item of it has a mnemonic of its own, so Alt+letter reaches all.
+    void menusHaveMnemonics()
+    {
+        Fixture f(m_folder->path(), test::WindowFixture::Options{{}, {}, true, true, true});
+        QVERIFY(f.waitIdle());
+        const auto mnemonic = [](const QString& text) {
+            const QString plain = QString(text).replace(u"&&"_s, QString());
+            const qsizetype at = plain.indexOf(u'&');
+            return at < 0 || at + 1 >= plain.size() ? QChar() : plain[at + 1].toLower();
+        };
+        QSet<QChar> menuLetters;
+        const QList<QAction*> menus = f.window->menuBar()->actions();
+        QCOMPARE(menus.size(), 5);
+        for (QAction* menuAction : menus) {
+            const QChar letter = mnemonic(menuAction->text());
+            QVERIFY2(!letter.isNull() && !menuLetters.contains(letter), qPrintable(menuAction->text()));
+            menuLetters.insert(letter);
+            QMenu* menu = menuAction->menu();
+            emit menu->aboutToShow();
+            QSet<QChar> itemLetters;
+            for (QAction* item : menu->actions()) {
+                if (item->isSeparator() || item->text().isEmpty())
+                    continue;
+                const QChar itemLetter = mnemonic(item->text());
+                // The 186 languages outnumber the letters; the rest go without.
+                if (itemLetter.isNull() && menu->objectName() == u"CommonMenu_SearchLanguage"_s)
+                    continue;
+                QVERIFY2(!itemLetter.isNull() && !itemLetters.contains(itemLetter),
+                         qPrintable(menu->objectName() + u": "_s + item->text()));
+                itemLetters.insert(itemLetter);
+            }
+        }
+        // Alt+F opens the File menu instead of typing into the search field.
+        f.get<QLineEdit>(u"edSearchSeries"_s)->setFocus();
+        QTest::keyClick(f.window.get(), Qt::Key_F, Qt::AltModifier);
+        QTRY_VERIFY(f.get<QMenu>(u"menuFile"_s)->isVisible());
+        QCOMPARE(f.get<QLineEdit>(u"edSearchSeries"_s)->text(), QString());
+        f.get<QMenu>(u"menuFile"_s)->close();
+    }
+
     void searchFetchPairRenameAndUndo()
     {
         Fixture f(m_folder->path(), [](db::Prefs& prefs) { prefs.AutoDetectShow = false; });
@@ -260,7 +303,7 @@ private slots:
         auto* rename = f.get<QPushButton>(u"btnRename"_s);
         QCOMPARE(rename->text(), u"Rename Files"_s);
         QVERIFY(rename->isEnabled());
-        QCOMPARE(f.get<QAction>(u"CommonMenu_RenameFiles"_s)->text(), u"Rename Files"_s);
+        QCOMPARE(ui::withoutMnemonic(f.get<QAction>(u"CommonMenu_RenameFiles"_s)->text()), u"Rename Files"_s);
 
         // A picture of the window to look at (under a real X server as well as offscreen).
         episodes->selectionModel()->select(three, QItemSelectionModel::ClearAndSelect);

@@ -128,7 +128,7 @@ QWidget* MainWindow::buildLeftSide()
 void MainWindow::buildMenus()
 {
     ActionCollection& a = *m_actions;
-    QMenu* file = named(menuBar()->addMenu(u"File"_s), u"menuFile"_s);
+    QMenu* file = named(menuBar()->addMenu(u"&File"_s), u"menuFile"_s);
     file->addActions({a[Command::AddFiles], a[Command::AddDir]});
     file->addSeparator();
     file->addActions({a[Command::SortFiles], a[Command::SelectAllFiles], a[Command::InverseFiles],
@@ -140,7 +140,7 @@ void MainWindow::buildMenus()
     file->addSeparator();
     file->addActions({a[Command::Preferences], a[Command::Exit]});
 
-    QMenu* episodes = named(menuBar()->addMenu(u"Episodes"_s), u"menuEpisodesMain"_s);
+    QMenu* episodes = named(menuBar()->addMenu(u"&Episodes"_s), u"menuEpisodesMain"_s);
     episodes->addActions(
         {a[Command::AddEpisodes], a[Command::AddAllEpisodes], a[Command::AddAllNormalEpisodes]});
     episodes->addSeparator();
@@ -155,15 +155,20 @@ void MainWindow::buildMenus()
     episodes->addSeparator();
     episodes->addAction(a[Command::ShowEpisodeDetails]);
 
-    QMenu* history = named(menuBar()->addMenu(u"History"_s), u"CommonMenu_History"_s);
-    QMenu* languages = named(menuBar()->addMenu(u"Search Language"_s), u"CommonMenu_SearchLanguage"_s);
+    QMenu* history = named(menuBar()->addMenu(u"Hi&story"_s), u"CommonMenu_History"_s);
+    QMenu* languages = named(menuBar()->addMenu(u"Search &Language"_s), u"CommonMenu_SearchLanguage"_s);
     m_searchMenus = new SearchMenus(m_shows->historyButton()->menu(), history, languages,
                                     m_shows->languageButton(), this);
     m_searchMenus->showOptions(m_prefs);
 
-    QMenu* help = named(menuBar()->addMenu(u"Help"_s), u"menuHelp"_s);
+    QMenu* help = named(menuBar()->addMenu(u"&Help"_s), u"menuHelp"_s);
     help->addActions(
         {a[Command::ResetWindow], a[Command::AutoDetectLog], a[Command::FormatHelp], a[Command::About]});
+
+    for (QMenu* menu : {file, episodes, history, languages, help}) {
+        giveMnemonics(menu);
+        connect(menu, &QMenu::aboutToShow, menu, [menu] { giveMnemonics(menu); });
+    }
 }
 
 void MainWindow::connectCommands()
