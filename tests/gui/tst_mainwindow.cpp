@@ -15,6 +15,7 @@
 #include "models/StatusTexts.h"
 #include "notify/Notifier.h"
 #include "theme/Appearance.h"
+#include "theme/Contrast.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -818,7 +819,10 @@ private slots:
             prefs.EnableFFprobe = false;
         });
         auto colourOf = [&](const QString& name) { return f.get<QLabel>(name)->styleSheet(); };
-        const QString gray = u"color: "_s + QColor(Qt::gray).name();
+        // Grey, darkened until it reads on the window.
+        const QString gray =
+            u"color: "_s +
+            ui::theme::readableOn(QColor(Qt::gray), f.window->palette().color(QPalette::Window)).name();
         QVERIFY(!colourOf(u"lblAutoDetectEnabled"_s).contains(gray));
         QVERIFY(colourOf(u"lblAutoSortEnabled"_s).contains(gray));
         // AutoSort on switches AutoDetect off, and the session's preferences follow.
@@ -919,7 +923,8 @@ private slots:
         // Light again: the light header.
         Fixture f(m_folder->path());
         QVERIFY(!f.window->appearance().isDark());
-        QVERIFY(f.get<QLabel>(u"HeaderTVShows"_s)->styleSheet().contains(u"#979797"_s));
+        // The light header's 97 97 97, darkened until its light font reads on it.
+        QVERIFY(f.get<QLabel>(u"HeaderTVShows"_s)->styleSheet().contains(u"#6b6b6b"_s));
     }
 
     void stoppingARenameKeepsWhatWasDone_data()

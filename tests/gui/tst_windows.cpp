@@ -10,9 +10,11 @@
 #include "db/Prefs.h"
 #include "jobs/Worker.h"
 #include "mainwindow/MainWindow.h"
+#include "notify/NotifyWindow.h"
 #include "windows/EpisodeDetailsWindow.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -120,6 +122,44 @@ private slots:
     {
         m_mock.reset();
         m_folder.reset();
+    }
+
+    // Without a stored geometry the window opens at its default size, not its least one.
+    void theWindowOpensAtItsDefaultSize()
+    {
+        Window w(m_folder->path(), [](db::Prefs& prefs) { prefs.SaveWindowsSizePosition = false; });
+        QCOMPARE(w.window->size(), QSize(1277, 628));
+        QVERIFY(w.window->minimumSize() != w.window->size());
+    }
+
+    // Assistive technology meets each of the program's top-level windows as a window or a
+    // dialog with a name, never as a "filler" or a frame inside nothing.
+    void everyWindowIsAnnouncedAsAWindow()
+    {
+        Window w(m_folder->path());
+        auto* note = new ui::notify::NotifyWindow(u"Kelvo"_s, u"A notice"_s, QString());
+        note->show();
+        QStringList wrong;
+        QStringList seen;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            const QString className = QString::fromLatin1(top->metaObject()->className());
+            if (!className.startsWith(u"kelvo::"_s))
+                continue;
+            seen << top->objectName();
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(top);
+            const QAccessible::Role role = accessible ? accessible->role() : QAccessible::NoRole;
+            if (role != QAccessible::Window && role != QAccessible::Dialog)
+                wrong << className + u" has the role "_s + QString::number(role, 16);
+            else if (accessible->text(QAccessible::Name).isEmpty())
+                wrong << className + u" has no name"_s;
+        }
+        note->close();
+        seen.removeDuplicates(); // notifications of the start may still be on screen
+        seen.sort();
+        QCOMPARE(seen,
+                 QStringList({u"Tpvn_notifyForm"_s, u"fmAbout"_s, u"fmAutoDetectLog"_s, u"fmEpisodeDetails"_s,
+                              u"fmFormatHelp"_s, u"fmKLVO"_s, u"fmPreferences"_s}));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u"; "_s)));
     }
 
     // Website hands the program's page to the desktop's browser.

@@ -71,6 +71,7 @@ PreferencesWindow::PreferencesWindow(Worker& worker, QWidget* mainWindow)
     buildGenericTab(generic);
     buildDataTab(dataTab);
     buildRenamingTab(renaming);
+    shadeBoxes();
     layout->addWidget(m_tabs, 1);
     auto* bottom = new QHBoxLayout;
     QPushButton* reset = button(u"btnResetToDefault"_s, u"Reset All Settings to Default"_s);
@@ -489,6 +490,15 @@ void PreferencesWindow::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool PreferencesWindow::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    // After the window took the new palette: the boxes shade from it.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        shadeBoxes();
+    return handled;
 }
 
 void PreferencesWindow::changeEvent(QEvent* event)

@@ -82,6 +82,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -123,6 +124,10 @@ private:
     void fillSpecialCharsBox(QVBoxLayout* in);
 
     QFrame* box(const QString& name, const QString& caption, QWidget* parent, QVBoxLayout** layout);
+    // Gives the boxes their background and colours from the window's palette, at the start
+    // and at every change of the palette.
+    void shadeBoxes() const;
+    void shadeBox(QFrame* frame) const;
     QCheckBox* check(const QString& name, const QString& caption, bool db::Prefs::*field = nullptr);
     QPushButton* button(const QString& name, const QString& caption);
     QLabel* note(const QString& name, const QString& text);
@@ -173,6 +178,7 @@ private:
     db::Prefs m_record; // the record as shown; the worker's copy is the one in force
     QList<providers::Language> m_languages;
     QList<CheckBinding> m_checks;
+    QList<QFrame*> m_boxes;
     bool m_loaded = false;
     bool m_showing = false; // controls are being filled: no immediate effects
     int m_storedCacheDays = 0;

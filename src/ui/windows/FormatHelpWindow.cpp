@@ -157,11 +157,11 @@ void FormatHelpWindow::showCentred()
     raise();
 }
 
-void FormatHelpWindow::changeEvent(QEvent* event)
+bool FormatHelpWindow::event(QEvent* event)
 {
-    if (event->type() == QEvent::PaletteChange)
+    if (isPaletteChange(event))
         applyLook();
-    QDialog::changeEvent(event);
+    return QDialog::event(event);
 }
 
 void FormatHelpWindow::applyLook()

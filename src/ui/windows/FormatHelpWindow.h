@@ -20,7 +20,7 @@ public:
     void showCentred();
 
 protected:
-    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void applyLook();
