@@ -11,6 +11,7 @@
 #include "jobs/Worker.h"
 #include "mainwindow/MainWindow.h"
 #include "notify/NotifyWindow.h"
+#include "widgets/Building.h"
 #include "windows/EpisodeDetailsWindow.h"
 
 #include <QAbstractButton>
@@ -224,6 +225,33 @@ private slots:
         QVERIFY(!about->isVisible());
         QVERIFY(w.clickMenuItem(u"menuHelp"_s, u"NotApple_About"_s));
         QVERIFY(about->isVisible());
+    }
+
+    // The format help opens beside the preferences, never over the format field it explains.
+    void theFormatHelpGoesBesideThePreferences_data()
+    {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QRect>("preferences");
+        QTest::addColumn<QRect>("field");
+        QTest::addColumn<QPoint>("placed");
+        const QRect wide(0, 0, 1920, 1080);
+        QTest::newRow("room on the right")
+            << wide << QRect(0, 0, 560, 400) << QRect(10, 100, 500, 24) << QPoint(568, 0);
+        QTest::newRow("room on the left only")
+            << wide << QRect(1300, 0, 600, 400) << QRect(1310, 100, 500, 24) << QPoint(0, 0);
+        QTest::newRow("no room beside: below the field")
+            << wide << QRect(336, 200, 1247, 670) << QRect(500, 300, 700, 24) << QPoint(336, 332);
+        QTest::newRow("a small screen: below the field, on the screen")
+            << QRect(0, 0, 1280, 800) << QRect(0, 0, 1247, 670) << QRect(100, 120, 700, 24) << QPoint(0, 152);
+        QTest::newRow("nowhere free: to the right, on the screen")
+            << QRect(0, 0, 1301, 700) << QRect(0, 0, 1247, 670) << QRect(0, 300, 1247, 24) << QPoint(0, 0);
+    }
+    void theFormatHelpGoesBesideThePreferences()
+    {
+        QFETCH(QRect, screen);
+        QFETCH(QRect, preferences);
+        QFETCH(QRect, field);
+        QTEST(ui::placeBeside(QSize(1301, 634), preferences, field, screen), "placed");
     }
 
     void formatHelpListsEveryCode()

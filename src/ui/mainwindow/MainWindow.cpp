@@ -297,7 +297,11 @@ void MainWindow::setUpPreferences()
     m_preferences = new PreferencesWindow(m_worker, this);
     applyPreferences(m_prefs);
     connect(m_preferences, &PreferencesWindow::applied, this, &MainWindow::applyPreferences);
-    connect(m_preferences, &PreferencesWindow::formatHelpRequested, this, &MainWindow::showFormatHelp);
+    connect(m_preferences, &PreferencesWindow::formatHelpRequested, this, [this] {
+        m_secondary->showFormatHelpBeside(m_preferences->frameGeometry(), m_preferences->formatFieldArea());
+    });
+    // The help belongs to the preferences: it goes with them.
+    connect(m_preferences, &PreferencesWindow::closing, m_secondary, &SecondaryWindows::hideFormatHelp);
     connect(m_preferences, &PreferencesWindow::historyChanged, this, &MainWindow::reloadHistory);
     connect(m_preferences, &PreferencesWindow::closed, this, [this] { listJob({}, jobs::regenerateNames); });
 }

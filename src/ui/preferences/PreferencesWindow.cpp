@@ -455,9 +455,15 @@ std::function<void(app::Session&)> PreferencesWindow::pendingSave()
     };
 }
 
+QRect PreferencesWindow::formatFieldArea() const
+{
+    return QRect(m_fileFormat->mapToGlobal(QPoint(0, 0)), m_fileFormat->size());
+}
+
 void PreferencesWindow::closeEvent(QCloseEvent* event)
 {
     event->accept();
+    emit closing();
     if (!m_loaded)
         return;
     m_loaded = false;

@@ -66,10 +66,14 @@ public:
     // What closing would store, for the end of the program: run on the worker's session
     // before it closes. Empty when the window is not open.
     std::function<void(app::Session&)> pendingSave();
+    // Where the file-name format field is on the screen: what its help must leave free.
+    QRect formatFieldArea() const;
 
 signals:
     // The record changed (a setting with an immediate effect, a reset, or the window closed).
     void applied(const kelvo::db::Prefs& prefs);
+    // The window is closing; its record is being stored.
+    void closing();
     // The window closed and the record is stored.
     void closed();
     // The history list changed; the history menus follow it.
