@@ -7,6 +7,8 @@
 //   fetch AutoDetect makes for a show it has not cached (show and episodes in one go);
 // - `kelvo-cli autodetect` of 5,000 release-named files of that show, in a new data folder
 //   (search, show and episodes fetched) and again with the show cached.
+// - a search with every answer delayed 2 s: the three catalogues asked at once, against
+//   TheTVDB alone (login and search, the slowest) and TVmaze alone.
 // Times are the median of three passes. Not a test.
 #include "MockCatalogue.h"
 #include "app/Feedback.h"
@@ -298,6 +300,46 @@ int main(int argc, char* argv[])
                 << Qt::endl;
         }
         out << "episodes cached: " << session->database().scalar(u"SELECT count(*) FROM episodes"_s)->toInt()
+            << Qt::endl;
+        mock.setDelay(0);
+    }
+
+    {
+        // Unrouted searches answer 404 ("nothing found") after the same delay: the timing is
+        // what counts here.
+        constexpr int searchDelayMs = 2000;
+        mock.routeFile("POST", u"/tvdb/login"_s, 200, u"thetvdb/login__ok.json"_s);
+        mock.setDelay(searchDelayMs);
+        QTemporaryDir folder;
+        auto session = app::Session::start(folder.path(), QRect(0, 0, 1247, 628), feedback, &error);
+        if (!session) {
+            out << "cannot start: " << error << Qt::endl;
+            return 1;
+        }
+        const auto searchMs = [&](int selection) {
+            QList<qint64> times;
+            for (int pass = 0; pass < 3; ++pass) {
+                providers::CurlTransport http(config.extraCaFile);
+                providers::Catalogues catalogues(session->database(), session->prefs(), http, config,
+                                                 folder.path() + u'/', feedback,
+                                                 providers::curlTransports(config.extraCaFile, {}));
+                QElapsedTimer timer;
+                timer.start();
+                catalogues.searchAllProviders(u"long show"_s, selection, u"en"_s, false);
+                times << timer.elapsed();
+            }
+            return std::max<qint64>(1, median(times));
+        };
+        using providers::Provider;
+        const qint64 all =
+            searchMs(providers::providerBit(Provider::TheTVDB) |
+                     providers::providerBit(Provider::TheMovieDB) | providers::providerBit(Provider::TVMaze));
+        const qint64 tvdb = searchMs(providers::providerBit(Provider::TheTVDB));
+        const qint64 tvmaze = searchMs(providers::providerBit(Provider::TVMaze));
+        out << "search with " << searchDelayMs << " ms per answer: three catalogues " << all
+            << " ms, TheTVDB alone " << tvdb << " ms, TVmaze alone " << tvmaze << " ms; three against the"
+            << " slowest alone " << QString::number(double(all) / double(tvdb), 'f', 2)
+            << "x, against TVmaze alone " << QString::number(double(all) / double(tvmaze), 'f', 2) << "x"
             << Qt::endl;
         mock.setDelay(0);
     }
