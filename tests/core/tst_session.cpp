@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "app/DataFolder.h"
 #include "app/Session.h"
+#include "db/Database.h"
 #include "db/Prefs.h"
 
 #include <QDir>
@@ -238,11 +239,12 @@ private slots:
     {
         test::TempDataFolder folder;
         test::RecordingFeedback feedback;
+        QVERIFY(test::startSession(folder, feedback));
         {
-            auto session = test::startSession(folder, feedback);
-            QVERIFY(session);
-            const db::Database& db = session->database();
-            QVERIFY(db.execScript(
+            // What a program that ended without closing its session leaves behind.
+            auto db = db::Database::open(folder.databasePath(), db::Database::Mode::ReadWrite, nullptr);
+            QVERIFY(db);
+            QVERIFY(db->execScript(
                           u"INSERT INTO rename_files (cleanfilename, fullfilename) VALUES ('a', '/a.mkv');"
                           u"INSERT INTO rename_files (cleanfilename, fullfilename) VALUES ('b', '/b.mkv');"
                           u"INSERT INTO rename_episodes (title, fileid) VALUES ('Pilot', 2);"
@@ -259,6 +261,32 @@ private slots:
         QVERIFY(
             db.exec(u"INSERT INTO rename_files (cleanfilename, fullfilename) VALUES ('c', '/c.mkv')"_s).ok());
         QCOMPARE(db.lastInsertId(), 1);
+    }
+
+    void closingEmptiesTheListAndTheNextStartWritesNothing()
+    {
+        test::TempDataFolder folder;
+        test::RecordingFeedback feedback;
+        {
+            auto session = test::startSession(folder, feedback);
+            QVERIFY(session);
+            QVERIFY(
+                session->database()
+                    .exec(u"INSERT INTO rename_files (cleanfilename, fullfilename) VALUES ('a', '/a.mkv')"_s)
+                    .ok());
+        }
+        {
+            auto db = db::Database::open(folder.databasePath(), db::Database::Mode::ReadOnly, nullptr);
+            QVERIFY(db);
+            QCOMPARE(db->scalar(u"SELECT count(*) FROM rename_files"_s)->toInt(), 0);
+            QCOMPARE(
+                db->scalar(u"SELECT count(*) FROM sqlite_sequence WHERE name = 'rename_files'"_s)->toInt(),
+                0);
+        }
+        // A start that finds nothing to empty appends nothing to the log: no sync to wait for.
+        auto session = test::startSession(folder, feedback);
+        QVERIFY(session);
+        QCOMPARE(QFileInfo(folder.databasePath() + u"-wal"_s).size(), 0);
     }
 
     void secondStartIsRefusedWithoutTouchingTheDatabase()

@@ -57,6 +57,8 @@ CREATE TABLE rename_episodes (
   continiousnumbering Boolean NOT NULL DEFAULT 0,
   linked_episode_count Integer NOT NULL DEFAULT 0
 );
+CREATE INDEX rename_episodes_episodeid ON rename_episodes (episodeid);
+CREATE INDEX rename_episodes_row ON rename_episodes (row);
 CREATE TABLE rename_files (
   cleanfilename Text NOT NULL,
   fullfilename Text NOT NULL CONSTRAINT unique_fullfilename UNIQUE,
@@ -122,6 +124,7 @@ CREATE TABLE rename_linked (
 );
 CREATE INDEX index_episodeid1 ON rename_linked (episodeid);
 CREATE INDEX index_both ON rename_linked (episodeid, linked_episodeid);
+CREATE INDEX rename_linked_linked ON rename_linked (linked_episodeid);
 CREATE TABLE autodetect_links (
   detectedshowtitle Text NOT NULL,
   linked_showtitle Text NOT NULL,
@@ -165,6 +168,8 @@ Status createDatabaseFile(const QString& path, const QRect& window)
         auto db = Database::open(path, Database::Mode::ReadWriteCreate, &error);
         if (!db)
             return Status::failure(error);
+        // The log from the start: the whole schema is then one append and one sync.
+        (void)db->useWriteAheadLog();
         status = createSchema(*db, window);
     }
     if (!status)
@@ -405,18 +410,25 @@ Status recreateSearchResults(const Database& db)
 
 Status emptyRenameList(const Database& db)
 {
-    Transaction transaction(db);
-    if (Status s = db.execScript(u"DELETE FROM rename_episodes;"
-                                 u"DELETE FROM sqlite_sequence WHERE name = 'rename_episodes';"
-                                 u"DELETE FROM rename_files;"
-                                 u"DELETE FROM sqlite_sequence WHERE name = 'rename_files';"
-                                 u"DELETE FROM rename_linked;"_s);
-        !s)
-        return s;
+    // Most starts find the list empty (it is emptied at close too): one read then decides,
+    // and a start writes, and syncs, nothing. The indexes below count as work to do until they
+    // exist, as databases of earlier versions lack them.
+    const Result<QVariant> pending = db.scalar(
+        u"SELECT EXISTS (SELECT 1 FROM rename_episodes) OR EXISTS (SELECT 1 FROM rename_files)"
+        u" OR EXISTS (SELECT 1 FROM rename_linked)"
+        u" OR EXISTS (SELECT 1 FROM sqlite_sequence WHERE name IN ('rename_episodes', 'rename_files'))"
+        u" OR (SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN"
+        u" ('rename_episodes_episodeid', 'rename_episodes_row', 'rename_linked_linked')) < 3"_s);
+    if (pending.ok() && !pending->toBool())
+        return {};
     // The list is looked up by episode and by position for every file of an import: without
-    // these, each lookup reads the whole list. Created here, as the working tables are
-    // emptied at every start, so databases of earlier versions get them too.
+    // these indexes, each lookup reads the whole list.
+    Transaction transaction(db);
     if (Status s = db.execScript(
+            u"DELETE FROM rename_episodes;"
+            u"DELETE FROM rename_files;"
+            u"DELETE FROM rename_linked;"
+            u"DELETE FROM sqlite_sequence WHERE name IN ('rename_episodes', 'rename_files');"
             u"CREATE INDEX IF NOT EXISTS rename_episodes_episodeid ON rename_episodes (episodeid);"
             u"CREATE INDEX IF NOT EXISTS rename_episodes_row ON rename_episodes (row);"
             u"CREATE INDEX IF NOT EXISTS rename_linked_linked ON rename_linked (linked_episodeid);"_s);

@@ -20,34 +20,48 @@ void raise(QWidget* window)
 } // namespace
 
 SecondaryWindows::SecondaryWindows(Worker& worker, QWidget* mainWindow)
-    : QObject(mainWindow), m_mainWindow(mainWindow)
+    : QObject(mainWindow), m_mainWindow(mainWindow), m_dataFolder(worker.dataFolder())
 {
-    m_about = new AboutWindow(worker.dataFolder(), mainWindow);
-    m_formatHelp = new FormatHelpWindow(mainWindow);
-    m_episodeDetails = new EpisodeDetailsWindow(mainWindow);
-    m_autoDetectLog = new AutoDetectLogWindow(mainWindow);
     // Emitted on the worker thread while AutoDetect runs; queued to this thread entry by entry.
-    connect(&worker.feedback(), &JobFeedback::logged, m_autoDetectLog, &AutoDetectLogWindow::appendEntry);
+    // Until the window is first opened the entries wait here, which costs the start nothing.
+    connect(&worker.feedback(), &JobFeedback::logged, this, [this](const QString& entry) {
+        if (m_autoDetectLog)
+            m_autoDetectLog->appendEntry(entry);
+        else
+            m_pendingLog << entry;
+    });
 }
 
 void SecondaryWindows::showAbout()
 {
+    if (!m_about)
+        m_about = new AboutWindow(m_dataFolder, m_mainWindow);
     raise(m_about);
 }
 
 void SecondaryWindows::showFormatHelp()
 {
+    if (!m_formatHelp)
+        m_formatHelp = new FormatHelpWindow(m_mainWindow);
     m_formatHelp->showCentred();
 }
 
 void SecondaryWindows::showAutoDetectLog()
 {
+    if (!m_autoDetectLog) {
+        m_autoDetectLog = new AutoDetectLogWindow(m_mainWindow);
+        if (!m_pendingLog.isEmpty())
+            m_autoDetectLog->appendEntry(m_pendingLog.join(u'\n'));
+        m_pendingLog.clear();
+    }
     raise(m_autoDetectLog);
 }
 
 void SecondaryWindows::showEpisodeDetails(const catalogue::EpisodeDetails& details, const QPoint& pointer,
                                           int bottomLimit)
 {
+    if (!m_episodeDetails)
+        m_episodeDetails = new EpisodeDetailsWindow(m_mainWindow);
     m_episodeDetails->setDetails(details);
     m_episodeDetails->showAt(pointer, bottomLimit);
 }

@@ -3,6 +3,7 @@
 #include "catalogue/EpisodeDetails.h"
 
 #include <QObject>
+#include <QStringList>
 
 class QWidget;
 
@@ -15,7 +16,8 @@ class FormatHelpWindow;
 class Worker;
 
 // The main window's secondary windows: About, the format help, the details of an episode and
-// the AutoDetect log. Each lives as long as the main window; closing one only hides it.
+// the AutoDetect log. Each is built when first opened and then lives as long as the main
+// window; closing one only hides it.
 class SecondaryWindows : public QObject
 {
     Q_OBJECT
@@ -29,6 +31,8 @@ public:
 
 private:
     QWidget* m_mainWindow;
+    QString m_dataFolder;
+    QStringList m_pendingLog; // the log's entries before its window was first opened
     AboutWindow* m_about = nullptr;
     FormatHelpWindow* m_formatHelp = nullptr;
     EpisodeDetailsWindow* m_episodeDetails = nullptr;
