@@ -1,0 +1,120 @@
+#include "ListColumnModel.h"
+
+#include "RowsModel.h"
+
+namespace kelvo::ui {
+
+ListColumnModel::ListColumnModel(renamelist::Side side, QObject* parent)
+    : QAbstractListModel(parent), m_side(side)
+{
+}
+
+qsizetype ListColumnModel::entries(const ListSnapshot& list) const
+{
+    return m_side == renamelist::Side::Episodes ? list.episodes.size() : list.files.size();
+}
+
+bool ListColumnModel::sameRow(const ListSnapshot& a, const ListSnapshot& b, int row) const
+{
+    const bool inA = row < entries(a);
+    if (inA != (row < entries(b)))
+        return false;
+    if (!inA)
+        return true; // padding in both
+    if (m_side == renamelist::Side::Episodes) {
+        const renamelist::EpisodeEntry& x = a.episodes[row];
+        const renamelist::EpisodeEntry& y = b.episodes[row];
+        return x.episodeId == y.episodeId && x.linkedCount == y.linkedCount && x.gridText == y.gridText;
+    }
+    const renamelist::FileEntry& x = a.files[row];
+    const renamelist::FileEntry& y = b.files[row];
+    return x.fileId == y.fileId && x.cleanFileName == y.cleanFileName && x.fullFileName == y.fullFileName &&
+           x.error == y.error;
+}
+
+void ListColumnModel::setList(const ListSnapshot& list, int rows)
+{
+    if (rows != m_rows) {
+        // Rows came or went (an import, a removal): the grid starts over, and still reads
+        // only the rows it shows.
+        beginResetModel();
+        m_list = list;
+        m_rows = rows;
+        endResetModel();
+        return;
+    }
+    int first = 0;
+    while (first < rows && sameRow(m_list, list, first))
+        ++first;
+    int last = rows - 1;
+    while (last > first && sameRow(m_list, list, last))
+        --last;
+    m_list = list;
+    if (first < rows)
+        emit dataChanged(index(first), index(last));
+}
+
+qint64 ListColumnModel::idAt(int row) const
+{
+    if (row < 0 || row >= entries(m_list))
+        return 0;
+    return m_side == renamelist::Side::Episodes ? m_list.episodes[row].episodeId : m_list.files[row].fileId;
+}
+
+QString ListColumnModel::text(int row) const
+{
+    if (row >= entries(m_list))
+        return {};
+    return m_side == renamelist::Side::Episodes ? m_list.episodes[row].text()
+                                                : m_list.files[row].cleanFileName;
+}
+
+int ListColumnModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+QVariant ListColumnModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows || index.column() != 0)
+        return {};
+    const int row = index.row();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+    case Qt::AccessibleTextRole:
+        return text(row);
+    case Qt::ToolTipRole:
+        if (m_side == renamelist::Side::Files && row < entries(m_list))
+            return m_list.files[row].hint();
+        return {};
+    case RowsModel::IdRole:
+        return idAt(row);
+    case RowsModel::HeaderRole:
+        return RowsModel::isHeader(text(row));
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags ListColumnModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.row() >= m_rows || index.column() != 0)
+        return Qt::NoItemFlags;
+    if (RowsModel::isHeader(text(index.row())))
+        return Qt::ItemIsEnabled;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (m_editable && idAt(index.row()) != 0)
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool ListColumnModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    emit edited(idAt(index.row()), value.toString());
+    return true;
+}
+
+} // namespace kelvo::ui
