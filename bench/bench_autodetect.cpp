@@ -123,6 +123,10 @@ int main(int argc, char* argv[])
         }();
         out << "List commands on " << list.counts().episodes << " episodes and " << list.counts().files
             << " files:" << Qt::endl;
+        measure("read the whole list", [&] {
+            (void)list.episodes();
+            (void)list.files();
+        });
         measure("sort episodes", [&] { (void)list.sortEpisodes(); });
         measure("sort files", [&] { (void)list.autoSortFiles(); });
         measure("move files up", [&] { (void)list.moveUp(renamelist::Side::Files, fileIds); });

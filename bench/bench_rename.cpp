@@ -155,8 +155,14 @@ int main(int argc, char* argv[])
     QCoreApplication application(argc, argv);
     QTextStream out(stdout);
     // Each size three times; the median pass is printed, so one noisy pass does not decide.
+    // Only the sizes asked for, e.g. `bench_rename 5000`; both by default.
+    QList<int> counts;
+    for (int i = 1; i < argc; ++i)
+        counts << QByteArray(argv[i]).toInt();
+    if (counts.isEmpty())
+        counts = {5000, 50000};
     QList<double> perFile;
-    for (const int count : {5000, 50000}) {
+    for (const int count : std::as_const(counts)) {
         struct Pass
         {
             Minimal minimal;
@@ -190,13 +196,14 @@ int main(int argc, char* argv[])
         out << count << " videos + " << (count + 1) / 2 << " subtitles (" << files
             << " files; medians of 3):" << Qt::endl
             << "  rename run " << run << " ms (" << passes[0].kelvo.renamed
-            << " videos renamed), plain renames " << plain << " ms, ratio "
+            << " files renamed), plain renames " << plain << " ms, ratio "
             << QString::number(runRatio, 'f', 2) << " (target at most 2.00)" << Qt::endl
             << "  undo " << undo << " ms (" << passes[0].kelvo.restored << " files back), plain renames back "
             << plainBack << " ms, ratio " << QString::number(undoRatio, 'f', 2) << " (target at most 3.00)"
             << Qt::endl;
     }
-    out << "Time per video, 50,000 against 5,000: " << QString::number(perFile[1] / perFile[0], 'f', 2)
-        << " (linear growth: about 1.00)" << Qt::endl;
+    if (perFile.size() == 2)
+        out << "Time per video, 50,000 against 5,000: " << QString::number(perFile[1] / perFile[0], 'f', 2)
+            << " (linear growth: about 1.00)" << Qt::endl;
     return 0;
 }

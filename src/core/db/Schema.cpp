@@ -74,6 +74,7 @@ CREATE TABLE rename_files (
   row Integer DEFAULT 0,
   fileid Integer NOT NULL PRIMARY KEY AUTOINCREMENT CONSTRAINT unique_mediaid UNIQUE
 );
+CREATE INDEX rename_files_row ON rename_files (row);
 %PREFERENCES%;
 CREATE TABLE tvshows (
   providerid Integer NOT NULL,
@@ -418,11 +419,13 @@ Status emptyRenameList(const Database& db)
         u" OR EXISTS (SELECT 1 FROM rename_linked)"
         u" OR EXISTS (SELECT 1 FROM sqlite_sequence WHERE name IN ('rename_episodes', 'rename_files'))"
         u" OR (SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN"
-        u" ('rename_episodes_episodeid', 'rename_episodes_row', 'rename_linked_linked')) < 3"_s);
+        u" ('rename_episodes_episodeid', 'rename_episodes_row', 'rename_files_row', 'rename_linked_linked'))"
+        u" < 4"_s);
     if (pending.ok() && !pending->toBool())
         return {};
-    // The list is looked up by episode and by position for every file of an import: without
-    // these indexes, each lookup reads the whole list.
+    // The list is looked up by episode and by position for every file of an import, and read
+    // in its order after every command: without these indexes, each lookup reads the whole
+    // list and each read sorts it.
     Transaction transaction(db);
     if (Status s = db.execScript(
             u"DELETE FROM rename_episodes;"
@@ -431,6 +434,7 @@ Status emptyRenameList(const Database& db)
             u"DELETE FROM sqlite_sequence WHERE name IN ('rename_episodes', 'rename_files');"
             u"CREATE INDEX IF NOT EXISTS rename_episodes_episodeid ON rename_episodes (episodeid);"
             u"CREATE INDEX IF NOT EXISTS rename_episodes_row ON rename_episodes (row);"
+            u"CREATE INDEX IF NOT EXISTS rename_files_row ON rename_files (row);"
             u"CREATE INDEX IF NOT EXISTS rename_linked_linked ON rename_linked (linked_episodeid);"_s);
         !s)
         return s;

@@ -4,6 +4,9 @@
 #include "db/Database.h"
 #include "db/Prefs.h"
 
+#include <QHash>
+#include <QSet>
+
 using namespace Qt::StringLiterals;
 
 namespace kelvo::renamelist {
@@ -34,8 +37,11 @@ db::Status pairByRow(const db::Database& db)
     return db.execScript(u"DROP TABLE IF EXISTS temp.Pairs;"
                          u"CREATE TEMP TABLE Pairs (row INTEGER PRIMARY KEY, fileid INTEGER);"
                          u"INSERT OR IGNORE INTO temp.Pairs SELECT row, fileid FROM rename_files;"
+                         // Only the pairs that change are written: moving a few rows of a long
+                         // list rewrites a few rows, not the list.
                          u"UPDATE rename_episodes SET fileid = ifnull((SELECT fileid FROM temp.Pairs p"
-                         u" WHERE p.row = rename_episodes.row), 0);"
+                         u" WHERE p.row = rename_episodes.row), 0) WHERE fileid IS NOT ifnull((SELECT"
+                         u" fileid FROM temp.Pairs p WHERE p.row = rename_episodes.row), 0);"
                          u"DROP TABLE temp.Pairs;"_s);
 }
 
@@ -439,11 +445,21 @@ QList<qint64> RenameList::idsInOrder(Side side) const
 
 db::Status RenameList::reorder(Side side, const QList<qint64>& orderedIds)
 {
+    // Rows already at their place are not written.
+    QHash<qint64, int> rowOf;
+    db::Statement select = m_db.prepare(u"SELECT "_s + QString::fromLatin1(idColumn(side)) +
+                                        u", row FROM "_s + QString::fromLatin1(table(side)));
+    while (select.next())
+        rowOf.insert(select.int64(0), select.integer(1));
+    if (!select.status())
+        return select.status();
     db::Transaction transaction(m_db);
     db::Statement update =
         m_db.prepare(u"UPDATE "_s + QString::fromLatin1(table(side)) + u" SET row = :row WHERE "_s +
                      QString::fromLatin1(idColumn(side)) + u" = :id"_s);
     for (qsizetype i = 0; i < orderedIds.size(); ++i) {
+        if (rowOf.value(orderedIds[i], -1) == int(i))
+            continue;
         update.reset();
         if (db::Status s = update.bind(":row", int(i)).bind(":id", orderedIds[i]).run(); !s)
             return s;
@@ -455,11 +471,12 @@ db::Status RenameList::reorder(Side side, const QList<qint64>& orderedIds)
 
 db::Status RenameList::moveBlock(Side side, const QList<qint64>& ids, int targetRow)
 {
-    QList<qint64> order = idsInOrder(side);
+    const QSet<qint64> chosen(ids.begin(), ids.end());
+    const QList<qint64> order = idsInOrder(side);
     QList<qint64> block;
     int before = 0; // selected entries above the target
     for (qsizetype i = 0; i < order.size(); ++i) {
-        if (ids.contains(order[i])) {
+        if (chosen.contains(order[i])) {
             block << order[i];
             if (i < targetRow)
                 ++before;
@@ -467,11 +484,15 @@ db::Status RenameList::moveBlock(Side side, const QList<qint64>& ids, int target
     }
     if (block.isEmpty())
         return {};
-    order.removeIf([&](qint64 id) { return block.contains(id); });
-    const qsizetype at = std::clamp<qsizetype>(targetRow - before, 0, order.size());
-    for (qsizetype i = 0; i < block.size(); ++i)
-        order.insert(at + i, block[i]);
-    return reorder(side, order);
+    QList<qint64> rest;
+    rest.reserve(order.size() - block.size());
+    for (const qint64 id : order)
+        if (!chosen.contains(id))
+            rest << id;
+    const qsizetype at = std::clamp<qsizetype>(targetRow - before, 0, rest.size());
+    QList<qint64> moved = rest.first(at);
+    moved << block << rest.sliced(at);
+    return reorder(side, moved);
 }
 
 db::Status RenameList::moveTo(Side side, const QList<qint64>& ids, int targetRow)
@@ -482,9 +503,10 @@ db::Status RenameList::moveTo(Side side, const QList<qint64>& ids, int targetRow
 db::Status RenameList::moveUp(Side side, const QList<qint64>& ids)
 {
     const QList<qint64> order = idsInOrder(side);
+    const QSet<qint64> chosen(ids.begin(), ids.end());
     qsizetype first = -1;
     for (qsizetype i = 0; i < order.size() && first < 0; ++i)
-        if (ids.contains(order[i]))
+        if (chosen.contains(order[i]))
             first = i;
     if (first <= 0 || order.size() < 2)
         return {};
@@ -494,9 +516,10 @@ db::Status RenameList::moveUp(Side side, const QList<qint64>& ids)
 db::Status RenameList::moveDown(Side side, const QList<qint64>& ids)
 {
     const QList<qint64> order = idsInOrder(side);
+    const QSet<qint64> chosen(ids.begin(), ids.end());
     qsizetype last = -1;
     for (qsizetype i = 0; i < order.size(); ++i)
-        if (ids.contains(order[i]))
+        if (chosen.contains(order[i]))
             last = i;
     if (last < 0 || last == order.size() - 1 || order.size() < 2)
         return {};

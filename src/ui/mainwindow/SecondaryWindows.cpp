@@ -25,10 +25,13 @@ SecondaryWindows::SecondaryWindows(Worker& worker, QWidget* mainWindow)
     // Emitted on the worker thread while AutoDetect runs; queued to this thread entry by entry.
     // Until the window is first opened the entries wait here, which costs the start nothing.
     connect(&worker.feedback(), &JobFeedback::logged, this, [this](const QString& entry) {
-        if (m_autoDetectLog)
+        if (m_autoDetectLog) {
             m_autoDetectLog->appendEntry(entry);
-        else
-            m_pendingLog << entry;
+        } else {
+            // Kept as UTF-8, half the room: an import of 50,000 files logs tens of megabytes.
+            m_pendingLog += entry.toUtf8();
+            m_pendingLog += '\n';
+        }
     });
 }
 
@@ -51,8 +54,8 @@ void SecondaryWindows::showAutoDetectLog()
     if (!m_autoDetectLog) {
         m_autoDetectLog = new AutoDetectLogWindow(m_mainWindow);
         if (!m_pendingLog.isEmpty())
-            m_autoDetectLog->appendEntry(m_pendingLog.join(u'\n'));
-        m_pendingLog.clear();
+            m_autoDetectLog->appendEntry(QString::fromUtf8(m_pendingLog.chopped(1)));
+        m_pendingLog = QByteArray();
     }
     raise(m_autoDetectLog);
 }

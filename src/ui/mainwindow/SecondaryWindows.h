@@ -2,8 +2,8 @@
 
 #include "catalogue/EpisodeDetails.h"
 
+#include <QByteArray>
 #include <QObject>
-#include <QStringList>
 
 class QWidget;
 
@@ -32,7 +32,7 @@ public:
 private:
     QWidget* m_mainWindow;
     QString m_dataFolder;
-    QStringList m_pendingLog; // the log's entries before its window was first opened
+    QByteArray m_pendingLog; // the log's entries before its window was first opened, one a line
     AboutWindow* m_about = nullptr;
     FormatHelpWindow* m_formatHelp = nullptr;
     EpisodeDetailsWindow* m_episodeDetails = nullptr;
