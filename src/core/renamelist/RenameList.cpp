@@ -31,17 +31,26 @@ const char* idColumn(Side side)
 }
 
 // Pairs every episode with the file in its row through a keyed copy of the rows, so that
-// pairing stays linear however long the lists are.
-db::Status pairByRow(const db::Database& db)
+// pairing stays linear however long the lists are. With `first` and `last`, only the rows in
+// between are looked at (the others are known not to have changed).
+db::Status pairByRow(const db::Database& db, int first = 0, int last = -1)
 {
+    // Numbers of the program's own; nothing from outside reaches this text.
+    const QString within = last < 0 ? QString()
+                                    : u" row BETWEEN "_s + QString::number(first) + u" AND "_s +
+                                          QString::number(last) + u" AND"_s;
     return db.execScript(u"DROP TABLE IF EXISTS temp.Pairs;"
                          u"CREATE TEMP TABLE Pairs (row INTEGER PRIMARY KEY, fileid INTEGER);"
-                         u"INSERT OR IGNORE INTO temp.Pairs SELECT row, fileid FROM rename_files;"
+                         u"INSERT OR IGNORE INTO temp.Pairs SELECT row, fileid FROM rename_files"_s +
+                         (within.isEmpty() ? QString() : u" WHERE"_s + within.chopped(4)) +
+                         u";"
                          // Only the pairs that change are written: moving a few rows of a long
                          // list rewrites a few rows, not the list.
                          u"UPDATE rename_episodes SET fileid = ifnull((SELECT fileid FROM temp.Pairs p"
-                         u" WHERE p.row = rename_episodes.row), 0) WHERE fileid IS NOT ifnull((SELECT"
-                         u" fileid FROM temp.Pairs p WHERE p.row = rename_episodes.row), 0);"
+                         u" WHERE p.row = rename_episodes.row), 0) WHERE"_s +
+                         within +
+                         u" fileid IS NOT ifnull((SELECT fileid FROM temp.Pairs p"
+                         u" WHERE p.row = rename_episodes.row), 0);"
                          u"DROP TABLE temp.Pairs;"_s);
 }
 
@@ -457,15 +466,30 @@ db::Status RenameList::reorder(Side side, const QList<qint64>& orderedIds)
     db::Statement update =
         m_db.prepare(u"UPDATE "_s + QString::fromLatin1(table(side)) + u" SET row = :row WHERE "_s +
                      QString::fromLatin1(idColumn(side)) + u" = :id"_s);
+    int first = -1, last = -1; // the rows written
     for (qsizetype i = 0; i < orderedIds.size(); ++i) {
         if (rowOf.value(orderedIds[i], -1) == int(i))
             continue;
         update.reset();
         if (db::Status s = update.bind(":row", int(i)).bind(":id", orderedIds[i]).run(); !s)
             return s;
+        if (first < 0)
+            first = int(i);
+        last = int(i);
     }
-    if (db::Status s = pairByRow(m_db); !s)
-        return s;
+    // When the rows were numbered 0… each once, only the rows written can have a new partner;
+    // otherwise (two entries on one row) the list is paired anew as a whole.
+    QList<bool> taken(orderedIds.size(), false);
+    bool numbered = rowOf.size() == orderedIds.size();
+    for (auto it = rowOf.cbegin(); numbered && it != rowOf.cend(); ++it) {
+        numbered = it.value() >= 0 && it.value() < taken.size() && !taken[it.value()];
+        if (numbered)
+            taken[it.value()] = true;
+    }
+    if (!numbered || first >= 0) {
+        if (db::Status s = numbered ? pairByRow(m_db, first, last) : pairByRow(m_db); !s)
+            return s;
+    }
     return transaction.commit();
 }
 
@@ -617,7 +641,8 @@ void RenameList::noteFile(qint64 fileId, const QString& text, bool lineBreak)
 
 void RenameList::log(const QString& entry)
 {
-    m_log << entry;
+    if (m_keepLog)
+        m_log << entry;
     m_feedback.log(entry);
 }
 

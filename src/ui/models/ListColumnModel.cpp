@@ -26,10 +26,10 @@ bool ListColumnModel::sameRow(const ListSnapshot& a, const ListSnapshot& b, int 
         const renamelist::EpisodeEntry& y = b.episodes[row];
         return x.episodeId == y.episodeId && x.linkedCount == y.linkedCount && x.gridText == y.gridText;
     }
+    // What the grid draws; the hint is read when it is shown, from the list of the moment.
     const renamelist::FileEntry& x = a.files[row];
     const renamelist::FileEntry& y = b.files[row];
-    return x.fileId == y.fileId && x.cleanFileName == y.cleanFileName && x.fullFileName == y.fullFileName &&
-           x.error == y.error;
+    return x.fileId == y.fileId && x.cleanFileName == y.cleanFileName;
 }
 
 void ListColumnModel::setList(const ListSnapshot& list, int rows)
