@@ -261,32 +261,8 @@ private slots:
         QVERIFY(
             db.exec(u"INSERT INTO rename_files (cleanfilename, fullfilename) VALUES ('c', '/c.mkv')"_s).ok());
         QCOMPARE(db.lastInsertId(), 1);
-    }
-
-    void closingEmptiesTheListAndTheNextStartWritesNothing()
-    {
-        test::TempDataFolder folder;
-        test::RecordingFeedback feedback;
-        {
-            auto session = test::startSession(folder, feedback);
-            QVERIFY(session);
-            QVERIFY(
-                session->database()
-                    .exec(u"INSERT INTO rename_files (cleanfilename, fullfilename) VALUES ('a', '/a.mkv')"_s)
-                    .ok());
-        }
-        {
-            auto db = db::Database::open(folder.databasePath(), db::Database::Mode::ReadOnly, nullptr);
-            QVERIFY(db);
-            QCOMPARE(db->scalar(u"SELECT count(*) FROM rename_files"_s)->toInt(), 0);
-            QCOMPARE(
-                db->scalar(u"SELECT count(*) FROM sqlite_sequence WHERE name = 'rename_files'"_s)->toInt(),
-                0);
-        }
-        // A start that finds nothing to empty appends nothing to the log: no sync to wait for.
-        auto session = test::startSession(folder, feedback);
-        QVERIFY(session);
-        QCOMPARE(QFileInfo(folder.databasePath() + u"-wal"_s).size(), 0);
+        // Emptying the list waits for no sync; every later write (the rename journal) does.
+        QCOMPARE(db.scalar(u"PRAGMA synchronous"_s)->toInt(), 2);
     }
 
     void secondStartIsRefusedWithoutTouchingTheDatabase()

@@ -214,8 +214,6 @@ void Session::applyPreferences()
 void Session::close()
 {
     if (m_db) {
-        // The next start then finds the list empty and has nothing to write.
-        (void)db::emptyRenameList(*m_db);
         const bool compact = m_prefs.CompactDBOnClose;
         m_db.reset();
         if (compact)

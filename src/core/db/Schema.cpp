@@ -411,34 +411,33 @@ Status recreateSearchResults(const Database& db)
 
 Status emptyRenameList(const Database& db)
 {
-    // Most starts find the list empty (it is emptied at close too): one read then decides,
-    // and a start writes, and syncs, nothing. The indexes below count as work to do until they
-    // exist, as databases of earlier versions lack them.
-    const Result<QVariant> pending = db.scalar(
-        u"SELECT EXISTS (SELECT 1 FROM rename_episodes) OR EXISTS (SELECT 1 FROM rename_files)"
-        u" OR EXISTS (SELECT 1 FROM rename_linked)"
-        u" OR EXISTS (SELECT 1 FROM sqlite_sequence WHERE name IN ('rename_episodes', 'rename_files'))"
-        u" OR (SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN"
-        u" ('rename_episodes_episodeid', 'rename_episodes_row', 'rename_files_row', 'rename_linked_linked'))"
-        u" < 4"_s);
-    if (pending.ok() && !pending->toBool())
-        return {};
-    // The list is looked up by episode and by position for every file of an import, and read
-    // in its order after every command: without these indexes, each lookup reads the whole
-    // list and each read sorts it.
-    Transaction transaction(db);
-    if (Status s = db.execScript(
-            u"DELETE FROM rename_episodes;"
-            u"DELETE FROM rename_files;"
-            u"DELETE FROM rename_linked;"
-            u"DELETE FROM sqlite_sequence WHERE name IN ('rename_episodes', 'rename_files');"
-            u"CREATE INDEX IF NOT EXISTS rename_episodes_episodeid ON rename_episodes (episodeid);"
-            u"CREATE INDEX IF NOT EXISTS rename_episodes_row ON rename_episodes (row);"
-            u"CREATE INDEX IF NOT EXISTS rename_files_row ON rename_files (row);"
-            u"CREATE INDEX IF NOT EXISTS rename_linked_linked ON rename_linked (linked_episodeid);"_s);
-        !s)
+    // A list that comes back after a power cut is emptied again at the next start: this needs
+    // no sync, and the start does not wait for the disk. It still writes, so a database that
+    // cannot be written (a full disk) is found here and not at the user's first command.
+    if (Status s = db.execScript(u"PRAGMA synchronous = NORMAL"_s); !s)
         return s;
-    return transaction.commit();
+    Status status = [&] {
+        Transaction transaction(db);
+        // The list is looked up by episode and by position for every file of an import, and
+        // read in its order after every command: without these indexes, each lookup reads the
+        // whole list and each read sorts it. Created here too, for databases of earlier versions.
+        if (Status s = db.execScript(
+                u"DELETE FROM rename_episodes;"
+                u"DELETE FROM rename_files;"
+                u"DELETE FROM rename_linked;"
+                u"DELETE FROM sqlite_sequence WHERE name IN ('rename_episodes', 'rename_files');"
+                u"CREATE INDEX IF NOT EXISTS rename_episodes_episodeid ON rename_episodes (episodeid);"
+                u"CREATE INDEX IF NOT EXISTS rename_episodes_row ON rename_episodes (row);"
+                u"CREATE INDEX IF NOT EXISTS rename_files_row ON rename_files (row);"
+                u"CREATE INDEX IF NOT EXISTS rename_linked_linked ON rename_linked (linked_episodeid);"_s);
+            !s)
+            return s;
+        return transaction.commit();
+    }();
+    // Every other write is synced again.
+    if (Status s = db.execScript(u"PRAGMA synchronous = FULL"_s); !s && status)
+        status = s;
+    return status;
 }
 
 Status compactDatabase(const QString& path)
