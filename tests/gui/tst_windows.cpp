@@ -365,7 +365,8 @@ private slots:
         w.window->addPaths({media});
         QVERIFY(w.waitIdle());
         QVERIFY(!w.window->findChild<QWidget*>(u"fmAutoDetectLog"_s));
-        w.key(QKeySequence(Qt::Key_F3));
+        QVERIFY(w.clickMenuItem(u"menuHelp"_s, u"NotApple_ShowAutoDetectLog"_s));
+        QVERIFY(w.window->findChild<QWidget*>(u"fmAutoDetectLog"_s));
         const QString text =
             w.get<QWidget>(u"fmAutoDetectLog"_s)->findChild<QPlainTextEdit*>(u"MemoLog"_s)->toPlainText();
         QVERIFY2(text.contains(u"FILE: Silicon.Valley.S01E03.720p.mkv\n"_s + QString(58, u'-')),
