@@ -164,6 +164,7 @@ void importAndRename(QTextStream& out, int count)
             std::max(scroll, timed(grid, [&] { bar->triggerAction(QAbstractSlider::SliderPageStepSub); }));
     const double selectAll =
         timed(grid, [&] { w.window->actions()[ui::Command::SelectAllFiles]->trigger(); });
+    const qsizetype allSelected = grid->selectionModel()->selectedRows().size();
     const double deselect =
         timed(grid, [&] { w.window->actions()[ui::Command::DeselectAllFiles]->trigger(); });
     auto* find = w.window->findChild<QLineEdit*>(u"edFindFile"_s);
@@ -174,8 +175,9 @@ void importAndRename(QTextStream& out, int count)
     const QString matches = w.window->findChild<QLabel*>(u"lblFoundMatches"_s)->text();
     find->clear();
     out << "  grid (longest step with its repaint): scroll " << qRound(scroll) << " ms, select all "
-        << qRound(selectAll) << " ms, deselect all " << qRound(deselect) << " ms, find as you type "
-        << qRound(typing) << " ms (" << matches << ") (targets at most 100)" << Qt::endl;
+        << qRound(selectAll) << " ms (" << allSelected << " rows), deselect all " << qRound(deselect)
+        << " ms, find as you type " << qRound(typing) << " ms (" << matches << ") (targets at most 100)"
+        << Qt::endl;
 
     // A block of 1,000 rows one down: the job, then the window showing its result.
     grid->selectionModel()->select(
