@@ -437,6 +437,13 @@ void MainWindow::setBusy(bool busy)
     m_actions->setBusy(busy);
     m_list->setBusy(busy);
     if (!busy) {
+        // A job a cancel dropped before it started never hands back a result: with nothing
+        // running, no header keeps a caption of work under way.
+        for (auto it = m_headerCaptions.cbegin(); it != m_headerCaptions.cend(); ++it) {
+            it.key()->setText(it.value());
+            theme::styleHeader(it.key(), false);
+        }
+        m_headerCaptions.clear();
         showProgress({});
         emit idle();
     }
