@@ -1,5 +1,6 @@
-// Prints how fast release-named files are imported with AutoDetect on, how fast episodes
-// are added to the rename list, and what each list command costs on 5,000 rows. Not a test.
+// Prints how fast release-named files are imported with AutoDetect on (5,000 and 50,000
+// videos, a subtitle beside every other one), how fast episodes are added to the rename list,
+// and what each list command costs on 5,000 and 50,000 rows. Not a test.
 #include "app/Feedback.h"
 #include "app/Session.h"
 #include "autodetect/AutoDetect.h"
@@ -22,10 +23,8 @@ using namespace kelvo;
 
 namespace {
 
-constexpr int fileCount = 5000;
-
-// `shows` cached shows of 50 seasons × 100 episodes each, fetched today.
-void cacheShows(const db::Database& db, int shows)
+// `shows` cached shows of `episodes` episodes each (100 a season), fetched today.
+void cacheShows(const db::Database& db, int shows, int episodes)
 {
     db::Transaction transaction(db);
     for (int show = 1; show <= shows; ++show) {
@@ -37,17 +36,17 @@ void cacheShows(const db::Database& db, int shows)
             u" date('now'))"_s,
             {{":id", show}, {":name", name}});
         (void)db.exec(
-            u"WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 4999)"
+            u"WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < :last)"
             u" INSERT INTO episodes (providerepisodeid, providerid, language, provider, airseason, "
             u"airepisode,"
             u" dvdseason, dvdepisode, title, firstaired) SELECT :id * 100000 + i, :id, 'en', 'TVDB',"
             u" 1 + i / 100, 1 + i % 100, 1 + i / 100, 1 + i % 100, 'Episode ' || i, '2001-01-01' FROM n"_s,
-            {{":id", show}});
+            {{":id", show}, {":last", episodes - 1}});
     }
     (void)transaction.commit();
 }
 
-QStringList releaseFiles(const QString& folder, int shows)
+QStringList releaseFiles(const QString& folder, int shows, int fileCount)
 {
     QDir().mkpath(folder);
     QStringList paths;
@@ -59,6 +58,8 @@ QStringList releaseFiles(const QString& folder, int shows)
             folder + u'/' + name + u".S"_s + QString::number(1 + index / 100).rightJustified(2, u'0') + u'E' +
             QString::number(1 + index % 100).rightJustified(2, u'0') + u".720p.HDTV.x264-GRP.mkv"_s;
         QFile(path).open(QIODevice::WriteOnly);
+        if (i % 2 == 0)
+            QFile(path.chopped(4) + u".srt"_s).open(QIODevice::WriteOnly);
         paths << path;
     }
     return paths;
@@ -73,7 +74,7 @@ int main(int argc, char* argv[])
     app::SilentFeedback feedback;
     const media::FFprobe noProbe(u"/nonexistent/ffprobe"_s);
 
-    for (const int shows : {1, 50}) {
+    for (const auto& [shows, fileCount] : {std::pair{1, 5000}, {50, 5000}, {1, 50000}, {50, 50000}}) {
         QTemporaryDir folder;
         QString error;
         auto session =
@@ -84,8 +85,8 @@ int main(int argc, char* argv[])
         }
         session->prefs().AutoDetectShow = true;
         const db::Database& db = session->database();
-        cacheShows(db, shows);
-        const QStringList files = releaseFiles(folder.path() + u"/in"_s, shows);
+        cacheShows(db, shows, std::max(5000, fileCount / shows));
+        const QStringList files = releaseFiles(folder.path() + u"/in"_s, shows, fileCount);
         const auto config = providers::CatalogueConfig::withEnvironment();
         providers::CurlTransport http(config.extraCaFile);
         providers::Catalogues catalogues(db, session->prefs(), http, config, session->dataFolder(), feedback);
@@ -122,6 +123,10 @@ int main(int argc, char* argv[])
         }();
         out << "List commands on " << list.counts().episodes << " episodes and " << list.counts().files
             << " files:" << Qt::endl;
+        measure("read the whole list", [&] {
+            (void)list.episodes();
+            (void)list.files();
+        });
         measure("sort episodes", [&] { (void)list.sortEpisodes(); });
         measure("sort files", [&] { (void)list.autoSortFiles(); });
         measure("move files up", [&] { (void)list.moveUp(renamelist::Side::Files, fileIds); });

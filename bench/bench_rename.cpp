@@ -1,10 +1,11 @@
-// Prints what a rename run costs against a minimal program that makes the same moves with
-// plain renames: 1,000 and 10,000 empty videos with a subtitle each, from one folder into
-// season folders. Not a test.
+// Prints what a rename run and its undo cost against a minimal program that makes the same
+// moves with plain renames: 5,000 and 50,000 empty videos, a subtitle beside every other one,
+// from one folder into season folders and back. Not a test.
 #include "app/Feedback.h"
 #include "app/Session.h"
 #include "db/Database.h"
 #include "rename/RenameRun.h"
+#include "rename/Undo.h"
 #include "renamelist/RenameList.h"
 
 #include <QCoreApplication>
@@ -28,37 +29,68 @@ QString videoName(int i)
            QString::number(1 + i % 100).rightJustified(2, u'0') + u".x264-GRP"_s;
 }
 
+// Every other video has a subtitle beside it.
+bool hasSubtitle(int i)
+{
+    return i % 2 == 0;
+}
+
 void makeFiles(const QString& folder, int count)
 {
     QDir().mkpath(folder);
     for (int i = 0; i < count; ++i) {
         QFile(folder + u'/' + videoName(i) + u".mkv"_s).open(QIODevice::WriteOnly);
-        QFile(folder + u'/' + videoName(i) + u".srt"_s).open(QIODevice::WriteOnly);
+        if (hasSubtitle(i))
+            QFile(folder + u'/' + videoName(i) + u".srt"_s).open(QIODevice::WriteOnly);
     }
 }
 
-// The same moves with nothing around them: one mkdir per season, two renames per episode.
-qint64 minimalRun(const QString& from, const QString& to, int count)
+// The same moves with nothing around them: one mkdir per season, a rename per file; then
+// (undo) the same renames backwards and the folders removed.
+struct Minimal
 {
+    qint64 run, undo;
+};
+
+Minimal minimalRun(const QString& from, const QString& to, int count)
+{
+    const auto moves = [&](bool back) {
+        for (int i = 0; i < count; ++i) {
+            const QString folder =
+                to + u"/Show (2001)/Season "_s + QString::number(1 + i / 100).rightJustified(2, u'0');
+            if (!back && i % 100 == 0)
+                QDir().mkpath(folder);
+            const QString target =
+                folder + u"/Show (2001) - "_s + QString::number(1 + i / 100).rightJustified(2, u'0') + u'x' +
+                QString::number(1 + i % 100).rightJustified(2, u'0') + u" - Episode "_s + QString::number(i);
+            for (const char* extension : {".mkv", ".srt"}) {
+                if (extension[1] == 's' && !hasSubtitle(i))
+                    continue;
+                const QByteArray original =
+                    QFile::encodeName(from + u'/' + videoName(i) + QString::fromLatin1(extension));
+                const QByteArray renamed = QFile::encodeName(target + QString::fromLatin1(extension));
+                std::rename(back ? renamed.constData() : original.constData(),
+                            back ? original.constData() : renamed.constData());
+            }
+            if (back && i % 100 == 99)
+                QDir().rmdir(folder);
+        }
+    };
     QElapsedTimer timer;
     timer.start();
-    for (int i = 0; i < count; ++i) {
-        const QString folder =
-            to + u"/Show (2001)/Season "_s + QString::number(1 + i / 100).rightJustified(2, u'0');
-        if (i % 100 == 0)
-            QDir().mkpath(folder);
-        const QString target =
-            folder + u"/Show (2001) - "_s + QString::number(1 + i / 100).rightJustified(2, u'0') + u'x' +
-            QString::number(1 + i % 100).rightJustified(2, u'0') + u" - Episode "_s + QString::number(i);
-        for (const char* extension : {".mkv", ".srt"})
-            std::rename(
-                QFile::encodeName(from + u'/' + videoName(i) + QString::fromLatin1(extension)).constData(),
-                QFile::encodeName(target + QString::fromLatin1(extension)).constData());
-    }
-    return timer.elapsed();
+    moves(false);
+    const qint64 run = timer.restart();
+    moves(true);
+    return {run, timer.elapsed()};
 }
 
-qint64 kelvoRun(const QString& from, const QString& to, int count, int* renamed)
+struct KelvoTimes
+{
+    qint64 run, undo;
+    int renamed, restored;
+};
+
+KelvoTimes kelvoRun(const QString& from, const QString& to, int count)
 {
     QTemporaryDir data;
     app::SilentFeedback feedback;
@@ -102,14 +134,18 @@ qint64 kelvoRun(const QString& from, const QString& to, int count, int* renamed)
     renamelist::RenameList list(db, prefs, feedback);
     (void)list.regenerateEpisodeNames();
     rename::RenameRun run(db, prefs, list, feedback, session->dataFolder());
+    KelvoTimes times{};
     QElapsedTimer timer;
     timer.start();
     const QList<rename::RenamedFile> results = run.run();
-    const qint64 elapsed = timer.elapsed();
-    *renamed = 0;
+    times.run = timer.restart();
+    const rename::UndoReport undo = rename::undoLastRun(db, feedback, false);
+    times.undo = timer.elapsed();
     for (const rename::RenamedFile& file : results)
-        *renamed += !file.failed && file.message.isEmpty() ? 1 : 0;
-    return elapsed;
+        times.renamed += !file.failed && file.message.isEmpty() ? 1 : 0;
+    for (const rename::UndoneFile& file : undo.files)
+        times.restored += file.problem.isEmpty() ? 1 : 0;
+    return times;
 }
 
 } // namespace
@@ -119,35 +155,55 @@ int main(int argc, char* argv[])
     QCoreApplication application(argc, argv);
     QTextStream out(stdout);
     // Each size three times; the median pass is printed, so one noisy pass does not decide.
+    // Only the sizes asked for, e.g. `bench_rename 5000`; both by default.
+    QList<int> counts;
+    for (int i = 1; i < argc; ++i)
+        counts << QByteArray(argv[i]).toInt();
+    if (counts.isEmpty())
+        counts = {5000, 50000};
     QList<double> perFile;
-    for (const int count : {1000, 10000}) {
+    for (const int count : std::as_const(counts)) {
         struct Pass
         {
-            qint64 kelvo, minimal;
-            int renamed;
+            Minimal minimal;
+            KelvoTimes kelvo;
         };
         QList<Pass> passes;
         for (int pass = 0; pass < 3; ++pass) {
             QTemporaryDir work;
             makeFiles(work.path() + u"/a"_s, count);
-            const qint64 minimal = minimalRun(work.path() + u"/a"_s, work.path() + u"/minimal"_s, count);
+            const Minimal minimal = minimalRun(work.path() + u"/a"_s, work.path() + u"/minimal"_s, count);
             makeFiles(work.path() + u"/b"_s, count);
-            int renamed = 0;
-            const qint64 kelvo = kelvoRun(work.path() + u"/b"_s, work.path() + u"/kelvo"_s, count, &renamed);
-            passes.append({kelvo, minimal, renamed});
+            const KelvoTimes kelvo = kelvoRun(work.path() + u"/b"_s, work.path() + u"/kelvo"_s, count);
+            passes.append({minimal, kelvo});
         }
-        const auto ratio = [](const Pass& p) { return double(p.kelvo) / std::max<qint64>(p.minimal, 1); };
-        std::sort(passes.begin(), passes.end(),
-                  [&](const Pass& a, const Pass& b) { return ratio(a) < ratio(b); });
-        const Pass& median = passes[1];
-        perFile.append(double(median.kelvo) / count);
-        out << count << " videos + " << count << " subtitles: rename run " << median.kelvo << " ms ("
-            << median.renamed << " files renamed), plain renames " << median.minimal << " ms, ratio "
-            << QString::number(ratio(median), 'f', 2)
-            // A run's few fixed commits weigh more in a small run: the target is for the large one.
-            << (count >= 10000 ? " (target at most 2.00)" : " (for scale)") << Qt::endl;
+        const auto ratio = [](qint64 a, qint64 b) { return double(a) / double(std::max<qint64>(b, 1)); };
+        const auto medianOf = [&](auto figure) {
+            QList<double> values;
+            for (const Pass& p : passes)
+                values << figure(p);
+            std::sort(values.begin(), values.end());
+            return values[1];
+        };
+        const double run = medianOf([](const Pass& p) { return double(p.kelvo.run); });
+        const double plain = medianOf([](const Pass& p) { return double(p.minimal.run); });
+        const double runRatio = medianOf([&](const Pass& p) { return ratio(p.kelvo.run, p.minimal.run); });
+        const double undo = medianOf([](const Pass& p) { return double(p.kelvo.undo); });
+        const double plainBack = medianOf([](const Pass& p) { return double(p.minimal.undo); });
+        const double undoRatio = medianOf([&](const Pass& p) { return ratio(p.kelvo.undo, p.minimal.undo); });
+        perFile.append(run / count);
+        const int files = count + (count + 1) / 2;
+        out << count << " videos + " << (count + 1) / 2 << " subtitles (" << files
+            << " files; medians of 3):" << Qt::endl
+            << "  rename run " << run << " ms (" << passes[0].kelvo.renamed
+            << " files renamed), plain renames " << plain << " ms, ratio "
+            << QString::number(runRatio, 'f', 2) << " (target at most 2.00)" << Qt::endl
+            << "  undo " << undo << " ms (" << passes[0].kelvo.restored << " files back), plain renames back "
+            << plainBack << " ms, ratio " << QString::number(undoRatio, 'f', 2) << " (target at most 3.00)"
+            << Qt::endl;
     }
-    out << "Time per video, 10,000 against 1,000: " << QString::number(perFile[1] / perFile[0], 'f', 2)
-        << " (linear growth: about 1.00)" << Qt::endl;
+    if (perFile.size() == 2)
+        out << "Time per video, 50,000 against 5,000: " << QString::number(perFile[1] / perFile[0], 'f', 2)
+            << " (linear growth: about 1.00)" << Qt::endl;
     return 0;
 }

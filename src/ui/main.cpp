@@ -6,6 +6,7 @@
 #include "jobs/Worker.h"
 #include "mainwindow/MainWindow.h"
 #include "windows/AppIcon.h"
+#include "windows/FirstFrame.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -16,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -79,9 +81,14 @@ int main(int argc, char* argv[])
     // From here on only the worker thread uses the session; the window gets a copy of the
     // preferences it started with.
     const kelvo::db::Prefs prefs = session->prefs();
-    const auto config =
-        kelvo::providers::CatalogueConfig::withEnvironment(kelvo::secrets::SecretStore::catalogueConfig());
-    kelvo::ui::Worker worker(std::move(session), config);
+    // The stored keys are read on a thread of their own while the window is built; the worker
+    // waits for them before its first job. The secret store may take its time (a locked
+    // keyring, a slow bus) without the window waiting for it.
+    std::shared_future<kelvo::providers::CatalogueConfig> keys =
+        std::async(std::launch::async, [] { return kelvo::secrets::SecretStore::catalogueConfig(); });
+    kelvo::ui::Worker worker(std::move(session), [keys] {
+        return kelvo::providers::CatalogueConfig::withEnvironment(keys.get());
+    });
     kelvo::ui::MainWindow mainWindow(worker, prefs, feedback.takePending());
     // The program ends when the worker has stopped, not when the window closes: the job
     // under way is stopped and the session closed first, without the window waiting.
@@ -97,6 +104,7 @@ int main(int argc, char* argv[])
     });
     closeOnTermination(&mainWindow);
     mainWindow.placeWindow();
+    kelvo::ui::reportFirstFrame(&mainWindow);
     mainWindow.show();
     // `kelvo PATH...`: the files and folders are added as if dropped onto the window.
     QStringList paths = QApplication::arguments().mid(1);

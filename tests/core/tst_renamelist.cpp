@@ -235,6 +235,26 @@ private slots:
         QCOMPARE(fileOrder(), (QStringList{u"f0"_s, u"f2"_s, u"f5"_s, u"f1"_s, u"f3"_s, u"f4"_s}));
     }
 
+    void aMoveWritesOnlyTheRowsThatChange()
+    {
+        addFiles({u"f0"_s, u"f1"_s, u"f2"_s, u"f3"_s, u"f4"_s, u"f5"_s, u"f6"_s, u"f7"_s});
+        m_list->addEpisodes({1, 2, 3, 4, 5, 6, 7, 8});
+        const QStringList before = pairs();
+        QVERIFY(db().execScript(u"CREATE TEMP TABLE written (what TEXT);"
+                                u"CREATE TEMP TRIGGER file_row AFTER UPDATE ON rename_files"
+                                u" BEGIN INSERT INTO written VALUES ('file ' || NEW.cleanfilename); END;"
+                                u"CREATE TEMP TRIGGER episode_pair AFTER UPDATE ON rename_episodes"
+                                u" BEGIN INSERT INTO written VALUES ('pair ' || NEW.episodeid); END;"_s)
+                    .ok());
+        QVERIFY(m_list->moveDown(Side::Files, fileIds({u"f3"_s})).ok());
+        QCOMPARE(fileOrder(),
+                 (QStringList{u"f0"_s, u"f1"_s, u"f2"_s, u"f4"_s, u"f3"_s, u"f5"_s, u"f6"_s, u"f7"_s}));
+        QCOMPARE(column(db(), u"SELECT what FROM written ORDER BY what"_s),
+                 (QStringList{u"file f3"_s, u"file f4"_s, u"pair 4"_s, u"pair 5"_s}));
+        QCOMPARE(pairs().mid(0, 3), before.mid(0, 3));
+        QCOMPARE(pairs().mid(5), before.mid(5));
+    }
+
     void typedNamesSurviveRegeneration()
     {
         prefs().EnableInlineFilenameEditing = true;

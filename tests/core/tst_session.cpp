@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "app/DataFolder.h"
 #include "app/Session.h"
+#include "db/Database.h"
 #include "db/Prefs.h"
 
 #include <QDir>
@@ -238,11 +239,12 @@ private slots:
     {
         test::TempDataFolder folder;
         test::RecordingFeedback feedback;
+        QVERIFY(test::startSession(folder, feedback));
         {
-            auto session = test::startSession(folder, feedback);
-            QVERIFY(session);
-            const db::Database& db = session->database();
-            QVERIFY(db.execScript(
+            // What a program that ended without closing its session leaves behind.
+            auto db = db::Database::open(folder.databasePath(), db::Database::Mode::ReadWrite, nullptr);
+            QVERIFY(db);
+            QVERIFY(db->execScript(
                           u"INSERT INTO rename_files (cleanfilename, fullfilename) VALUES ('a', '/a.mkv');"
                           u"INSERT INTO rename_files (cleanfilename, fullfilename) VALUES ('b', '/b.mkv');"
                           u"INSERT INTO rename_episodes (title, fileid) VALUES ('Pilot', 2);"
@@ -259,6 +261,8 @@ private slots:
         QVERIFY(
             db.exec(u"INSERT INTO rename_files (cleanfilename, fullfilename) VALUES ('c', '/c.mkv')"_s).ok());
         QCOMPARE(db.lastInsertId(), 1);
+        // Emptying the list waits for no sync; every later write (the rename journal) does.
+        QCOMPARE(db.scalar(u"PRAGMA synchronous"_s)->toInt(), 2);
     }
 
     void secondStartIsRefusedWithoutTouchingTheDatabase()

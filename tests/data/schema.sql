@@ -127,4 +127,5 @@ CREATE INDEX index_provider_tvmaze ON languages (provider_tvmaze);
 CREATE INDEX index_title ON searchresults (title);
 CREATE INDEX rename_episodes_episodeid ON rename_episodes (episodeid);
 CREATE INDEX rename_episodes_row ON rename_episodes (row);
+CREATE INDEX rename_files_row ON rename_files (row);
 CREATE INDEX rename_linked_linked ON rename_linked (linked_episodeid);

@@ -1,6 +1,7 @@
 #include "WindowFixture.h"
 
 #include "app/Session.h"
+#include "models/ListColumnModel.h"
 #include "models/RowsModel.h"
 
 #include <QAbstractItemView>
@@ -31,7 +32,12 @@ WindowFixture::WindowFixture(const QString& folder, Options options)
                                                              : providers::CatalogueConfig());
     window = std::make_unique<ui::MainWindow>(*worker, prefs, startFeedback.takePending());
     if (options.checkModels) {
+        QList<QAbstractItemModel*> models;
         for (ui::RowsModel* model : window->findChildren<ui::RowsModel*>())
+            models << model;
+        for (ui::ListColumnModel* model : window->findChildren<ui::ListColumnModel*>())
+            models << model;
+        for (QAbstractItemModel* model : std::as_const(models))
             testers.push_back(std::make_unique<QAbstractItemModelTester>(
                 model, QAbstractItemModelTester::FailureReportingMode::QtTest));
     }

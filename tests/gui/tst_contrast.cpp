@@ -20,6 +20,7 @@
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -73,7 +74,7 @@ struct Fixture : test::WindowFixture
         preferences()->setKeyStore(std::make_unique<NoKeyStore>());
     }
 
-    ui::PreferencesWindow* preferences() const { return window->findChild<ui::PreferencesWindow*>(); }
+    ui::PreferencesWindow* preferences() const { return window->preferencesWindow(); }
     // A long rename list: every episode of Silicon Valley (38) and 40 files beside them, so
     // that two rows show the warning; a find text in each list, some rows selected.
     bool fillLists(const QString& media) const
@@ -414,6 +415,10 @@ private slots:
             }
             preferences->hide();
 
+            // The secondary windows are built when first opened.
+            for (const QString& action :
+                 {u"NotApple_About"_s, u"NotApple_FormatHelp"_s, u"NotApple_ShowAutoDetectLog"_s})
+                f.get<QAction>(action)->trigger();
             for (const QString& name : {u"fmAbout"_s, u"fmFormatHelp"_s, u"fmAutoDetectLog"_s}) {
                 auto* window = f.get(name);
                 look(window, name.mid(2).toLower());
@@ -429,7 +434,9 @@ private slots:
                           : code.lightness() < highlight.lightness(),
                      qPrintable(code.name() + u" against the highlight "_s + highlight.name()));
 
-            auto* details = f.get<ui::EpisodeDetailsWindow>(u"fmEpisodeDetails"_s);
+            auto* details = f.window->findChild<ui::EpisodeDetailsWindow*>(u"fmEpisodeDetails"_s);
+            if (!details)
+                details = new ui::EpisodeDetailsWindow(f.window.get());
             details->setDetails({u"Minimum Viable Product"_s, u"2014-04-06"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s,
                                  u"Attending an elaborate launch party, Richard and his computer programmer "
                                  u"friends dream of making it big."_s,

@@ -186,6 +186,42 @@ private slots:
         QCOMPARE(toggled.count(), 1);
         QCOMPARE(toggled.first().first().toString(), u"lblCodecDetect"_s);
     }
+
+    void aMovedRowIsAllTheGridIsToldAbout()
+    {
+        ui::RenameListPanel panel(*m_actions, m_host.get());
+        for (const QString& name : {u"a.mkv"_s, u"b.mkv"_s, u"c.mkv"_s, u"d.mkv"_s, u"e.mkv"_s})
+            test::writeFile(m_folder->file(u"in/"_s + name), name.toUtf8());
+        const auto listJob = [this](std::function<ui::jobs::ListOutcome(ui::Core&)> work) {
+            const ui::jobs::ListOutcome outcome = run<ui::jobs::ListOutcome>(std::move(work));
+            if (!outcome.status.ok())
+                qWarning("%s", qPrintable(outcome.status.message()));
+            return outcome.list;
+        };
+        panel.showList(listJob([paths = QStringList{m_folder->file(u"in"_s)}](ui::Core& core) {
+            return ui::jobs::importPaths(core, paths);
+        }));
+        QTableView* files = panel.grid(Side::Files);
+        QAbstractItemModel* model = files->model();
+        files->selectionModel()->select(model->index(1, 0),
+                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        const QList<qint64> chosen = panel.selectedIds(Side::Files);
+        QCOMPARE(chosen.size(), 1);
+
+        QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+        QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+        panel.showList(listJob(
+            [chosen](ui::Core& core) { return ui::jobs::moveInList(core, Side::Files, chosen, false); }));
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 1);
+        QCOMPARE(changed.first().at(1).toModelIndex().row(), 2);
+        QCOMPARE(model->index(1, 0).data().toString(), u"c"_s);
+        QCOMPARE(model->index(2, 0).data().toString(), u"b"_s);
+        // The moved row stays selected where it went.
+        QCOMPARE(panel.selectedIds(Side::Files), chosen);
+        QVERIFY(files->selectionModel()->isRowSelected(2, {}));
+    }
 };
 
 QTEST_MAIN(PanelsTest)

@@ -89,7 +89,7 @@ struct Fixture : test::WindowFixture
         preferences()->setKeyStore(std::make_unique<MemoryKeyStore>(&keys));
     }
 
-    ui::PreferencesWindow* preferences() const { return window->findChild<ui::PreferencesWindow*>(); }
+    ui::PreferencesWindow* preferences() const { return window->preferencesWindow(); }
     // A control of the preferences window.
     template <class T> T* get(const QString& name) const
     {

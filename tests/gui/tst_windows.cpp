@@ -138,6 +138,13 @@ private slots:
     void everyWindowIsAnnouncedAsAWindow()
     {
         Window w(m_folder->path());
+        // The secondary windows are built when first opened.
+        for (const QString& action :
+             {u"NotApple_About"_s, u"NotApple_FormatHelp"_s, u"NotApple_ShowAutoDetectLog"_s})
+            w.get<QAction>(action)->trigger();
+        w.window->preferencesWindow();
+        auto* details = new ui::EpisodeDetailsWindow(w.window.get());
+        details->setObjectName(u"fmEpisodeDetails"_s);
         auto* note = new ui::notify::NotifyWindow(u"Kelvo"_s, u"A notice"_s, QString());
         note->show();
         QStringList wrong;
@@ -179,9 +186,10 @@ private slots:
         Window w(m_folder->path());
         QVERIFY(!w.window->windowIcon().isNull());
         QVERIFY(w.window->windowIcon().availableSizes().contains(QSize(256, 256)));
-        auto* about = w.get<QDialog>(u"fmAbout"_s);
-        QVERIFY(!about->isVisible());
+        // Built when first opened: the start does not pay for it.
+        QVERIFY(!w.window->findChild<QDialog*>(u"fmAbout"_s));
         QTest::mouseClick(w.get<QPushButton>(u"btnAbout"_s), Qt::LeftButton);
+        auto* about = w.get<QDialog>(u"fmAbout"_s);
         QVERIFY(about->isVisible());
         QCOMPARE(about->windowTitle(), u"Kelvo - About"_s);
         QCOMPARE(about->size(), QSize(1336, 440));
@@ -257,8 +265,9 @@ private slots:
     void formatHelpListsEveryCode()
     {
         Window w(m_folder->path());
-        auto* help = w.get<QDialog>(u"fmFormatHelp"_s);
+        QVERIFY(!w.window->findChild<QDialog*>(u"fmFormatHelp"_s));
         w.key(QKeySequence(Qt::SHIFT | Qt::Key_F1));
+        auto* help = w.get<QDialog>(u"fmFormatHelp"_s);
         QVERIFY(help->isVisible());
         QCOMPARE(help->windowTitle(), u"Kelvo - Filename Format Help"_s);
         QCOMPARE(help->size(), QSize(1299, 602));
@@ -303,17 +312,18 @@ private slots:
         QFETCH(QString, projected);
         Window w(m_folder->path(), [&](db::Prefs& prefs) { prefs.FileNameFormatString = format; });
         QVERIFY(w.listSiliconValley());
-        auto* details = w.get<ui::EpisodeDetailsWindow>(u"fmEpisodeDetails"_s);
         auto* episodes = w.get<QListView>(u"lbEpisodesFound"_s);
 
         // A season header shows nothing.
         episodes->setCurrentIndex(episodes->model()->index(0, 0));
         w.key(QKeySequence(Qt::CTRL | Qt::Key_I));
         QVERIFY(w.waitIdle());
-        QVERIFY(!details->isVisible());
+        QVERIFY(!w.window->findChild<ui::EpisodeDetailsWindow*>(u"fmEpisodeDetails"_s));
 
         episodes->setCurrentIndex(episodes->model()->index(1, 0));
         w.key(QKeySequence(Qt::CTRL | Qt::Key_I));
+        QTRY_VERIFY(w.window->findChild<ui::EpisodeDetailsWindow*>(u"fmEpisodeDetails"_s));
+        auto* details = w.get<ui::EpisodeDetailsWindow>(u"fmEpisodeDetails"_s);
         QTRY_VERIFY(details->isVisible());
         const auto label = [details](const QString& name) { return details->findChild<QLabel*>(name); };
         QCOMPARE(label(u"lblTitle"_s)->text(), u"Minimum Viable Product"_s);
@@ -378,9 +388,9 @@ private slots:
     void theLogWindowFollowsARunningAutoDetect()
     {
         Window w(m_folder->path(), [](db::Prefs& prefs) { prefs.AutoDetectShow = true; });
+        w.key(QKeySequence(Qt::Key_F3));
         auto* log = w.get<QWidget>(u"fmAutoDetectLog"_s);
         auto* memo = log->findChild<QPlainTextEdit*>(u"MemoLog"_s);
-        w.key(QKeySequence(Qt::Key_F3));
         QVERIFY(log->isVisible());
         QCOMPARE(log->windowTitle(), u"Kelvo - AutoDetect Log"_s);
         QCOMPARE(unnamedControls(log), QStringList());
@@ -420,6 +430,23 @@ private slots:
         QVERIFY2(memo->toPlainText().startsWith(u'\n' + QString(58, u'-') +
                                                 u"\nFILE: Silicon.Valley.S03E01.mkv"_s),
                  qPrintable(memo->toPlainText().left(200)));
+    }
+
+    void theLogKeepsWhatAutoDetectSaidBeforeItsWindowWasOpened()
+    {
+        Window w(m_folder->path(), [](db::Prefs& prefs) { prefs.AutoDetectShow = true; });
+        const QString media = m_folder->path() + u"Silicon Valley"_s;
+        test::writeFile(media + u"/Silicon.Valley.S01E03.720p.mkv"_s, "video");
+        w.window->addPaths({media});
+        QVERIFY(w.waitIdle());
+        QVERIFY(!w.window->findChild<QWidget*>(u"fmAutoDetectLog"_s));
+        QVERIFY(w.clickMenuItem(u"menuHelp"_s, u"NotApple_ShowAutoDetectLog"_s));
+        QVERIFY(w.window->findChild<QWidget*>(u"fmAutoDetectLog"_s));
+        const QString text =
+            w.get<QWidget>(u"fmAutoDetectLog"_s)->findChild<QPlainTextEdit*>(u"MemoLog"_s)->toPlainText();
+        QVERIFY2(text.contains(u"FILE: Silicon.Valley.S01E03.720p.mkv\n"_s + QString(58, u'-')),
+                 qPrintable(text.left(300)));
+        QCOMPARE(text.count(u">> SUCCESS -- Episode added and linked to file"_s), 1);
     }
 
     void exportSavesTheListedShow_data()

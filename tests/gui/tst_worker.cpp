@@ -6,6 +6,9 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 using namespace kelvo;
@@ -58,6 +61,33 @@ private slots:
             u"later"_s, [&](ui::Core&) {}, [&] { ranAfter = true; });
         QTRY_VERIFY_WITH_TIMEOUT(ranAfter, 20000);
         QVERIFY(!secondRan);
+    }
+
+    // The catalogue settings (the secret store's keys) are asked on the worker thread, once,
+    // before its first job: the window never waits for the store.
+    void theCatalogueSettingsAreAskedOnTheWorkerBeforeTheFirstJob()
+    {
+        test::TempDataFolder folder;
+        app::SilentFeedback silent;
+        std::unique_ptr<app::Session> session = test::startSession(folder, silent);
+        QVERIFY(session);
+        std::atomic<int> asked = 0;
+        std::atomic<QThread*> askedOn = nullptr;
+        ui::Worker worker(std::move(session), [&] {
+            ++asked;
+            askedOn = QThread::currentThread();
+            return providers::CatalogueConfig();
+        });
+        QCOMPARE(asked.load(), 0);
+        QThread* ranOn = nullptr;
+        int jobs = 0;
+        for (int i = 0; i < 2; ++i)
+            worker.post(
+                QString(), [&](ui::Core&) { ranOn = QThread::currentThread(); }, [&] { ++jobs; });
+        QTRY_COMPARE_WITH_TIMEOUT(jobs, 2, 20000);
+        QCOMPARE(asked.load(), 1);
+        QCOMPARE(askedOn.load(), ranOn);
+        QVERIFY(askedOn.load() != QThread::currentThread());
     }
 };
 

@@ -221,6 +221,10 @@ std::unique_ptr<Database> Database::open(const QString& path, Mode mode, QString
     }
     sqlite3_busy_timeout(handle, 5000);
     sqlite3_extended_result_codes(handle, 1);
+    // A list of tens of thousands of files with its catalogue outgrows SQLite's default cache
+    // of 2 MB: an import would read every page again from the system for each file. 16 MB, used
+    // only as the database grows into it.
+    sqlite3_exec(handle, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
     return std::unique_ptr<Database>(new Database(handle, path));
 }
 

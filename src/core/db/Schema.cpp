@@ -57,6 +57,8 @@ CREATE TABLE rename_episodes (
   continiousnumbering Boolean NOT NULL DEFAULT 0,
   linked_episode_count Integer NOT NULL DEFAULT 0
 );
+CREATE INDEX rename_episodes_episodeid ON rename_episodes (episodeid);
+CREATE INDEX rename_episodes_row ON rename_episodes (row);
 CREATE TABLE rename_files (
   cleanfilename Text NOT NULL,
   fullfilename Text NOT NULL CONSTRAINT unique_fullfilename UNIQUE,
@@ -72,6 +74,7 @@ CREATE TABLE rename_files (
   row Integer DEFAULT 0,
   fileid Integer NOT NULL PRIMARY KEY AUTOINCREMENT CONSTRAINT unique_mediaid UNIQUE
 );
+CREATE INDEX rename_files_row ON rename_files (row);
 %PREFERENCES%;
 CREATE TABLE tvshows (
   providerid Integer NOT NULL,
@@ -122,6 +125,7 @@ CREATE TABLE rename_linked (
 );
 CREATE INDEX index_episodeid1 ON rename_linked (episodeid);
 CREATE INDEX index_both ON rename_linked (episodeid, linked_episodeid);
+CREATE INDEX rename_linked_linked ON rename_linked (linked_episodeid);
 CREATE TABLE autodetect_links (
   detectedshowtitle Text NOT NULL,
   linked_showtitle Text NOT NULL,
@@ -165,6 +169,8 @@ Status createDatabaseFile(const QString& path, const QRect& window)
         auto db = Database::open(path, Database::Mode::ReadWriteCreate, &error);
         if (!db)
             return Status::failure(error);
+        // The log from the start: the whole schema is then one append and one sync.
+        (void)db->useWriteAheadLog();
         status = createSchema(*db, window);
     }
     if (!status)
@@ -405,24 +411,33 @@ Status recreateSearchResults(const Database& db)
 
 Status emptyRenameList(const Database& db)
 {
-    Transaction transaction(db);
-    if (Status s = db.execScript(u"DELETE FROM rename_episodes;"
-                                 u"DELETE FROM sqlite_sequence WHERE name = 'rename_episodes';"
-                                 u"DELETE FROM rename_files;"
-                                 u"DELETE FROM sqlite_sequence WHERE name = 'rename_files';"
-                                 u"DELETE FROM rename_linked;"_s);
-        !s)
+    // A list that comes back after a power cut is emptied again at the next start: this needs
+    // no sync, and the start does not wait for the disk. It still writes, so a database that
+    // cannot be written (a full disk) is found here and not at the user's first command.
+    if (Status s = db.execScript(u"PRAGMA synchronous = NORMAL"_s); !s)
         return s;
-    // The list is looked up by episode and by position for every file of an import: without
-    // these, each lookup reads the whole list. Created here, as the working tables are
-    // emptied at every start, so databases of earlier versions get them too.
-    if (Status s = db.execScript(
-            u"CREATE INDEX IF NOT EXISTS rename_episodes_episodeid ON rename_episodes (episodeid);"
-            u"CREATE INDEX IF NOT EXISTS rename_episodes_row ON rename_episodes (row);"
-            u"CREATE INDEX IF NOT EXISTS rename_linked_linked ON rename_linked (linked_episodeid);"_s);
-        !s)
-        return s;
-    return transaction.commit();
+    Status status = [&] {
+        Transaction transaction(db);
+        // The list is looked up by episode and by position for every file of an import, and
+        // read in its order after every command: without these indexes, each lookup reads the
+        // whole list and each read sorts it. Created here too, for databases of earlier versions.
+        if (Status s = db.execScript(
+                u"DELETE FROM rename_episodes;"
+                u"DELETE FROM rename_files;"
+                u"DELETE FROM rename_linked;"
+                u"DELETE FROM sqlite_sequence WHERE name IN ('rename_episodes', 'rename_files');"
+                u"CREATE INDEX IF NOT EXISTS rename_episodes_episodeid ON rename_episodes (episodeid);"
+                u"CREATE INDEX IF NOT EXISTS rename_episodes_row ON rename_episodes (row);"
+                u"CREATE INDEX IF NOT EXISTS rename_files_row ON rename_files (row);"
+                u"CREATE INDEX IF NOT EXISTS rename_linked_linked ON rename_linked (linked_episodeid);"_s);
+            !s)
+            return s;
+        return transaction.commit();
+    }();
+    // Every other write is synced again.
+    if (Status s = db.execScript(u"PRAGMA synchronous = FULL"_s); !s && status)
+        status = s;
+    return status;
 }
 
 Status compactDatabase(const QString& path)

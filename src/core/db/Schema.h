@@ -32,7 +32,7 @@ Status createDatabase(const QString& dataFolder, const QRect& window, app::Feedb
 // Drops and creates `searchresults` (a new search starts from nothing).
 Status recreateSearchResults(const Database& db);
 
-// Empties the rename-list tables and restarts their id counters.
+// Empties the rename-list tables and restarts their id counters, without waiting for the disk.
 Status emptyRenameList(const Database& db);
 
 // Rewrites the database file through a handle of its own ("VACUUM;"). The file must not

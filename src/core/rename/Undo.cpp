@@ -122,6 +122,10 @@ private:
     std::optional<db::Transaction> m_batch;
     QElapsedTimer m_batchAge;
     int m_batchFiles = 0;
+    // Prepared once for the whole run: a run of 50,000 files would otherwise compile them
+    // 100,000 times.
+    std::optional<db::Statement> m_listBack, m_markBack;
+    QString m_lastFolder; // made or found by the last file moved back
 };
 
 void UndoExecutor::restoreTime(const QString& path, const UndoEntry& entry)
@@ -134,10 +138,15 @@ QString UndoExecutor::execute(const UndoEntry& entry, const UndoDecision& decisi
 {
     switch (decision.step) {
     case UndoStep::MoveBack: {
-        QDir().mkpath(app::folderWithSlash(entry.oldPath));
+        // Most files go back to the folder the one before went to: it is made once.
+        const QString folder = app::folderWithSlash(entry.oldPath);
+        if (folder != m_lastFolder) {
+            QDir().mkpath(folder);
+            m_lastFolder = folder;
+        }
         // The old time is set first: a move across file systems carries it along, and an
-        // undo stopped in between still knows the file.
-        if (entry.oldMtime >= 0)
+        // undo stopped in between still knows the file. A file that kept its time is left.
+        if (entry.oldMtime >= 0 && look.atNew->modifiedNs != oldTimeNs(entry))
             (void)setEntryModifiedNs(entry.newPath, oldTimeNs(entry)); // a courtesy, as above
         const QString problem = moveOrCopyFile(entry.newPath, entry.oldPath, false, false);
         if (!problem.isEmpty() && entry.oldMtime >= 0)
@@ -183,15 +192,21 @@ db::Status UndoExecutor::record(const UndoEntry& entry)
             return m_batch->begun();
     }
     ++m_batchFiles;
+    if (!m_listBack) {
+        m_listBack = m_db.prepare(u"UPDATE rename_files SET fullfilename = :old, cleanfilename = :clean"
+                                  u" WHERE fullfilename = :new"_s);
+        m_markBack = m_db.prepare(u"UPDATE rename_journal SET state = 3 WHERE run = :run AND seq = :seq"_s);
+    }
     // The list shows what is on the disk again.
-    if (db::Status s = m_db.exec(
-            u"UPDATE rename_files SET fullfilename = :old, cleanfilename = :clean"
-            u" WHERE fullfilename = :new"_s,
-            {{":old", entry.oldPath}, {":clean", app::baseNameOf(entry.oldPath)}, {":new", entry.newPath}});
+    m_listBack->reset();
+    if (db::Status s = m_listBack->bind(":old", entry.oldPath)
+                           .bind(":clean", app::baseNameOf(entry.oldPath))
+                           .bind(":new", entry.newPath)
+                           .run();
         !s)
         return s;
-    return m_db.exec(u"UPDATE rename_journal SET state = 3 WHERE run = :run AND seq = :seq"_s,
-                     {{":run", m_run.run}, {":seq", entry.seq}});
+    m_markBack->reset();
+    return m_markBack->bind(":run", m_run.run).bind(":seq", entry.seq).run();
 }
 
 db::Status UndoExecutor::commitIfDue(bool now)

@@ -4,6 +4,9 @@
 #include "db/Database.h"
 #include "db/Prefs.h"
 
+#include <QHash>
+#include <QSet>
+
 using namespace Qt::StringLiterals;
 
 namespace kelvo::renamelist {
@@ -28,13 +31,25 @@ const char* idColumn(Side side)
 }
 
 // Pairs every episode with the file in its row through a keyed copy of the rows, so that
-// pairing stays linear however long the lists are.
-db::Status pairByRow(const db::Database& db)
+// pairing stays linear however long the lists are. With `first` and `last`, only the rows in
+// between are looked at (the others are known not to have changed).
+db::Status pairByRow(const db::Database& db, int first = 0, int last = -1)
 {
+    // Numbers of the program's own; nothing from outside reaches this text.
+    const QString within = last < 0 ? QString()
+                                    : u" row BETWEEN "_s + QString::number(first) + u" AND "_s +
+                                          QString::number(last) + u" AND"_s;
     return db.execScript(u"DROP TABLE IF EXISTS temp.Pairs;"
                          u"CREATE TEMP TABLE Pairs (row INTEGER PRIMARY KEY, fileid INTEGER);"
-                         u"INSERT OR IGNORE INTO temp.Pairs SELECT row, fileid FROM rename_files;"
+                         u"INSERT OR IGNORE INTO temp.Pairs SELECT row, fileid FROM rename_files"_s +
+                         (within.isEmpty() ? QString() : u" WHERE"_s + within.chopped(4)) +
+                         u";"
+                         // Only the pairs that change are written: moving a few rows of a long
+                         // list rewrites a few rows, not the list.
                          u"UPDATE rename_episodes SET fileid = ifnull((SELECT fileid FROM temp.Pairs p"
+                         u" WHERE p.row = rename_episodes.row), 0) WHERE"_s +
+                         within +
+                         u" fileid IS NOT ifnull((SELECT fileid FROM temp.Pairs p"
                          u" WHERE p.row = rename_episodes.row), 0);"
                          u"DROP TABLE temp.Pairs;"_s);
 }
@@ -439,27 +454,53 @@ QList<qint64> RenameList::idsInOrder(Side side) const
 
 db::Status RenameList::reorder(Side side, const QList<qint64>& orderedIds)
 {
+    // Rows already at their place are not written.
+    QHash<qint64, int> rowOf;
+    db::Statement select = m_db.prepare(u"SELECT "_s + QString::fromLatin1(idColumn(side)) +
+                                        u", row FROM "_s + QString::fromLatin1(table(side)));
+    while (select.next())
+        rowOf.insert(select.int64(0), select.integer(1));
+    if (!select.status())
+        return select.status();
     db::Transaction transaction(m_db);
     db::Statement update =
         m_db.prepare(u"UPDATE "_s + QString::fromLatin1(table(side)) + u" SET row = :row WHERE "_s +
                      QString::fromLatin1(idColumn(side)) + u" = :id"_s);
+    int first = -1, last = -1; // the rows written
     for (qsizetype i = 0; i < orderedIds.size(); ++i) {
+        if (rowOf.value(orderedIds[i], -1) == int(i))
+            continue;
         update.reset();
         if (db::Status s = update.bind(":row", int(i)).bind(":id", orderedIds[i]).run(); !s)
             return s;
+        if (first < 0)
+            first = int(i);
+        last = int(i);
     }
-    if (db::Status s = pairByRow(m_db); !s)
-        return s;
+    // When the rows were numbered 0… each once, only the rows written can have a new partner;
+    // otherwise (two entries on one row) the list is paired anew as a whole.
+    QList<bool> taken(orderedIds.size(), false);
+    bool numbered = rowOf.size() == orderedIds.size();
+    for (auto it = rowOf.cbegin(); numbered && it != rowOf.cend(); ++it) {
+        numbered = it.value() >= 0 && it.value() < taken.size() && !taken[it.value()];
+        if (numbered)
+            taken[it.value()] = true;
+    }
+    if (!numbered || first >= 0) {
+        if (db::Status s = numbered ? pairByRow(m_db, first, last) : pairByRow(m_db); !s)
+            return s;
+    }
     return transaction.commit();
 }
 
 db::Status RenameList::moveBlock(Side side, const QList<qint64>& ids, int targetRow)
 {
-    QList<qint64> order = idsInOrder(side);
+    const QSet<qint64> chosen(ids.begin(), ids.end());
+    const QList<qint64> order = idsInOrder(side);
     QList<qint64> block;
     int before = 0; // selected entries above the target
     for (qsizetype i = 0; i < order.size(); ++i) {
-        if (ids.contains(order[i])) {
+        if (chosen.contains(order[i])) {
             block << order[i];
             if (i < targetRow)
                 ++before;
@@ -467,11 +508,15 @@ db::Status RenameList::moveBlock(Side side, const QList<qint64>& ids, int target
     }
     if (block.isEmpty())
         return {};
-    order.removeIf([&](qint64 id) { return block.contains(id); });
-    const qsizetype at = std::clamp<qsizetype>(targetRow - before, 0, order.size());
-    for (qsizetype i = 0; i < block.size(); ++i)
-        order.insert(at + i, block[i]);
-    return reorder(side, order);
+    QList<qint64> rest;
+    rest.reserve(order.size() - block.size());
+    for (const qint64 id : order)
+        if (!chosen.contains(id))
+            rest << id;
+    const qsizetype at = std::clamp<qsizetype>(targetRow - before, 0, rest.size());
+    QList<qint64> moved = rest.first(at);
+    moved << block << rest.sliced(at);
+    return reorder(side, moved);
 }
 
 db::Status RenameList::moveTo(Side side, const QList<qint64>& ids, int targetRow)
@@ -482,9 +527,10 @@ db::Status RenameList::moveTo(Side side, const QList<qint64>& ids, int targetRow
 db::Status RenameList::moveUp(Side side, const QList<qint64>& ids)
 {
     const QList<qint64> order = idsInOrder(side);
+    const QSet<qint64> chosen(ids.begin(), ids.end());
     qsizetype first = -1;
     for (qsizetype i = 0; i < order.size() && first < 0; ++i)
-        if (ids.contains(order[i]))
+        if (chosen.contains(order[i]))
             first = i;
     if (first <= 0 || order.size() < 2)
         return {};
@@ -494,9 +540,10 @@ db::Status RenameList::moveUp(Side side, const QList<qint64>& ids)
 db::Status RenameList::moveDown(Side side, const QList<qint64>& ids)
 {
     const QList<qint64> order = idsInOrder(side);
+    const QSet<qint64> chosen(ids.begin(), ids.end());
     qsizetype last = -1;
     for (qsizetype i = 0; i < order.size(); ++i)
-        if (ids.contains(order[i]))
+        if (chosen.contains(order[i]))
             last = i;
     if (last < 0 || last == order.size() - 1 || order.size() < 2)
         return {};
@@ -594,7 +641,8 @@ void RenameList::noteFile(qint64 fileId, const QString& text, bool lineBreak)
 
 void RenameList::log(const QString& entry)
 {
-    m_log << entry;
+    if (m_keepLog)
+        m_log << entry;
     m_feedback.log(entry);
 }
 

@@ -118,9 +118,11 @@ public:
 
     // Appends a line to a file's note.
     void noteFile(qint64 fileId, const QString& text, bool lineBreak = true);
-    // The AutoDetect log of this run of the program.
+    // The AutoDetect log of this run of the program: each entry goes to the feedback, and is
+    // kept here too unless the feedback's receiver keeps the log itself (the window does).
     void log(const QString& entry);
     const QStringList& autoDetectLog() const { return m_log; }
+    void setKeepLog(bool keep) { m_keepLog = keep; }
 
     naming::NameBuilder& names();
 
@@ -137,6 +139,7 @@ private:
     app::Feedback& m_feedback;
     ListContext m_context;
     QStringList m_log;
+    bool m_keepLog = true;
     std::unique_ptr<naming::NameBuilder> m_names;
     // Statements of the steps that run once per imported file, prepared once.
     mutable db::Statement m_episodeQuery;

@@ -14,6 +14,9 @@ Core::Core(app::Session& s, const providers::CatalogueConfig& config, app::Feedb
       renameRun(s.database(), s.prefs(), list, fb, s.dataFolder())
 {
     list.context().language = s.prefs().DefaultLanguage;
+    // The window keeps the log it is sent; a second copy here would double it (tens of
+    // megabytes for an import of 50,000 files).
+    list.setKeepLog(false);
 }
 
 ListSnapshot Core::listSnapshot() const

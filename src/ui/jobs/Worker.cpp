@@ -6,6 +6,13 @@
 namespace kelvo::ui {
 
 Worker::Worker(std::unique_ptr<app::Session> session, providers::CatalogueConfig config, QObject* parent)
+    : Worker(std::move(session), std::function<providers::CatalogueConfig()>([config] { return config; }),
+             parent)
+{
+}
+
+Worker::Worker(std::unique_ptr<app::Session> session, std::function<providers::CatalogueConfig()> config,
+               QObject* parent)
     : QObject(parent), m_session(std::move(session)), m_config(std::move(config)),
       m_dataFolder(m_session ? m_session->dataFolder() : QString())
 {
@@ -28,8 +35,10 @@ Worker::~Worker()
 
 Core& Worker::core()
 {
-    if (!m_core)
-        m_core = std::make_unique<Core>(*m_session, m_config, m_feedback);
+    if (!m_core) {
+        const providers::CatalogueConfig config = m_config();
+        m_core = std::make_unique<Core>(*m_session, config, m_feedback);
+    }
     return *m_core;
 }
 

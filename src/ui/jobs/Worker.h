@@ -35,6 +35,10 @@ class Worker : public QObject
 public:
     Worker(std::unique_ptr<app::Session> session, providers::CatalogueConfig config,
            QObject* parent = nullptr);
+    // `config` runs on the worker thread before the first job, so that what it waits for (the
+    // secret store's answer) never holds up the window.
+    Worker(std::unique_ptr<app::Session> session, std::function<providers::CatalogueConfig()> config,
+           QObject* parent = nullptr);
     ~Worker() override;
 
     JobFeedback& feedback() { return m_feedback; }
@@ -84,7 +88,7 @@ private:
 
     JobFeedback m_feedback;
     std::unique_ptr<app::Session> m_session;
-    providers::CatalogueConfig m_config;
+    std::function<providers::CatalogueConfig()> m_config; // worker thread only
     QString m_dataFolder;
     std::unique_ptr<Core> m_core; // worker thread only
     QThread m_thread;

@@ -187,7 +187,7 @@ void MainWindow::connectCommands()
        [this] { listJob({}, [](Core& core) { return jobs::clearList(core, true, true); }); });
     on(Command::Rename, [this] { renameFiles(); });
     on(Command::Undo, [this] { undoLastRename(); });
-    on(Command::Preferences, [this] { m_preferences->open(); });
+    on(Command::Preferences, [this] { preferencesWindow()->open(); });
     on(Command::Exit, [this] { close(); });
     on(Command::AddEpisodes, [this] { addSelectedEpisodes(); });
     on(Command::AddAllEpisodes, [this] {
@@ -293,17 +293,26 @@ void MainWindow::connectWorker()
 
 void MainWindow::setUpPreferences()
 {
-    // The preferences window lives as long as this one.
-    m_preferences = new PreferencesWindow(m_worker, this);
     applyPreferences(m_prefs);
-    connect(m_preferences, &PreferencesWindow::applied, this, &MainWindow::applyPreferences);
-    connect(m_preferences, &PreferencesWindow::formatHelpRequested, this, [this] {
-        m_secondary->showFormatHelpBeside(m_preferences->frameGeometry(), m_preferences->formatFieldArea());
-    });
-    // The help belongs to the preferences: it goes with them.
-    connect(m_preferences, &PreferencesWindow::closing, m_secondary, &SecondaryWindows::hideFormatHelp);
-    connect(m_preferences, &PreferencesWindow::historyChanged, this, &MainWindow::reloadHistory);
-    connect(m_preferences, &PreferencesWindow::closed, this, [this] { listJob({}, jobs::regenerateNames); });
+}
+
+PreferencesWindow* MainWindow::preferencesWindow()
+{
+    // Built when first opened, not at start; it then lives as long as this window.
+    if (!m_preferences) {
+        m_preferences = new PreferencesWindow(m_worker, this);
+        connect(m_preferences, &PreferencesWindow::applied, this, &MainWindow::applyPreferences);
+        connect(m_preferences, &PreferencesWindow::formatHelpRequested, this, [this] {
+            m_secondary->showFormatHelpBeside(m_preferences->frameGeometry(),
+                                              m_preferences->formatFieldArea());
+        });
+        // The help belongs to the preferences: it goes with them.
+        connect(m_preferences, &PreferencesWindow::closing, m_secondary, &SecondaryWindows::hideFormatHelp);
+        connect(m_preferences, &PreferencesWindow::historyChanged, this, &MainWindow::reloadHistory);
+        connect(m_preferences, &PreferencesWindow::closed, this,
+                [this] { listJob({}, jobs::regenerateNames); });
+    }
+    return m_preferences;
 }
 
 void MainWindow::applyPreferences(const db::Prefs& prefs)
@@ -418,7 +427,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
         const QRect window = geometry();
         const int splitLeft = m_split->sizes().value(0);
         // An open preferences window stores what it shows, as closing it would.
-        const auto savePreferences = m_preferences->pendingSave();
+        const auto savePreferences =
+            m_preferences ? m_preferences->pendingSave() : std::function<void(app::Session&)>();
         // The running job is stopped and the session closed on the worker; this window goes at
         // once and never waits for either.
         m_worker.shutDown([window, splitLeft, savePreferences](app::Session& session) {

@@ -54,6 +54,8 @@ public:
     void showFormatHelp();
 
     ActionCollection& actions() { return *m_actions; }
+    // The preferences window, built on first use.
+    PreferencesWindow* preferencesWindow();
     // The notifications of the window (tests look at where they went).
     notify::Notifier& notifier() { return *m_notifier; }
     // The appearance the window follows.

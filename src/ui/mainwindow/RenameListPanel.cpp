@@ -1,7 +1,7 @@
 #include "RenameListPanel.h"
 
 #include "Actions.h"
-#include "models/RowsModel.h"
+#include "models/ListColumnModel.h"
 #include "models/StatusTexts.h"
 #include "theme/Contrast.h"
 #include "widgets/Building.h"
@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -47,8 +48,8 @@ const QString toggleNames[3] = {u"lblAutoDetectEnabled"_s, u"lblAutoSortEnabled"
 
 RenameListPanel::RenameListPanel(ActionCollection& actions, QWidget* parent) : QWidget(parent)
 {
-    for (RowsModel*& model : m_models)
-        model = new RowsModel(this);
+    m_models[0] = new ListColumnModel(Side::Episodes, this);
+    m_models[1] = new ListColumnModel(Side::Files, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     m_columns = named(new QSplitter(Qt::Horizontal, this), u"SplitterSelectedLists"_s);
@@ -65,8 +66,7 @@ RenameListPanel::RenameListPanel(ActionCollection& actions, QWidget* parent) : Q
     QScrollBar* filesBar = m_grids[1]->verticalScrollBar();
     connect(episodesBar, &QScrollBar::valueChanged, filesBar, &QScrollBar::setValue);
     connect(filesBar, &QScrollBar::valueChanged, episodesBar, &QScrollBar::setValue);
-    connect(m_models[0], &RowsModel::edited, this, &RenameListPanel::editRequested);
-    connect(m_models[0], &QAbstractItemModel::modelReset, this, &RenameListPanel::updateFoundMatches);
+    connect(m_models[0], &ListColumnModel::edited, this, &RenameListPanel::editRequested);
     // A resize of the window shares the room equally between the two grids again.
     new EventHook(m_columns, QEvent::Resize, [this] { halves(m_columns); });
 }
@@ -271,61 +271,62 @@ QList<QWidget*> RenameListPanel::jobControls() const
 void RenameListPanel::showList(const ListSnapshot& list)
 {
     m_list = list;
-    // Names are cut to fit the grids: the tooltip of either side of a pair names both wholly.
-    QHash<qint64, const renamelist::FileEntry*> fileById;
-    fileById.reserve(list.files.size());
-    for (const renamelist::FileEntry& entry : list.files)
-        fileById.insert(entry.fileId, &entry);
-    QHash<qint64, const renamelist::EpisodeEntry*> episodeByFile;
-    QList<ListRow> episodes;
-    episodes.reserve(list.episodes.size());
-    for (const renamelist::EpisodeEntry& entry : list.episodes) {
-        const renamelist::FileEntry* file = fileById.value(entry.fileId);
-        if (file)
-            episodeByFile.insert(entry.fileId, &entry);
-        episodes.append({entry.text(), entry.episodeId, pairTooltip(file, &entry, m_prefs)});
-    }
-    QList<ListRow> files;
-    files.reserve(list.files.size());
-    for (const renamelist::FileEntry& entry : list.files)
-        files.append({entry.cleanFileName, entry.fileId,
-                      pairTooltip(&entry, episodeByFile.value(entry.fileId), m_prefs)});
-    const int rows = int(std::max(episodes.size(), files.size()));
-    // The grids are rebuilt from the database; the rows that were selected stay selected,
-    // found by their ids (a moved block too).
+    const int rows = int(std::max(list.episodes.size(), list.files.size()));
+    // The rows that were selected stay selected, found by their ids (a moved block too).
     const QList<qint64> kept[2] = {selectedIds(Side::Episodes), selectedIds(Side::Files)};
-    m_models[0]->setRows(episodes);
-    m_models[1]->setRows(files);
     for (int i = 0; i < 2; ++i) {
-        m_models[i]->padTo(rows);
-        QItemSelection selection;
-        for (int row = 0; row < m_models[i]->rowCount() && !kept[i].isEmpty(); ++row) {
-            const QModelIndex index = m_models[i]->index(row, 0);
-            if (kept[i].contains(index.data(RowsModel::IdRole).toLongLong()))
-                selection.select(index, index);
+        m_models[i]->setList(list, rows);
+        QItemSelectionModel* selection = m_grids[i]->selectionModel();
+        if (kept[i].isEmpty()) {
+            if (selection->hasSelection())
+                selection->clearSelection();
+            continue;
         }
-        m_grids[i]->selectionModel()->select(selection,
-                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        // Neighbouring rows go in as one range: a block of thousands is one range, not
+        // thousands the selection has to merge.
+        const QSet<qint64> ids(kept[i].begin(), kept[i].end());
+        QItemSelection rowsToSelect;
+        int runStart = -1;
+        for (int row = 0; row <= rows; ++row) {
+            const bool on = row < rows && ids.contains(m_models[i]->idAt(row));
+            if (on && runStart < 0)
+                runStart = row;
+            if (!on && runStart >= 0) {
+                rowsToSelect.select(m_models[i]->index(runStart), m_models[i]->index(row - 1));
+                runStart = -1;
+            }
+        }
+        selection->select(rowsToSelect, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     m_warning->setText(selectedItemsWarning(list.counts));
     m_items->setText(selectedItemsText(list.counts));
+    updateFoundMatches();
+}
+
+QList<int> RenameListPanel::selectedRowNumbers(Side side) const
+{
+    // Read from the selection's ranges: a grid of 50,000 selected rows makes no index per row.
+    QList<int> rows;
+    for (const QItemSelectionRange& range : m_grids[at(side)]->selectionModel()->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows << row;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
 }
 
 QList<qint64> RenameListPanel::selectedIds(Side side) const
 {
-    QModelIndexList rows = m_grids[at(side)]->selectionModel()->selectedRows();
-    std::sort(rows.begin(), rows.end(),
-              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     QList<qint64> ids;
-    for (const QModelIndex& index : rows)
-        if (const qint64 id = index.data(RowsModel::IdRole).toLongLong(); id != 0)
+    for (const int row : selectedRowNumbers(side))
+        if (const qint64 id = m_models[at(side)]->idAt(row); id != 0)
             ids << id;
     return ids;
 }
 
 int RenameListPanel::selectedCount(Side side) const
 {
-    return int(m_grids[at(side)]->selectionModel()->selectedRows().size());
+    return int(selectedRowNumbers(side).size());
 }
 
 void RenameListPanel::selectAll(Side side)
@@ -341,21 +342,18 @@ void RenameListPanel::clearSelection(Side side)
 void RenameListPanel::invertFileSelection()
 {
     // Every row toggles, padding rows too.
-    RowsModel* model = m_models[1];
+    ListColumnModel* model = m_models[1];
     const QItemSelection rows(model->index(0), model->index(model->rowCount() - 1));
     m_grids[1]->selectionModel()->select(rows, QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
 }
 
 const renamelist::FileEntry* RenameListPanel::firstSelectedFile(bool needsEpisode) const
 {
-    QModelIndexList rows = m_grids[1]->selectionModel()->selectedRows();
-    std::sort(rows.begin(), rows.end(),
-              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-    for (const QModelIndex& index : rows) {
-        const qint64 id = index.data(RowsModel::IdRole).toLongLong();
+    for (const int row : selectedRowNumbers(Side::Files)) {
+        const qint64 id = m_models[1]->idAt(row);
         if (id == 0)
             continue; // a padding row
-        if (needsEpisode && m_models[0]->index(index.row()).data().toString().isEmpty())
+        if (needsEpisode && m_models[0]->index(row).data().toString().isEmpty())
             continue;
         for (const renamelist::FileEntry& file : m_list.files)
             if (file.fileId == id)
@@ -371,8 +369,8 @@ void RenameListPanel::moveSelectedTo(Side side, int target)
     if (ids.isEmpty())
         return;
     QList<bool> selected(view->model()->rowCount(), false);
-    for (const QModelIndex& index : view->selectionModel()->selectedRows())
-        selected[index.row()] = true;
+    for (const int row : selectedRowNumbers(side))
+        selected[row] = true;
     // The list puts the block just above the row it is given: the row that follows the block
     // once it has moved, or the end.
     const QList<int> order = GridSelection::movedOrder(selected, target);
@@ -386,6 +384,8 @@ void RenameListPanel::applyPreferences(const db::Prefs& prefs)
 {
     m_prefs = prefs;
     m_models[0]->setEditable(prefs.DisplayEpisodeInListAs == 0 && prefs.EnableInlineFilenameEditing);
+    for (ListColumnModel* model : m_models)
+        model->setPrefs(prefs);
     refreshToggles();
 }
 

@@ -17,7 +17,7 @@ namespace kelvo::ui {
 
 class ActionCollection;
 class GridDelegate;
-class RowsModel;
+class ListColumnModel;
 
 // The right side of the main window: the two columns of the rename list (episodes and files,
 // paired row by row) with their find fields and row buttons, the commands that fill and
@@ -69,6 +69,8 @@ private:
     QLayout* buildStatus();
     void buildMenus();
     void moveSelectedTo(renamelist::Side side, int target);
+    // The selected rows of a grid, in order.
+    QList<int> selectedRowNumbers(renamelist::Side side) const;
     void filesMenu(const QPoint& pos);
     void mergeMenu(const QPoint& pos);
     void updateFoundMatches();
@@ -78,7 +80,7 @@ private:
     db::Prefs m_prefs;
     const theme::ColourScheme* m_scheme = nullptr;
     bool m_busy = false;
-    RowsModel* m_models[2] = {};
+    ListColumnModel* m_models[2] = {};
     QTableView* m_grids[2] = {};
     GridDelegate* m_delegates[2] = {};
     QLabel* m_headers[2] = {};

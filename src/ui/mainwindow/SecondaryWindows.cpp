@@ -20,44 +20,67 @@ void raise(QWidget* window)
 } // namespace
 
 SecondaryWindows::SecondaryWindows(Worker& worker, QWidget* mainWindow)
-    : QObject(mainWindow), m_mainWindow(mainWindow)
+    : QObject(mainWindow), m_mainWindow(mainWindow), m_dataFolder(worker.dataFolder())
 {
-    m_about = new AboutWindow(worker.dataFolder(), mainWindow);
-    m_formatHelp = new FormatHelpWindow(mainWindow);
-    m_episodeDetails = new EpisodeDetailsWindow(mainWindow);
-    m_autoDetectLog = new AutoDetectLogWindow(mainWindow);
     // Emitted on the worker thread while AutoDetect runs; queued to this thread entry by entry.
-    connect(&worker.feedback(), &JobFeedback::logged, m_autoDetectLog, &AutoDetectLogWindow::appendEntry);
+    // Until the window is first opened the entries wait here, which costs the start nothing.
+    connect(&worker.feedback(), &JobFeedback::logged, this, [this](const QString& entry) {
+        if (m_autoDetectLog) {
+            m_autoDetectLog->appendEntry(entry);
+        } else {
+            // Kept as UTF-8, half the room: an import of 50,000 files logs tens of megabytes.
+            m_pendingLog += entry.toUtf8();
+            m_pendingLog += '\n';
+        }
+    });
 }
 
 void SecondaryWindows::showAbout()
 {
+    if (!m_about)
+        m_about = new AboutWindow(m_dataFolder, m_mainWindow);
     raise(m_about);
+}
+
+FormatHelpWindow* SecondaryWindows::formatHelp()
+{
+    if (!m_formatHelp)
+        m_formatHelp = new FormatHelpWindow(m_mainWindow);
+    return m_formatHelp;
 }
 
 void SecondaryWindows::showFormatHelpBeside(const QRect& window, const QRect& keepFree)
 {
-    m_formatHelp->showBeside(window, keepFree);
+    formatHelp()->showBeside(window, keepFree);
 }
 
 void SecondaryWindows::hideFormatHelp()
 {
-    m_formatHelp->hide();
+    if (m_formatHelp)
+        m_formatHelp->hide();
 }
 
 void SecondaryWindows::showFormatHelp()
 {
-    m_formatHelp->showCentred();
+    formatHelp()->showCentred();
 }
 
 void SecondaryWindows::showAutoDetectLog()
 {
+    if (!m_autoDetectLog) {
+        m_autoDetectLog = new AutoDetectLogWindow(m_mainWindow);
+        if (!m_pendingLog.isEmpty())
+            m_autoDetectLog->appendEntry(QString::fromUtf8(m_pendingLog.chopped(1)));
+        m_pendingLog = QByteArray();
+    }
     raise(m_autoDetectLog);
 }
 
 void SecondaryWindows::showEpisodeDetails(const catalogue::EpisodeDetails& details, const QPoint& pointer,
                                           int bottomLimit)
 {
+    if (!m_episodeDetails)
+        m_episodeDetails = new EpisodeDetailsWindow(m_mainWindow);
     m_episodeDetails->setDetails(details);
     m_episodeDetails->showAt(pointer, bottomLimit);
 }

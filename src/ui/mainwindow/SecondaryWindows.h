@@ -2,6 +2,7 @@
 
 #include "catalogue/EpisodeDetails.h"
 
+#include <QByteArray>
 #include <QObject>
 
 class QRect;
@@ -16,7 +17,8 @@ class FormatHelpWindow;
 class Worker;
 
 // The main window's secondary windows: About, the format help, the details of an episode and
-// the AutoDetect log. Each lives as long as the main window; closing one only hides it.
+// the AutoDetect log. Each is built when first opened and then lives as long as the main
+// window; closing one only hides it.
 class SecondaryWindows : public QObject
 {
     Q_OBJECT
@@ -32,7 +34,11 @@ public:
     void showEpisodeDetails(const catalogue::EpisodeDetails& details, const QPoint& pointer, int bottomLimit);
 
 private:
+    FormatHelpWindow* formatHelp(); // built when first asked for
+
     QWidget* m_mainWindow;
+    QString m_dataFolder;
+    QByteArray m_pendingLog; // the log's entries before its window was first opened, one a line
     AboutWindow* m_about = nullptr;
     FormatHelpWindow* m_formatHelp = nullptr;
     EpisodeDetailsWindow* m_episodeDetails = nullptr;

@@ -18,16 +18,6 @@ void RowsModel::setRows(QList<ListRow> rows)
     endResetModel();
 }
 
-void RowsModel::padTo(int count)
-{
-    if (count <= m_rows.size())
-        return;
-    beginInsertRows({}, int(m_rows.size()), count - 1);
-    while (m_rows.size() < count)
-        m_rows.append(ListRow{});
-    endInsertRows();
-}
-
 int RowsModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());

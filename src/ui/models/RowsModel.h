@@ -15,8 +15,7 @@ struct ListRow
 };
 
 // A list model over a snapshot of rows (found shows, found episodes with their season
-// headers, one column of the rename list). Rows are replaced as a whole: each job returns
-// a complete new snapshot.
+// headers). Rows are replaced as a whole: each job returns a complete new snapshot.
 class RowsModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -31,9 +30,6 @@ public:
 
     void setRows(QList<ListRow> rows);
     const QList<ListRow>& rows() const { return m_rows; }
-    // Rows with an empty text at the end until there are `count` rows (the shorter grid of
-    // the rename list is padded so that both scroll together).
-    void padTo(int count);
     // Whether rows may be edited in place; an edit is only reported, the core decides.
     void setEditable(bool editable) { m_editable = editable; }
 

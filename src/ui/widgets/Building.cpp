@@ -1,7 +1,5 @@
 #include "Building.h"
 
-#include "models/RowsModel.h"
-
 #include <QAbstractButton>
 #include <QAction>
 #include <QHeaderView>
@@ -29,7 +27,8 @@ QPushButton* pushButton(const QString& name, const QString& caption, QWidget* pa
     return named(new QPushButton(caption, parent), name, caption);
 }
 
-QTableView* listGrid(const QString& name, const QString& accessibleName, RowsModel* model, QWidget* parent)
+QTableView* listGrid(const QString& name, const QString& accessibleName, QAbstractItemModel* model,
+                     QWidget* parent)
 {
     auto* view = named(new QTableView(parent), name, accessibleName);
     view->setModel(model);

@@ -9,12 +9,11 @@ class QAbstractButton;
 class QLabel;
 class QPushButton;
 class QRect;
+class QAbstractItemModel;
 class QTableView;
 class QWidget;
 
 namespace kelvo::ui {
-
-class RowsModel;
 
 // Small helpers that build the windows' widgets the same way everywhere.
 
@@ -33,7 +32,8 @@ QLabel* sectionHeader(const QString& name, const QString& caption, QWidget* pare
 // A push button whose accessible name is its caption.
 QPushButton* pushButton(const QString& name, const QString& caption, QWidget* parent);
 // A rename-list grid: whole rows, several at once, no grid lines or headers.
-QTableView* listGrid(const QString& name, const QString& accessibleName, RowsModel* model, QWidget* parent);
+QTableView* listGrid(const QString& name, const QString& accessibleName, QAbstractItemModel* model,
+                     QWidget* parent);
 
 // A button that acts through a command: a click triggers it, and the button follows its
 // enabled state (and its short caption, the action's icon text, where `followCaption`).
