@@ -57,7 +57,7 @@ EpisodesView getEpisodes(Core& core, const QString& language, naming::EpisodeOrd
         return {id, {}};
     core.cache.getEpisodes(id, language);
     core.list.context().order = order;
-    return {id, core.cache.episodeList(id, language, order.dvd, order.continuous)};
+    return {id, core.cache.episodeList(id, language, order)};
 }
 
 QList<catalogue::EpisodeListEntry> listEpisodes(Core& core, const QString& language,
@@ -65,14 +65,13 @@ QList<catalogue::EpisodeListEntry> listEpisodes(Core& core, const QString& langu
 {
     core.list.context().order = order;
     const providers::LongShowId id = core.browser.currentShow();
-    return id.value < 0 ? QList<catalogue::EpisodeListEntry>{}
-                        : core.cache.episodeList(id, language, order.dvd, order.continuous);
+    return id.value < 0 ? QList<catalogue::EpisodeListEntry>{} : core.cache.episodeList(id, language, order);
 }
 
 QList<bool> selectSeason(Core& core, const QList<catalogue::EpisodeListEntry>& entries,
-                         const QList<bool>& selection, qint64 episodeId, bool dvd)
+                         const QList<bool>& selection, qint64 episodeId, const naming::EpisodeOrder& order)
 {
-    return catalogue::selectSeason(core.session.database(), entries, selection, episodeId, dvd);
+    return catalogue::selectSeason(core.session.database(), entries, selection, episodeId, order);
 }
 
 std::optional<catalogue::EpisodeDetails> episodeDetails(Core& core, qint64 episodeId,
@@ -212,7 +211,7 @@ QString exportFileName(Core& core, providers::LongShowId id, const QString& lang
 QString saveExport(Core& core, providers::LongShowId id, const QString& language, naming::EpisodeOrder order,
                    const QString& path)
 {
-    return rename::saveShowExport(core.session.database(), id, language, order.dvd, order.continuous, path);
+    return rename::saveShowExport(core.session.database(), id, language, order, path);
 }
 
 } // namespace kelvo::ui::jobs

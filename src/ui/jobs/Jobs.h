@@ -61,7 +61,7 @@ EpisodesView getEpisodes(Core& core, const QString& language, naming::EpisodeOrd
 QList<catalogue::EpisodeListEntry> listEpisodes(Core& core, const QString& language,
                                                 naming::EpisodeOrder order);
 QList<bool> selectSeason(Core& core, const QList<catalogue::EpisodeListEntry>& entries,
-                         const QList<bool>& selection, qint64 episodeId, bool dvd);
+                         const QList<bool>& selection, qint64 episodeId, const naming::EpisodeOrder& order);
 std::optional<catalogue::EpisodeDetails> episodeDetails(Core& core, qint64 episodeId,
                                                         naming::EpisodeOrder order);
 

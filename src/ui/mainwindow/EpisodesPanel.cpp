@@ -127,7 +127,7 @@ void EpisodesPanel::showMenu(const QPoint& pos)
 
 naming::EpisodeOrder EpisodesPanel::order() const
 {
-    return {m_dvd->isChecked(), m_continuous->isChecked()};
+    return {m_dvd->isChecked(), m_continuous->isChecked(), {}};
 }
 
 QList<QWidget*> EpisodesPanel::jobControls() const

@@ -130,12 +130,12 @@ void MainWindow::selectSeason(qint64 episodeId)
 {
     const QList<catalogue::EpisodeListEntry> entries = m_episodes->entries();
     const QList<bool> selection = m_episodes->selection();
-    const bool dvd = m_episodes->order().dvd;
+    const naming::EpisodeOrder order = m_episodes->order();
     // The season is the cache's to say: asked on the worker.
     m_worker.post<QList<bool>>(
         QString(),
-        [entries, selection, episodeId, dvd](Core& core) {
-            return jobs::selectSeason(core, entries, selection, episodeId, dvd);
+        [entries, selection, episodeId, order](Core& core) {
+            return jobs::selectSeason(core, entries, selection, episodeId, order);
         },
         [this, entries](QList<bool> chosen) {
             if (m_episodes->entries() == entries)
