@@ -127,7 +127,7 @@ private slots:
                      fixture.db(),
                      u"SELECT videocodec || ' ' || ifnull(videoformat, '') FROM rename_files ORDER BY row"_s),
                  (QStringList{u"MPEG4 1080p"_s, u"H264 "_s}));
-        QCOMPARE(fixture.feedback.captions.first(), u"Scanning File 1/2 with FFprobe"_s);
+        QCOMPARE(fixture.feedback.captions.first(), u"Scanning File 1 of 2"_s);
     }
 
     void aFailedStoreKeepsWhatWasProbedAndSaysSo()

@@ -179,10 +179,14 @@ private slots:
         notifier.settings().useOwnWindow = true;
         notifier.showNotification(u"Kelvo"_s, u"own"_s);
         QCOMPARE(shown.count(), 1);
-        QTest::qWait(200);
-        QCOMPARE(service.summaries.size(), 1);
         QVERIFY(notifier.window());
         notifier.window()->close();
+        // A notification through the service afterwards marks the end: anything the window's
+        // one had sent would have arrived before it.
+        notifier.settings().useOwnWindow = false;
+        notifier.showNotification(u"after"_s, {});
+        QVERIFY(delivered.wait(10000));
+        QCOMPARE(service.summaries, (QStringList{QString(127, u'ü'), u"after"_s}));
     }
 
     void withoutAServiceTheOwnWindowShowsAndClosesByItself()
@@ -264,17 +268,20 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 5, 10000);
         QCOMPARE(appearance.isDark(),
                  theme::isDarkWindowColour(QApplication::palette().color(QPalette::Window)));
-        // Other groups are not ours.
+        // Other groups are not ours: a change of our group after it is the only one taken.
         emit portal.SettingChanged(u"org.gnome.desktop.interface"_s, u"color-scheme"_s,
                                    QDBusVariant(QVariant::fromValue(uint(1))));
-        QTest::qWait(200);
-        QCOMPARE(changed.count(), 5);
+        emit portal.SettingChanged(u"org.freedesktop.appearance"_s, u"accent-color"_s,
+                                   QDBusVariant(FakePortal::accent(0.0, 0.0, 1.0)));
+        QTRY_COMPARE_WITH_TIMEOUT(appearance.accent(), QColor(0, 0, 255), 10000);
+        QCOMPARE(changed.count(), 6);
     }
 
     void withoutAPortalThePaletteDecides()
     {
         theme::Appearance appearance(m_bus->connect(u"client"_s));
-        QTest::qWait(300);
+        QSignalSpy settled(&appearance, &theme::Appearance::settled);
+        QVERIFY(settled.wait(10000));
         QVERIFY(!appearance.portalAnswered());
         QCOMPARE(appearance.isDark(),
                  theme::isDarkWindowColour(QApplication::palette().color(QPalette::Window)));

@@ -3,6 +3,7 @@
 #include "GuiFeedback.h"
 #include "MockCatalogue.h"
 #include "TestSupport.h"
+#include "WindowFixture.h"
 #include "app/Session.h"
 #include "app/Version.h"
 #include "db/Database.h"
@@ -45,100 +46,7 @@ using namespace kelvo;
 
 namespace {
 
-void routeSiliconValley(test::MockCatalogue& mock)
-{
-    mock.routeFile("GET", u"/tvmaze/search/shows?q=silicon%20valley"_s, 200,
-                   u"tvmaze/search_shows__silicon_valley.json"_s);
-    mock.routeFile("GET", u"/tvmaze/search/shows?q=%25silicon%20valley%25"_s, 200,
-                   u"tvmaze/search_shows__silicon_valley.json"_s);
-    mock.routeFile("GET", u"/tvmaze/shows/143"_s, 200, u"tvmaze/shows_143__silicon_valley.json"_s);
-    mock.routeFile("GET", u"/tvmaze/shows/143/episodes"_s, 200,
-                   u"tvmaze/shows_143_episodes__silicon_valley.json"_s);
-}
-
-// A session, its worker and the window over it; the models are checked as they change.
-struct Fixture
-{
-    explicit Fixture(const QString& folder, const std::function<void(db::Prefs&)>& setUp = {})
-    {
-        QString error;
-        auto session = app::Session::start(folder, QRect(100, 100, 1247, 628), startFeedback, &error);
-        if (!session)
-            qFatal("%s", qPrintable(error));
-        if (setUp)
-            setUp(session->prefs());
-        const db::Prefs prefs = session->prefs();
-        worker =
-            std::make_unique<ui::Worker>(std::move(session), providers::CatalogueConfig::withEnvironment());
-        window = std::make_unique<ui::MainWindow>(*worker, prefs, startFeedback.takePending());
-        for (ui::RowsModel* model : window->findChildren<ui::RowsModel*>())
-            testers.push_back(std::make_unique<QAbstractItemModelTester>(
-                model, QAbstractItemModelTester::FailureReportingMode::QtTest));
-        window->placeWindow();
-        window->show();
-        // The window reads its history and languages first.
-        if (!waitIdle())
-            qFatal("the window did not start");
-    }
-    ~Fixture()
-    {
-        testers.clear();
-        window.reset();
-        worker.reset();
-    }
-
-    template <class T> T* get(const QString& name) const
-    {
-        T* widget = window->findChild<T*>(name);
-        if (!widget)
-            qWarning("no %s", qPrintable(name));
-        return widget;
-    }
-    QString text(const QString& label) const { return get<QLabel>(label)->text(); }
-    int rows(const QString& view) const { return get<QAbstractItemView>(view)->model()->rowCount(); }
-    QString row(const QString& view, int r) const
-    {
-        const QAbstractItemModel* model = get<QAbstractItemView>(view)->model();
-        return model->index(r, 0).data().toString();
-    }
-    bool waitIdle(int timeout = 60000) const
-    {
-        if (!window->isBusy())
-            return true;
-        QSignalSpy spy(window.get(), &ui::MainWindow::idle);
-        return spy.wait(timeout);
-    }
-    // The visible message box `name`, once it shows up.
-    QMessageBox* box(const QString& name) const
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 60000) {
-            for (QMessageBox* found : window->findChildren<QMessageBox*>(name))
-                if (found->isVisible())
-                    return found;
-            QTest::qWait(20);
-        }
-        return nullptr;
-    }
-    static bool press(QMessageBox* box, const QString& caption)
-    {
-        if (!box)
-            return false;
-        for (QAbstractButton* b : box->buttons()) {
-            if (b->text() == caption) {
-                b->click();
-                return true;
-            }
-        }
-        return false;
-    }
-
-    ui::GuiFeedback startFeedback;
-    std::unique_ptr<ui::Worker> worker;
-    std::unique_ptr<ui::MainWindow> window;
-    std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
-};
+using Fixture = test::WindowFixture;
 
 // Where a picture of the window goes: the build folder, named after the platform it was
 // drawn on unless that is the offscreen one.
@@ -152,12 +60,7 @@ QString screenshotPath(const QString& name)
 // Lists Silicon Valley (TVmaze 143) and its episodes: 38 and four season headers.
 bool loadShow(const Fixture& f)
 {
-    f.get<QLineEdit>(u"edSearchSeries"_s)->setText(u"TVMAZE:143"_s);
-    f.get<QPushButton>(u"btnSearchSeries"_s)->click();
-    if (!f.waitIdle())
-        return false;
-    f.get<QPushButton>(u"btnGetEpisodes"_s)->click();
-    return f.waitIdle() && f.rows(u"lbEpisodesFound"_s) == 42;
+    return f.listSiliconValley();
 }
 
 // Selects rows [first, last] of a view.
@@ -202,7 +105,7 @@ private slots:
         m_folder = std::make_unique<test::TempDataFolder>();
         m_mock = std::make_unique<test::MockCatalogue>();
         m_mock->applyEnvironment();
-        routeSiliconValley(*m_mock);
+        m_mock->routeSiliconValley();
     }
     void cleanup()
     {

@@ -85,8 +85,9 @@ private slots:
         QTest::keyClick(panel.findChild<QLineEdit*>(u"edSearchSeries"_s), Qt::Key_Return);
         QCOMPARE(searched.count(), 1);
 
-        panel.showResults(run<QList<providers::SearchResultEntry>>(
-            [](ui::Core& core) { return ui::jobs::searchShows(core, u"silicon valley"_s, u"en"_s, {}); }));
+        panel.showResults(run<ui::jobs::SearchView>([](ui::Core& core) {
+                              return ui::jobs::searchShows(core, u"silicon valley"_s, u"en"_s, {});
+                          }).found);
         QCOMPARE(panel.resultCount(), 3);
         QListView* found = panel.foundShows();
         QTest::mouseClick(found->viewport(), Qt::LeftButton, {},

@@ -2,6 +2,7 @@
 // through its widgets (found by their object names) against a real data folder.
 #include "GuiFeedback.h"
 #include "TestSupport.h"
+#include "WindowFixture.h"
 #include "app/Session.h"
 #include "db/History.h"
 #include "db/Prefs.h"
@@ -79,30 +80,17 @@ private:
     QHash<int, QString>* m_keys;
 };
 
-struct Fixture
+// The main window over a data folder, and its preferences window with keys kept in memory.
+struct Fixture : test::WindowFixture
 {
     explicit Fixture(const QString& folder, const QString& sql = {})
+        : WindowFixture(folder, Options{{}, sql, false, false, false})
     {
-        QString error;
-        auto session = app::Session::start(folder, QRect(100, 100, 1247, 628), startFeedback, &error);
-        if (!session)
-            qFatal("%s", qPrintable(error));
-        if (!sql.isEmpty() && !session->database().execScript(sql).ok())
-            qFatal("fixture rows");
-        const db::Prefs prefs = session->prefs();
-        worker = std::make_unique<ui::Worker>(std::move(session), providers::CatalogueConfig());
-        window = std::make_unique<ui::MainWindow>(*worker, prefs, startFeedback.takePending());
-        window->placeWindow();
-        window->show();
         preferences()->setKeyStore(std::make_unique<MemoryKeyStore>(&keys));
-    }
-    ~Fixture()
-    {
-        window.reset();
-        worker.reset();
     }
 
     ui::PreferencesWindow* preferences() const { return window->findChild<ui::PreferencesWindow*>(); }
+    // A control of the preferences window.
     template <class T> T* get(const QString& name) const
     {
         T* widget = preferences()->findChild<T*>(name);
@@ -127,10 +115,7 @@ struct Fixture
         return closed.wait(20000) && settle();
     }
 
-    ui::GuiFeedback startFeedback;
     QHash<int, QString> keys;
-    std::unique_ptr<ui::Worker> worker;
-    std::unique_ptr<ui::MainWindow> window;
 };
 
 // One value of the stored preferences row, or of the program's own settings.
@@ -788,7 +773,6 @@ VALUES ('gone', 'Gone (1999) - TVMAZE:1', 'TVMAZE', 1);
             auto* tabs = f.get<QTabWidget>(u"pcPreferences"_s);
             for (int i = 0; i < tabs->count(); ++i) {
                 tabs->setCurrentIndex(i);
-                QTest::qWait(50);
                 const QString file = QDir::tempPath() + u"/kelvo-preferences-"_s + QString::number(i) +
                                      (dark ? u"-dark"_s : u""_s) + u".png"_s;
                 QVERIFY(f.preferences()->grab().save(file));

@@ -4,6 +4,7 @@
 #include "GuiFeedback.h"
 #include "MockCatalogue.h"
 #include "TestSupport.h"
+#include "WindowFixture.h"
 #include "app/Session.h"
 #include "app/Version.h"
 #include "db/Prefs.h"
@@ -37,82 +38,31 @@ using namespace kelvo;
 
 namespace {
 
-// A session, its worker and the main window over it, shown and active.
-struct Window
+// The main window over a data folder, shown and active.
+struct Window : test::WindowFixture
 {
-    explicit Window(const QString& folder, const std::function<void(db::Prefs&)>& setUp = {})
+    explicit Window(const QString& folder, std::function<void(db::Prefs&)> setUp = {})
+        : WindowFixture(folder, Options{std::move(setUp), {}, true, false, true})
     {
-        QString error;
-        auto session = app::Session::start(folder, QRect(100, 100, 1247, 628), feedback, &error);
-        if (!session)
-            qFatal("%s", qPrintable(error));
-        if (setUp)
-            setUp(session->prefs());
-        const db::Prefs prefs = session->prefs();
-        worker =
-            std::make_unique<ui::Worker>(std::move(session), providers::CatalogueConfig::withEnvironment());
-        main = std::make_unique<ui::MainWindow>(*worker, prefs);
-        main->placeWindow();
-        main->show();
-        main->activateWindow();
-        if (!QTest::qWaitForWindowActive(main.get()))
-            qWarning("the main window did not become active");
-        // The window reads its history and languages first; until then its job buttons are
-        // disabled and a click on them is lost.
-        if (!waitIdle())
-            qWarning("the window's first jobs did not end");
-    }
-    ~Window()
-    {
-        main.reset();
-        worker.reset();
     }
 
-    template <class T = QWidget> T* get(const QString& name) const
-    {
-        T* found = main->findChild<T*>(name);
-        if (!found)
-            qWarning("no %s", qPrintable(name));
-        return found;
-    }
-    bool waitIdle() const
-    {
-        if (!main->isBusy())
-            return true;
-        QSignalSpy spy(main.get(), &ui::MainWindow::idle);
-        return spy.wait(60000);
-    }
     // A key pressed in the main window, as the user does it.
     void key(QKeySequence sequence) const
     {
-        main->activateWindow();
-        QTest::keySequence(main.get(), sequence);
+        window->activateWindow();
+        QTest::keySequence(window.get(), sequence);
     }
     // Chooses an item of the main menu with the mouse: the menu's title, then the item.
     bool clickMenuItem(const QString& menuName, const QString& actionName) const
     {
         auto* menu = get<QMenu>(menuName);
-        QMenuBar* bar = main->menuBar();
+        QMenuBar* bar = window->menuBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
         if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
             return false;
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(get<QAction>(actionName)).center());
         return QTest::qWaitFor([menu] { return !menu->isVisible(); });
     }
-    // The show TVMAZE:143 searched, selected and its episodes listed.
-    bool listSiliconValley() const
-    {
-        get<QLineEdit>(u"edSearchSeries"_s)->setText(u"TVMAZE:143"_s);
-        get<QPushButton>(u"btnSearchSeries"_s)->click();
-        if (!waitIdle())
-            return false;
-        get<QPushButton>(u"btnGetEpisodes"_s)->click();
-        return waitIdle() && get<QListView>(u"lbEpisodesFound"_s)->model()->rowCount() == 42;
-    }
-
-    ui::GuiFeedback feedback;
-    std::unique_ptr<ui::Worker> worker;
-    std::unique_ptr<ui::MainWindow> main;
 };
 
 // Every label, button and text field of `window` has a name a screen reader can say.
@@ -186,8 +136,8 @@ private slots:
     void aboutOpensShowsTheVersionsAndCopiesTheCliInfo()
     {
         Window w(m_folder->path());
-        QVERIFY(!w.main->windowIcon().isNull());
-        QVERIFY(w.main->windowIcon().availableSizes().contains(QSize(256, 256)));
+        QVERIFY(!w.window->windowIcon().isNull());
+        QVERIFY(w.window->windowIcon().availableSizes().contains(QSize(256, 256)));
         auto* about = w.get<QDialog>(u"fmAbout"_s);
         QVERIFY(!about->isVisible());
         QTest::mouseClick(w.get<QPushButton>(u"btnAbout"_s), Qt::LeftButton);
@@ -316,7 +266,7 @@ private slots:
         QCOMPARE(details->pos().x(), episodes->viewport()->mapToGlobal(row.center()).x() + 20);
 
         // A click elsewhere hides it, like a tooltip.
-        QTest::mouseClick(w.main->windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(w.window->windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
         QTRY_VERIFY(!details->isVisible());
 
         // By mouse through the Episodes menu, and through the list's own pop-up menu.
@@ -324,7 +274,7 @@ private slots:
         QTRY_VERIFY(details->isVisible());
         QTest::keyClick(details, Qt::Key_Escape);
         QTRY_VERIFY(!details->isVisible());
-        w.main->findChild<QMenu*>(u"menuEpisodes"_s)
+        w.window->findChild<QMenu*>(u"menuEpisodes"_s)
             ->findChild<QAction*>(u"menuEpisodesShowDetails"_s)
             ->trigger();
         QTRY_VERIFY(details->isVisible());
@@ -375,7 +325,7 @@ private slots:
         for (const QString& name : {u"Silicon.Valley.S01E02.720p.mkv"_s, u"Silicon.Valley.S02E01.720p.mkv"_s,
                                     u"Silicon.Valley.S02E02.720p.mkv"_s})
             test::writeFile(media + u'/' + name, "video");
-        w.main->addPaths({media});
+        w.window->addPaths({media});
         // The first file's entry shows while its catalogue answers are still on their way.
         QTRY_VERIFY_WITH_TIMEOUT(memo->toPlainText().contains(u"FILE: Silicon.Valley.S01E02.720p.mkv"_s),
                                  60000);
@@ -397,7 +347,7 @@ private slots:
         QCOMPARE(memo->toPlainText(), QString());
         m_mock->setDelay(0);
         test::writeFile(media + u"/Silicon.Valley.S03E01.mkv"_s, "video");
-        w.main->addPaths({media + u"/Silicon.Valley.S03E01.mkv"_s});
+        w.window->addPaths({media + u"/Silicon.Valley.S03E01.mkv"_s});
         QVERIFY(w.waitIdle());
         QVERIFY2(memo->toPlainText().startsWith(u'\n' + QString(58, u'-') +
                                                 u"\nFILE: Silicon.Valley.S03E01.mkv"_s),
@@ -427,11 +377,11 @@ private slots:
 
         QTest::mouseClick(w.get<QPushButton>(u"btnExportText"_s), Qt::LeftButton);
         QFileDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = w.main->findChild<QFileDialog*>(u"SaveTXTDialog"_s)) && dialog->isVisible());
+        QTRY_VERIFY((dialog = w.window->findChild<QFileDialog*>(u"SaveTXTDialog"_s)) && dialog->isVisible());
         QCOMPARE(dialog->windowTitle(), u"Save Text Export as ..."_s);
         QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
         QCOMPARE(QFileInfo(dialog->selectedFiles().value(0)).fileName(), u"Silicon Valley (2014).txt"_s);
-        QVERIFY(!w.main->isBusy());                           // the dialog waits without a job
+        QVERIFY(!w.window->isBusy());                         // the dialog waits without a job
         dialog->setOption(QFileDialog::DontConfirmOverwrite); // the overwrite question is the dialog's own
         dialog->setDirectory(QFileInfo(path).absolutePath()); // the suggested name stays
         static_cast<QDialog*>(dialog)->accept();              // public there, as "Save" calls it
@@ -453,12 +403,12 @@ private slots:
         QVERIFY(QDir().mkpath(folderInTheWay));
         w.get<QPushButton>(u"btnExportText"_s)->click();
         QFileDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = w.main->findChild<QFileDialog*>(u"SaveTXTDialog"_s)) && dialog->isVisible());
+        QTRY_VERIFY((dialog = w.window->findChild<QFileDialog*>(u"SaveTXTDialog"_s)) && dialog->isVisible());
         // Chosen straight, as a desktop's own dialog may hand it back.
         emit dialog->fileSelected(folderInTheWay);
         dialog->reject();
         QMessageBox* box = nullptr;
-        QTRY_VERIFY((box = w.main->findChild<QMessageBox*>(u"dlgExportError"_s)) && box->isVisible());
+        QTRY_VERIFY((box = w.window->findChild<QMessageBox*>(u"dlgExportError"_s)) && box->isVisible());
         QVERIFY2(box->text().startsWith(u"ERROR\n\nCannot write "_s + folderInTheWay),
                  qPrintable(box->text()));
         box->accept();
@@ -469,8 +419,7 @@ private slots:
         Window w(m_folder->path());
         w.get<QPushButton>(u"btnExportText"_s)->click();
         QVERIFY(w.waitIdle());
-        QTest::qWait(50);
-        QVERIFY(!w.main->findChild<QFileDialog*>(u"SaveTXTDialog"_s));
+        QVERIFY(!w.window->findChild<QFileDialog*>(u"SaveTXTDialog"_s));
     }
 
 private:

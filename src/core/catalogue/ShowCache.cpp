@@ -179,7 +179,8 @@ std::optional<ShowDetails> ShowCache::forceRefresh(LongShowId id, const QString&
             u" lastupdated_provider = :fetched"
             u" WHERE provider = :provider AND providerid = :id AND language = :language"_s,
             dates);
-        return freshShow(providers::providerToString(split->provider), split->providerId, language);
+        // The details as they were cached, fresh or not.
+        return selectShow(providers::providerToString(split->provider), split->providerId, language, false);
     }
     return details;
 }

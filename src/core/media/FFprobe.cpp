@@ -211,12 +211,16 @@ ScanResult scanAllFiles(const db::Database& db, const FFprobe& ffprobe, app::Fee
     db::Statement update = db.prepare(
         u"UPDATE rename_files SET error = :error, audiocodec = :ac, audiochannels = :ach, audiolayout = :al,"
         u" videocodec = :vc, videoresolution = :vr, videoformat = :vf WHERE fileid = :id"_s);
-    for (qsizetype k = 0; k < files.size(); ++k) {
-        feedback.progress(u"Scanning File "_s + QString::number(k + 1) + u'/' +
-                          QString::number(files.size()) + u" with FFprobe"_s);
+    // A stop ends the scan between two files, and a probe under way at once.
+    const auto cancelled = [&feedback] { return feedback.cancelled(); };
+    for (qsizetype k = 0; k < files.size() && !feedback.cancelled(); ++k) {
+        feedback.progress(u"Scanning File "_s + QString::number(k + 1) + u" of "_s +
+                          QString::number(files.size()));
         if (!files[k].needsProbe)
             continue;
-        const ProbeResult r = ffprobe.probe(files[k].path);
+        const ProbeResult r = ffprobe.probe(files[k].path, cancelled);
+        if (feedback.cancelled())
+            break; // what ffprobe said of a file it was stopped on is not its answer
         update.reset();
         bindProbeResult(update, r);
         update.bind(":id", files[k].id);

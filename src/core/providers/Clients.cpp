@@ -9,7 +9,6 @@
 #include "db/Prefs.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 
 #include <chrono>
 #include <thread>
@@ -20,7 +19,6 @@ namespace kelvo::providers {
 
 bool RateLimit::take(const std::function<bool()>& cancelled)
 {
-    QElapsedTimer clock;
     for (;;) {
         {
             std::lock_guard lock(m_mutex);

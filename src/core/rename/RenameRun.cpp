@@ -81,7 +81,9 @@ QString RenameRun::embed(const Row& row, const QString& newBase, const QString& 
     metadata.tmdbId = row.provider == u"TMDB"_s ? id : QString();
     metadata.imdbId = row.provider == u"IMDB"_s ? id : QString();
     metadata.tvmazeId = row.provider == u"TVMAZE"_s ? id : QString();
-    const QString answer = embedMetadata(m_ffmpeg, row.fullFileName, folder, metadata);
+    // A stop ends ffmpeg at once; the copy it was writing goes with it.
+    const QString answer = embedMetadata(m_ffmpeg, row.fullFileName, folder, metadata,
+                                         [this] { return m_feedback.cancelled(); });
     if (!answer.contains(u"ERROR: "_s))
         return answer;
     video.failed = true;

@@ -18,7 +18,7 @@ ListOutcome listAfter(Core& core, db::Status status)
 
 ShowView withBanner(Core& core, providers::LongShowId id, std::optional<catalogue::ShowDetails> details)
 {
-    ShowView view{id, std::move(details), {}};
+    ShowView view{id, std::move(details), {}, core.feedback.cancelled()};
     if (view.details) {
         const QString banner =
             providers::artworkFileName(core.session.dataFolder(), id, providers::ArtworkKind::Banner);
@@ -30,12 +30,14 @@ ShowView withBanner(Core& core, providers::LongShowId id, std::optional<catalogu
 
 } // namespace
 
-QList<providers::SearchResultEntry> searchShows(Core& core, const QString& text, const QString& language,
-                                                providers::LongShowId current)
+SearchView searchShows(Core& core, const QString& text, const QString& language,
+                       providers::LongShowId current)
 {
     if (current.value < 0 || current != core.browser.currentShow())
         core.browser.searchTextEdited(); // the window forgot the show when its text was typed into
-    return core.browser.search(text, language);
+    SearchView view{core.browser.search(text, language), false};
+    view.stopped = core.feedback.cancelled();
+    return view;
 }
 
 ShowView selectShow(Core& core, providers::LongShowId id, const QString& language)
@@ -57,7 +59,7 @@ EpisodesView getEpisodes(Core& core, const QString& language, naming::EpisodeOrd
         return {id, {}};
     core.cache.getEpisodes(id, language);
     core.list.context().order = order;
-    return {id, core.cache.episodeList(id, language, order)};
+    return {id, core.cache.episodeList(id, language, order), core.feedback.cancelled()};
 }
 
 QList<catalogue::EpisodeListEntry> listEpisodes(Core& core, const QString& language,
@@ -149,8 +151,9 @@ ListOutcome changeLanguage(Core& core, const QString& code, bool clearLists)
 
 ListOutcome scanCodecs(Core& core)
 {
-    media::scanAllFiles(core.session.database(), core.ffprobe, core.feedback);
-    return listAfter(core, core.list.regenerateEpisodeNames());
+    const media::ScanResult scan = media::scanAllFiles(core.session.database(), core.ffprobe, core.feedback);
+    const db::Status names = core.list.regenerateEpisodeNames();
+    return listAfter(core, scan.status ? names : db::Status::failure(scan.message()));
 }
 
 ListOutcome renameFiles(Core& core)

@@ -21,7 +21,8 @@ struct ShowView
 {
     providers::LongShowId id;
     std::optional<catalogue::ShowDetails> details;
-    QImage banner; // read from the artwork folder, never downloaded here
+    QImage banner;        // read from the artwork folder, never downloaded here
+    bool stopped = false; // the user stopped the job: nothing follows from it
 };
 
 // A change of the rename list and the list as it then is.
@@ -35,6 +36,14 @@ struct EpisodesView
 {
     providers::LongShowId show;
     QList<catalogue::EpisodeListEntry> entries;
+    bool stopped = false;
+};
+
+// The found shows; `stopped` when the user stopped the search.
+struct SearchView
+{
+    QList<providers::SearchResultEntry> found;
+    bool stopped = false;
 };
 
 struct UndoOutcome
@@ -52,8 +61,8 @@ template <class T> struct Read
 // Shows and episodes
 // The Search command; `current` is the show the window shows (none once the search text was
 // typed into), which a search while it is current lists alone.
-QList<providers::SearchResultEntry> searchShows(Core& core, const QString& text, const QString& language,
-                                                providers::LongShowId current);
+SearchView searchShows(Core& core, const QString& text, const QString& language,
+                       providers::LongShowId current);
 ShowView selectShow(Core& core, providers::LongShowId id, const QString& language);
 ShowView forceRefresh(Core& core, providers::LongShowId id, const QString& language);
 // The current show's episodes, fetched when the cache is old; the order becomes the list's.

@@ -61,12 +61,13 @@ void MainWindow::search()
         return;
     const QString lang = m_language;
     const providers::LongShowId current = m_shows->currentShow();
-    job<QList<providers::SearchResultEntry>>(
+    job<jobs::SearchView>(
         m_shows->showsHeader(), u"Looking for TV Show(s)"_s,
         [text, lang, current](Core& core) { return jobs::searchShows(core, text, lang, current); },
-        [this](QList<providers::SearchResultEntry> found) {
+        [this](jobs::SearchView view) {
+            const QList<providers::SearchResultEntry>& found = view.found;
             m_shows->showResults(found);
-            if (found.size() == 1) {
+            if (found.size() == 1 && !view.stopped) {
                 m_shows->choose(0);
                 chooseShow(m_shows->chosenShow());
             }
@@ -122,7 +123,8 @@ void MainWindow::forceRefresh()
         [id, lang](Core& core) { return jobs::forceRefresh(core, id, lang); },
         [this](jobs::ShowView view) {
             m_shows->showDetails(view, m_prefs.ShowNameStripColon);
-            getEpisodes();
+            if (!view.stopped)
+                getEpisodes();
         });
 }
 
@@ -442,21 +444,15 @@ void MainWindow::setBusy(bool busy)
 
 void MainWindow::showProgress(const QString& caption)
 {
-    // Counts of the running job ("Importing File 120 of 5000") go to the header of the files.
+    // Counts of the running job ("Importing File 120 of 5000", "Scanning File 3 of 40") go to
+    // the header of the files.
     QLabel* files = m_list->header(renamelist::Side::Files);
-    QLabel* codecDetect = m_list->toggle(u"lblCodecDetect"_s);
     if (caption.isEmpty()) {
         if (m_progressHeader && !m_headerCaptions.contains(m_progressHeader)) {
             m_progressHeader->setText(u"Selected Files"_s);
             theme::styleHeader(m_progressHeader, false);
         }
         m_progressHeader = nullptr;
-        codecDetect->setText(u"CodecDetect"_s);
-        return;
-    }
-    // The codec scan counts on its toggle label; everything else on the files header.
-    if (caption.startsWith(u"Scanning File "_s)) {
-        codecDetect->setText(QString(caption).remove(u" with FFprobe"_s));
         return;
     }
     m_progressHeader = files;

@@ -48,13 +48,17 @@ void Appearance::read(const QString& key)
         QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, u"Read"_s);
     call << appearanceGroup << key;
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, 5000), this);
+    ++m_reading;
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, key](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         const QDBusPendingReply<QDBusVariant> reply = *w;
-        if (reply.isError())
-            return; // no portal, or it does not know the key: the palette decides
-        m_answered = true;
-        take(key, reply.argumentAt<0>().variant());
+        // No portal, or it does not know the key: the palette decides.
+        if (!reply.isError()) {
+            m_answered = true;
+            take(key, reply.argumentAt<0>().variant());
+        }
+        if (--m_reading == 0)
+            emit settled();
     });
 }
 

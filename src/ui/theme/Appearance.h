@@ -35,6 +35,9 @@ public:
 
 signals:
     void changed();
+    // The portal answered the first questions, or could not: what the appearance is now is
+    // what it is until the desktop changes it.
+    void settled();
 
 private slots:
     void settingChanged(const QString& group, const QString& key, const QDBusVariant& value);
@@ -48,6 +51,7 @@ private:
     std::optional<uint> m_colourScheme; // 0 no preference, 1 dark, 2 light
     std::optional<std::array<double, 3>> m_accent;
     bool m_answered = false;
+    int m_reading = 0; // first questions not answered yet
 };
 
 } // namespace kelvo::ui::theme
