@@ -38,7 +38,7 @@ AutoDetect::AutoDetect(const db::Database& db, const db::Prefs& prefs, providers
 {
 }
 
-naming::EpisodeOrder AutoDetect::orderFor(const ShowMatch& show)
+naming::EpisodeOrder AutoDetect::orderFor(const ShowMatch& show, QString* name)
 {
     naming::EpisodeOrder order = m_list.context().order;
     const providers::LongShowId id =
@@ -56,6 +56,9 @@ naming::EpisodeOrder AutoDetect::orderFor(const ShowMatch& show)
         if (!m_orders.ensureNumbers(id, order.alternative, language))
             order.alternative.clear();
     }
+    for (const catalogue::AlternativeOrder& o : known.orders)
+        if (o.key == order.alternative && name)
+            *name = o.name;
     return order;
 }
 
@@ -460,10 +463,13 @@ void AutoDetect::autoDetectFile(const QString& path, qint64 fileId)
         fetch(show, providers::FetchPart::ShowAndEpisodes);
     }
 
-    const naming::EpisodeOrder order = orderFor(show);
+    QString orderName;
+    const naming::EpisodeOrder order = orderFor(show, &orderName);
     const Lookup lookup{show.provider, show.providerId, language, order.alternative};
-    if (!order.alternative.isEmpty())
-        log(u"ORDER - Numbers are read in the show's episode order "_s + order.alternative);
+    if (!orderName.isEmpty()) {
+        note(fileId, u"ORDER - Numbers are read in the show's episode order \""_s + orderName + u'"');
+        log(u"ORDER: Numbers are read in the episode order \""_s + orderName + u'"');
+    }
     // Why a title name found no episode: a tie or a weak match, said once the lookup is final.
     TitleOutcome titleOutcome;
     const auto find = [&]() -> QList<PairedEpisode> {

@@ -88,7 +88,8 @@ private:
     };
     // The order a file of `show` is paired and named in: the list's, with the show's own
     // alternative order (the list's when it is the show's, else the one chosen for the show).
-    naming::EpisodeOrder orderFor(const ShowMatch& show);
+    // `name`, when given, receives the alternative order's name.
+    naming::EpisodeOrder orderFor(const ShowMatch& show, QString* name = nullptr);
     struct TitleOutcome
     {
         QString log;

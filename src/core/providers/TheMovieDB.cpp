@@ -233,8 +233,14 @@ bool TheMovieDB::getEpisodeOrders(qint64 showId, const QString& language)
         ids << id;
         const QString kind = groupKind(smallNumber(*document, group, u"type", 99));
         const QString name = shownName(*document, group, u"name");
+        // "DVD Order" says its kind already; "Pied Piper" becomes "Story arc: Pied Piper".
+        const bool named = name.contains(kind, Qt::CaseInsensitive);
         rows.append(
-            {id, name.isEmpty() ? kind : kind + u": "_s + name, kind,
+            {id,
+             name.isEmpty() ? kind
+             : named        ? name
+                            : kind + u": "_s + name,
+             kind,
              smallNumber(*document, group, u"episode_count", EpisodeOrderLimits::episodes).value_or(-1)});
     }
     return writeEpisodeOrderList(m_context.db, provider, showId, rows).ok();

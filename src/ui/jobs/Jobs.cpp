@@ -52,22 +52,58 @@ ShowView forceRefresh(Core& core, providers::LongShowId id, const QString& langu
     return withBanner(core, id, core.cache.forceRefresh(id, language));
 }
 
+namespace {
+
+catalogue::EpisodeOrders episodeOrders(Core& core)
+{
+    return {core.session.database(), core.session.prefs(), &core.catalogues};
+}
+
+EpisodesView listInOrder(Core& core, providers::LongShowId id, const QString& language,
+                         naming::EpisodeOrder order)
+{
+    catalogue::EpisodeOrders orders = episodeOrders(core);
+    order = orders.resolve(id, order, language);
+    core.list.context().order = order;
+    return {id, core.cache.episodeList(id, language, order), core.feedback.cancelled(), order,
+            orders.orders(id, language, false)};
+}
+
+} // namespace
+
 EpisodesView getEpisodes(Core& core, const QString& language, naming::EpisodeOrder order)
 {
     const providers::LongShowId id = core.browser.currentShow();
     if (id.value < 0)
-        return {id, {}};
+        return {id, {}, false, order, {}};
     core.cache.getEpisodes(id, language);
-    core.list.context().order = order;
-    return {id, core.cache.episodeList(id, language, order), core.feedback.cancelled()};
+    return listInOrder(core, id, language, order);
 }
 
-QList<catalogue::EpisodeListEntry> listEpisodes(Core& core, const QString& language,
-                                                naming::EpisodeOrder order)
+EpisodesView listEpisodes(Core& core, const QString& language, naming::EpisodeOrder order)
 {
     core.list.context().order = order;
     const providers::LongShowId id = core.browser.currentShow();
-    return id.value < 0 ? QList<catalogue::EpisodeListEntry>{} : core.cache.episodeList(id, language, order);
+    if (id.value < 0)
+        return {id, {}, false, order, {}};
+    // Failing, the choice holds for this run only: the list is shown in it all the same.
+    (void)episodeOrders(core).remember(id, order);
+    return listInOrder(core, id, language, order);
+}
+
+db::Status rememberOrder(Core& core, const naming::EpisodeOrder& order)
+{
+    core.list.context().order = order;
+    const providers::LongShowId id = core.browser.currentShow();
+    return id.value < 0 ? db::Status{} : episodeOrders(core).remember(id, order);
+}
+
+catalogue::ShowOrders showOrders(Core& core, const QString& language)
+{
+    const providers::LongShowId id = core.browser.currentShow();
+    if (id.value < 0)
+        return {};
+    return episodeOrders(core).orders(id, language, true);
 }
 
 QList<bool> selectSeason(Core& core, const QList<catalogue::EpisodeListEntry>& entries,

@@ -2,6 +2,7 @@
 
 #include "Core.h"
 #include "catalogue/EpisodeDetails.h"
+#include "catalogue/EpisodeOrders.h"
 #include "db/History.h"
 #include "providers/Languages.h"
 #include "rename/Undo.h"
@@ -32,11 +33,15 @@ struct ListOutcome
     ListSnapshot list;
 };
 
+// A show's episodes as the list shows them, in the order the show is listed in (its
+// remembered choice, else the window's), with the alternative orders known for it so far.
 struct EpisodesView
 {
     providers::LongShowId show;
     QList<catalogue::EpisodeListEntry> entries;
     bool stopped = false;
+    naming::EpisodeOrder order;
+    catalogue::ShowOrders orders;
 };
 
 // The found shows; `stopped` when the user stopped the search.
@@ -67,8 +72,13 @@ ShowView selectShow(Core& core, providers::LongShowId id, const QString& languag
 ShowView forceRefresh(Core& core, providers::LongShowId id, const QString& language);
 // The current show's episodes, fetched when the cache is old; the order becomes the list's.
 EpisodesView getEpisodes(Core& core, const QString& language, naming::EpisodeOrder order);
-QList<catalogue::EpisodeListEntry> listEpisodes(Core& core, const QString& language,
-                                                naming::EpisodeOrder order);
+// The current show's episodes listed again after the user chose `order` (remembered for the
+// show; nothing is remembered without a current show).
+EpisodesView listEpisodes(Core& core, const QString& language, naming::EpisodeOrder order);
+// Remembers `order` as the current show's choice; nothing without a current show.
+db::Status rememberOrder(Core& core, const naming::EpisodeOrder& order);
+// The current show's alternative orders, their list fetched when it is missing or old.
+catalogue::ShowOrders showOrders(Core& core, const QString& language);
 QList<bool> selectSeason(Core& core, const QList<catalogue::EpisodeListEntry>& entries,
                          const QList<bool>& selection, qint64 episodeId, const naming::EpisodeOrder& order);
 std::optional<catalogue::EpisodeDetails> episodeDetails(Core& core, qint64 episodeId,

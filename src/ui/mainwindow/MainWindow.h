@@ -97,6 +97,8 @@ private:
     void chooseShow(providers::LongShowId id);
     void getEpisodes();
     void relistEpisodes();
+    // The current show's alternative orders, for the order choice the user opened.
+    void lookUpOrders();
     void forceRefresh();
     void addSelectedEpisodes();
     void addFilesDialog();

@@ -94,6 +94,8 @@ void MainWindow::getEpisodes()
         m_episodes->header(), u"Retrieving TV Show Episode(s)"_s,
         [lang, order](Core& core) { return jobs::getEpisodes(core, lang, order); },
         [this](jobs::EpisodesView view) {
+            if (view.show.value >= 0)
+                m_episodes->setOrderChoice(view.show, view.order, view.orders);
             m_episodes->setEntries(view.entries);
             reloadHistory(); // Get Episodes recorded the show in the history
         });
@@ -101,15 +103,32 @@ void MainWindow::getEpisodes()
 
 void MainWindow::relistEpisodes()
 {
-    if (m_episodes->rowCount() == 0)
-        return;
     const QString lang = m_language;
     const naming::EpisodeOrder order = m_episodes->order();
+    if (m_episodes->rowCount() == 0) {
+        // Nothing to list again, but the choice is the current show's all the same.
+        m_worker.post<db::Status>(QString(), [order](Core& core) { return jobs::rememberOrder(core, order); },
+                                  {});
+        return;
+    }
     m_episodes->clear();
-    job<QList<catalogue::EpisodeListEntry>>(
+    job<jobs::EpisodesView>(
         m_episodes->header(), u"Sorting Episodes"_s,
         [lang, order](Core& core) { return jobs::listEpisodes(core, lang, order); },
-        [this](QList<catalogue::EpisodeListEntry> entries) { m_episodes->setEntries(entries); });
+        [this](jobs::EpisodesView view) {
+            if (view.show.value >= 0)
+                m_episodes->setOrderChoice(view.show, view.order, view.orders);
+            m_episodes->setEntries(view.entries);
+        });
+}
+
+void MainWindow::lookUpOrders()
+{
+    const QString lang = m_language;
+    job<catalogue::ShowOrders>(
+        m_episodes->header(), u"Looking up Episode Orders"_s,
+        [lang](Core& core) { return jobs::showOrders(core, lang); },
+        [this](catalogue::ShowOrders orders) { m_episodes->setShowOrders(orders); });
 }
 
 void MainWindow::forceRefresh()
