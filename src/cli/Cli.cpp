@@ -581,6 +581,26 @@ void printOrders(QTextStream& out, const catalogue::ShowOrders& known, bool json
             << u'\n';
 }
 
+// The order of `show` the options ask for: --order NAME|ID (or aired, dvd), else --dvd, else
+// the show's remembered choice, with --continuous numbering. nullopt, said on `err`, when the
+// show has no such order or its numbers cannot be had.
+std::optional<naming::EpisodeOrder> requestedOrder(QTextStream& err, catalogue::EpisodeOrders& orders,
+                                                   providers::LongShowId show, const Options& options,
+                                                   const QString& language)
+{
+    const naming::EpisodeOrder asked{
+        options.flags.contains(u"--dvd"_s), options.flags.contains(u"--continuous"_s), {}};
+    if (!options.values.contains(u"--order"_s))
+        return asked.dvd ? asked : orders.resolve(show, asked, language);
+    const QString name = options.values.value(u"--order"_s);
+    const auto found = orders.find(show, name, asked, language);
+    if (!found)
+        failure(err, showIdText(show) + u" has no episode order \""_s + name +
+                         u"\" whose episodes are known (see 'kelvo-cli episodes "_s + showIdText(show) +
+                         u" --orders')."_s);
+    return found;
+}
+
 int episodes(Context& context)
 {
     const Options options = parseOptions(
@@ -618,23 +638,13 @@ int episodes(Context& context)
             }
             if (!options.flags.contains(u"--refresh"_s))
                 cache.getEpisodes(*id, language);
-            naming::EpisodeOrder order{
-                options.flags.contains(u"--dvd"_s), options.flags.contains(u"--continuous"_s), {}};
-            if (options.values.contains(u"--order"_s)) {
-                const QString name = options.values.value(u"--order"_s);
-                const auto found = orders.find(*id, name, order, language);
-                if (!found)
-                    return failure(context.err,
-                                   showIdText(*id) + u" has no episode order \""_s + name +
-                                       u"\" whose episodes could be read (see 'kelvo-cli episodes "_s +
-                                       showIdText(*id) + u" --orders')."_s);
-                order = *found;
-                if (const db::Status s = orders.remember(*id, order); !s)
+            const auto order = requestedOrder(context.err, orders, *id, options, language);
+            if (!order)
+                return int(Failure);
+            if (options.values.contains(u"--order"_s))
+                if (const db::Status s = orders.remember(*id, *order); !s)
                     return failure(context.err, u"The choice could not be stored: "_s + s.message());
-            } else if (!options.flags.contains(u"--dvd"_s)) {
-                order = orders.resolve(*id, order, language);
-            }
-            const auto entries = cache.episodeList(*id, language, order);
+            const auto entries = cache.episodeList(*id, language, *order);
             if (json) {
                 QJsonArray list;
                 for (const catalogue::EpisodeListEntry& entry : entries) {
@@ -798,14 +808,10 @@ int withAutoDetectImport(Context& context, const Options& options,
             if (show)
                 list.context().currentShow = *show;
             if (options.values.contains(u"--order"_s)) {
-                const QString name = options.values.value(u"--order"_s);
                 catalogue::EpisodeOrders orders(session.database(), prefs, &catalogues);
-                const auto found = orders.find(*show, name, list.context().order, language);
+                const auto found = requestedOrder(context.err, orders, *show, options, language);
                 if (!found)
-                    return failure(context.err,
-                                   showIdText(*show) + u" has no episode order \""_s + name +
-                                       u"\" whose episodes could be read (see 'kelvo-cli episodes "_s +
-                                       showIdText(*show) + u" --orders')."_s);
+                    return int(Failure);
                 list.context().order = *found;
             }
             autodetect::AutoDetect autoDetect(session.database(), prefs, catalogues, cache, list, feedback);
@@ -1007,20 +1013,10 @@ int exportCommand(Context& context)
         const QString language = options.values.value(u"--lang"_s, session.prefs().DefaultLanguage);
         // Only what is cached: the export asks no catalogue.
         catalogue::EpisodeOrders orders(session.database(), session.prefs(), nullptr);
-        naming::EpisodeOrder order{
-            options.flags.contains(u"--dvd"_s), options.flags.contains(u"--continuous"_s), {}};
-        if (options.values.contains(u"--order"_s)) {
-            const QString name = options.values.value(u"--order"_s);
-            const auto found = orders.find(*id, name, order, language);
-            if (!found)
-                return failure(context.err, showIdText(*id) + u" has no cached episode order \""_s + name +
-                                                u"\" (see 'kelvo-cli episodes "_s + showIdText(*id) +
-                                                u" --orders')."_s);
-            order = *found;
-        } else if (!options.flags.contains(u"--dvd"_s)) {
-            order = orders.resolve(*id, order, language);
-        }
-        const QString text = rename::exportShowText(session.database(), *id, language, order);
+        const auto order = requestedOrder(context.err, orders, *id, options, language);
+        if (!order)
+            return int(Failure);
+        const QString text = rename::exportShowText(session.database(), *id, language, *order);
         if (text.isEmpty())
             return failure(context.err, u"The show "_s + showIdText(*id) + u" is not cached in language "_s +
                                             language + u" (run 'kelvo-cli episodes' first)."_s);
