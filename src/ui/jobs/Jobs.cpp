@@ -98,12 +98,9 @@ db::Status rememberOrder(Core& core, const naming::EpisodeOrder& order)
     return id.value < 0 ? db::Status{} : episodeOrders(core).remember(id, order);
 }
 
-catalogue::ShowOrders showOrders(Core& core, const QString& language)
+catalogue::ShowOrders showOrders(Core& core, providers::LongShowId show, const QString& language)
 {
-    const providers::LongShowId id = core.browser.currentShow();
-    if (id.value < 0)
-        return {};
-    return episodeOrders(core).orders(id, language, true);
+    return episodeOrders(core).orders(show, language, true);
 }
 
 QList<bool> selectSeason(Core& core, const QList<catalogue::EpisodeListEntry>& entries,

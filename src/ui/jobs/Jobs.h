@@ -77,8 +77,8 @@ EpisodesView getEpisodes(Core& core, const QString& language, naming::EpisodeOrd
 EpisodesView listEpisodes(Core& core, const QString& language, naming::EpisodeOrder order);
 // Remembers `order` as the current show's choice; nothing without a current show.
 db::Status rememberOrder(Core& core, const naming::EpisodeOrder& order);
-// The current show's alternative orders, their list fetched when it is missing or old.
-catalogue::ShowOrders showOrders(Core& core, const QString& language);
+// The alternative orders of `show`, their list fetched when it is missing or old.
+catalogue::ShowOrders showOrders(Core& core, providers::LongShowId show, const QString& language);
 QList<bool> selectSeason(Core& core, const QList<catalogue::EpisodeListEntry>& entries,
                          const QList<bool>& selection, qint64 episodeId, const naming::EpisodeOrder& order);
 std::optional<catalogue::EpisodeDetails> episodeDetails(Core& core, qint64 episodeId,

@@ -88,8 +88,11 @@ EpisodesPanel::EpisodesPanel(ActionCollection& actions, QWidget* parent) : QWidg
         }
     });
     connect(m_orderMenu, &QMenu::aboutToShow, this, [this] {
-        if (m_orders.show.value >= 0 && !m_orders.listKnown)
+        if (m_orders.show.value >= 0 && !m_orders.listKnown) {
+            m_lookUpFailed = false; // asked again
+            fillOrderMenu();
             emit ordersWanted(m_orders.show);
+        }
     });
     connect(m_continuous, &QCheckBox::toggled, this, &EpisodesPanel::orderChanged);
     connect(m_list, &QListView::doubleClicked, actions[Command::AddEpisodes], &QAction::trigger);
@@ -164,6 +167,7 @@ void EpisodesPanel::setOrderChoice(providers::LongShowId show, const naming::Epi
 {
     m_orders = orders;
     m_orders.show = show;
+    m_lookUpFailed = false;
     {
         const QSignalBlocker aired(m_aired), dvd(m_dvd), continuous(m_continuous);
         if (order.alternative.isEmpty())
@@ -180,6 +184,7 @@ void EpisodesPanel::setShowOrders(const catalogue::ShowOrders& orders)
     if (orders.show != m_orders.show)
         return;
     m_orders = orders;
+    m_lookUpFailed = !orders.listKnown;
     fillOrderMenu();
 }
 
@@ -190,7 +195,8 @@ void EpisodesPanel::fillOrderMenu()
     if (m_orders.show.value < 0)
         note(u"Get a show's episodes first"_s);
     else if (!m_orders.listKnown)
-        note(u"Looking up the show's episode orders ..."_s);
+        note(m_lookUpFailed ? u"The show's episode orders could not be looked up"_s
+                            : u"Looking up the show's episode orders ..."_s);
     else if (m_orders.orders.isEmpty())
         note(u"The show's catalogue has no other episode orders"_s);
     for (qsizetype i = 0; i < m_orders.orders.size(); ++i) {

@@ -87,6 +87,7 @@ private:
     QMenu* m_orderMenu = nullptr;
     catalogue::ShowOrders m_orders; // of the show the list is of
     QString m_alternative;          // the key of the chosen alternative order, or empty
+    bool m_lookUpFailed = false;    // the last look-up brought no list
     QLabel* m_selected = nullptr;
     QLabel* m_matching = nullptr;
     QMenu* m_menu = nullptr;

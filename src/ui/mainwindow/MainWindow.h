@@ -97,8 +97,8 @@ private:
     void chooseShow(providers::LongShowId id);
     void getEpisodes();
     void relistEpisodes();
-    // The current show's alternative orders, for the order choice the user opened.
-    void lookUpOrders();
+    // The alternative orders of the episode list's show, for the order choice the user opened.
+    void lookUpOrders(providers::LongShowId show);
     void forceRefresh();
     void addSelectedEpisodes();
     void addFilesDialog();

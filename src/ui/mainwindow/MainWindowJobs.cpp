@@ -122,12 +122,12 @@ void MainWindow::relistEpisodes()
         });
 }
 
-void MainWindow::lookUpOrders()
+void MainWindow::lookUpOrders(providers::LongShowId show)
 {
     const QString lang = m_language;
     job<catalogue::ShowOrders>(
         m_episodes->header(), u"Looking up Episode Orders"_s,
-        [lang](Core& core) { return jobs::showOrders(core, lang); },
+        [show, lang](Core& core) { return jobs::showOrders(core, show, lang); },
         [this](catalogue::ShowOrders orders) { m_episodes->setShowOrders(orders); });
 }
 
