@@ -67,7 +67,9 @@ private slots:
         QVERIFY(db::savePreferences(f.db(), changed).ok());
         QVERIFY(db::loadPreferences(f.db(), loaded).ok());
         QVERIFY(loaded.AutoDetectExtended);
-        QCOMPARE(f.db().scalar(u"SELECT count(*) FROM kelvo_settings"_s)->toInt(), 1);
+        // One row per own setting, however often they are saved.
+        QCOMPARE(f.db().scalar(u"SELECT count(*) FROM kelvo_settings"_s)->toInt(),
+                 int(db::ownSettings().size()));
     }
 
     void nullsReadAsEmptyAndZero()

@@ -220,19 +220,37 @@ private slots:
         QVERIFY(shown.wait(10000));
         window = notifier.window();
         QCOMPARE(window->geometry().top(), screen.top() + 16);
+        // What comes while it shows joins it; nothing is dropped, and the window grows down.
+        const int oneHigh = window->height();
+        notifier.showNotification(u"TheTVDB is skipped"_s, u"no key"_s);
+        notifier.showNotification(u"TMDB is skipped"_s, u"no key"_s);
+        QTRY_COMPARE(window->count(), 3);
+        QCOMPARE(notifier.window(), window.data());
+        QStringList titles;
+        for (const QLabel* label : window->findChildren<QLabel*>(u"lblTitle"_s))
+            titles << label->text();
+        QCOMPARE(titles, (QStringList{u"Kelvo"_s, u"TheTVDB is skipped"_s, u"TMDB is skipped"_s}));
+        QTRY_VERIFY(window->height() > 2 * oneHigh);
+        QCOMPARE(window->geometry().top(), screen.top() + 16);
         QTest::mouseClick(window->findChild<QLabel*>(u"lblMessage"_s), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!window, 5000);
     }
 
-    void aNewNotificationReplacesTheOwnWindow()
+    void aNewNotificationJoinsTheOwnWindowUntilItCloses()
     {
         notify::Notifier notifier(QDBusConnection(u"not connected"_s));
         notifier.showNotification(u"one"_s, {});
         QPointer<notify::NotifyWindow> first = notifier.window();
         QVERIFY(first);
         notifier.showNotification(u"two"_s, {});
+        QCOMPARE(notifier.window(), first.data());
+        QCOMPARE(first->count(), 2);
+        first->close();
         QTRY_VERIFY(!first);
-        QCOMPARE(notifier.window()->findChild<QLabel*>(u"lblTitle"_s)->text(), u"two"_s);
+        notifier.showNotification(u"three"_s, {});
+        QVERIFY(notifier.window());
+        QCOMPARE(notifier.window()->count(), 1);
+        QCOMPARE(notifier.window()->findChild<QLabel*>(u"lblTitle"_s)->text(), u"three"_s);
         notifier.window()->close();
     }
 

@@ -25,7 +25,7 @@ class GridSelectionTest : public QObject
     Q_OBJECT
 private slots:
     // Steps: c3 click row 3, s3 Shift+click, t3 Ctrl+click, p3 press alone, q3 Shift+press
-    // alone, r3 release, rx release outside the grid, A Select All, N Deselect All.
+    // alone, r3 release, rx release outside the grid, A Select All, N Deselect All, E Esc.
     void clicksSelectAsTheRulesSay_data()
     {
         QTest::addColumn<QString>("steps");
@@ -49,6 +49,9 @@ private slots:
         QTest::newRow("the pressed row joins the moved block") << u"c1 p4 r6"_s << QList<int>{1, 4} << 6;
         QTest::newRow("a drag released outside moves nothing and keeps the selection")
             << u"c3 t5 p5 rx"_s << QList<int>{3, 5} << -1;
+        QTest::newRow("Esc calls a drag off: nothing moves, the selection stays as it was")
+            << u"c3 p5 E r7"_s << QList<int>{3} << -1;
+        QTest::newRow("after Esc the next drag moves again") << u"c3 p5 E r7 p3 r7"_s << QList<int>{3} << 7;
         QTest::newRow("a release outside after a Shift press selects nothing")
             << u"c3 q5 rx"_s << QList<int>{} << -1;
     }
@@ -79,6 +82,8 @@ private slots:
                 rules.press(rows, row, kind == u'p' ? M::None : M::Range, true);
             } else if (kind == u'r') {
                 release(row, M::None);
+            } else if (kind == u'E') {
+                rules.cancelDrag();
             } else {
                 rows.fill(kind == u'A');
                 rules.forgetClicks();

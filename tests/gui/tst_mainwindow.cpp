@@ -9,6 +9,8 @@
 #include "db/Database.h"
 #include "db/Prefs.h"
 #include "jobs/Worker.h"
+#include "mainwindow/Actions.h"
+#include "mainwindow/EpisodesPanel.h"
 #include "mainwindow/MainWindow.h"
 #include "models/RowsModel.h"
 #include "models/StatusTexts.h"
@@ -26,6 +28,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
@@ -33,6 +36,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSemaphore>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStatusBar>
@@ -148,12 +152,25 @@ private slots:
                 QVERIFY2(widget, qPrintable(name));
                 QCOMPARE(widget->accessibleName(), accessibleName);
             }
+            // The find fields say what they find in.
+            QCOMPARE(f.get<QLineEdit>(u"edFind"_s)->placeholderText(), u"Find in episodes"_s);
+            QCOMPARE(f.get<QLineEdit>(u"edFindEpisode"_s)->placeholderText(), u"Find in selected episodes"_s);
+            QCOMPARE(f.get<QLineEdit>(u"edFindFile"_s)->placeholderText(), u"Find in selected files"_s);
             QCOMPARE(f.get<QAction>(u"NotApple_Exit"_s)->shortcut(), QKeySequence(u"Ctrl+Q"_s));
             QCOMPARE(f.get<QAction>(u"CommonMenu_RenameFiles"_s)->shortcut(), QKeySequence(Qt::Key_F9));
             QCOMPARE(f.get<QAction>(u"NotApple_About"_s)->shortcut(), QKeySequence(Qt::Key_F1));
             QCOMPARE(f.get<QAction>(u"NotApple_ShowAutoDetectLog"_s)->shortcut(), QKeySequence(Qt::Key_F3));
 
+            // A wider window widens the rename lists, not the left side; where the user moves
+            // the splitter is kept for the next start.
+            auto* split = f.get<QSplitter>(u"SplitterMain"_s);
+            const int left = split->sizes().value(0);
+            f.window->resize(1500, 700);
+            QTRY_COMPARE(split->sizes().value(0), left);
             f.window->resize(1300, 700);
+            QTRY_COMPARE(split->width(), 1300);
+            split->setSizes({660, split->width() - split->handleWidth() - 660});
+            QTRY_COMPARE(split->sizes().value(0), 660);
             f.get<QPushButton>(u"btnQuit"_s)->click();
             QVERIFY(!f.window->isVisible());
         }
@@ -164,6 +181,54 @@ private slots:
         QVERIFY2(reopened, qPrintable(error));
         QCOMPARE(reopened->prefs().WindowWidth, 1300);
         QCOMPARE(reopened->prefs().WindowHeight, 700);
+        QCOMPARE(reopened->prefs().WindowSplitLeft, 660);
+        reopened.reset();
+        {
+            Fixture f(m_folder->path(), [](db::Prefs& prefs) { prefs.SaveWindowsSizePosition = true; });
+            QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+            QCOMPARE(f.get<QSplitter>(u"SplitterMain"_s)->sizes().value(0), 660);
+            f.window->close();
+        }
+    }
+
+    // Every menu and every item of it has a mnemonic of its own, so Alt+letter reaches all.
+    void menusHaveMnemonics()
+    {
+        Fixture f(m_folder->path(), test::WindowFixture::Options{{}, {}, true, true, true});
+        QVERIFY(f.waitIdle());
+        const auto mnemonic = [](const QString& text) {
+            const QString plain = QString(text).replace(u"&&"_s, QString());
+            const qsizetype at = plain.indexOf(u'&');
+            return at < 0 || at + 1 >= plain.size() ? QChar() : plain[at + 1].toLower();
+        };
+        QSet<QChar> menuLetters;
+        const QList<QAction*> menus = f.window->menuBar()->actions();
+        QCOMPARE(menus.size(), 5);
+        for (QAction* menuAction : menus) {
+            const QChar letter = mnemonic(menuAction->text());
+            QVERIFY2(!letter.isNull() && !menuLetters.contains(letter), qPrintable(menuAction->text()));
+            menuLetters.insert(letter);
+            QMenu* menu = menuAction->menu();
+            emit menu->aboutToShow();
+            QSet<QChar> itemLetters;
+            for (QAction* item : menu->actions()) {
+                if (item->isSeparator() || item->text().isEmpty())
+                    continue;
+                const QChar itemLetter = mnemonic(item->text());
+                // The 186 languages outnumber the letters; the rest go without.
+                if (itemLetter.isNull() && menu->objectName() == u"CommonMenu_SearchLanguage"_s)
+                    continue;
+                QVERIFY2(!itemLetter.isNull() && !itemLetters.contains(itemLetter),
+                         qPrintable(menu->objectName() + u": "_s + item->text()));
+                itemLetters.insert(itemLetter);
+            }
+        }
+        // Alt+F opens the File menu instead of typing into the search field.
+        f.get<QLineEdit>(u"edSearchSeries"_s)->setFocus();
+        QTest::keyClick(f.window.get(), Qt::Key_F, Qt::AltModifier);
+        QTRY_VERIFY(f.get<QMenu>(u"menuFile"_s)->isVisible());
+        QCOMPARE(f.get<QLineEdit>(u"edSearchSeries"_s)->text(), QString());
+        f.get<QMenu>(u"menuFile"_s)->close();
     }
 
     void searchFetchPairRenameAndUndo()
@@ -227,12 +292,20 @@ private slots:
         QVERIFY(f.waitIdle());
         QCOMPARE(f.rows(u"sgSelectedFiles"_s), 3);
         QCOMPARE(f.row(u"sgSelectedFiles"_s, 0), u"a"_s);
+        // Either side of a pair names the file's whole path now and after the rename.
+        const QString pairTip =
+            f.get<QTableView>(u"sgSelectedEpisodes"_s)->model()->index(0, 0).data(Qt::ToolTipRole).toString();
+        QVERIFY2(pairTip.startsWith(u"Now: "_s + media + u"/a.mkv\nNew: "_s + media + u"/"_s),
+                 qPrintable(pairTip));
+        QCOMPARE(
+            f.get<QTableView>(u"sgSelectedFiles"_s)->model()->index(0, 0).data(Qt::ToolTipRole).toString(),
+            pairTip);
         QCOMPARE(f.text(u"LabelSelectedItemsWarning"_s), QString());
         QCOMPARE(f.text(u"LabelSelectedItems"_s), u"3 Episodes, 3 Files"_s);
         auto* rename = f.get<QPushButton>(u"btnRename"_s);
         QCOMPARE(rename->text(), u"Rename Files"_s);
         QVERIFY(rename->isEnabled());
-        QCOMPARE(f.get<QAction>(u"CommonMenu_RenameFiles"_s)->text(), u"Rename Files"_s);
+        QCOMPARE(ui::withoutMnemonic(f.get<QAction>(u"CommonMenu_RenameFiles"_s)->text()), u"Rename Files"_s);
 
         // A picture of the window to look at (under a real X server as well as offscreen).
         episodes->selectionModel()->select(three, QItemSelectionModel::ClearAndSelect);
@@ -267,6 +340,8 @@ private slots:
         QCOMPARE(result->text(), u"3 of 3 files were moved back."_s);
         for (const QString& old : files)
             QVERIFY2(QFile::exists(old), qPrintable(old));
+        // The list shows the names that are on the disk again.
+        QCOMPARE(f.row(u"sgSelectedFiles"_s, 0), u"a"_s);
     }
 
     // A job that fails says so, with SQLite's words; nothing is dropped on the way.
@@ -404,6 +479,25 @@ private slots:
         QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at(3));
         QVERIFY(f.waitIdle());
         QStringList order;
+        for (int row = 0; row < 5; ++row)
+            order << f.row(u"sgSelectedFiles"_s, row);
+        QCOMPARE(order, (QStringList{u"b"_s, u"c"_s, u"d"_s, u"a"_s, u"e"_s}));
+        QCOMPARE(selected(), QList<int>{3});
+
+        // While the mouse drags, a line shows where the block lands; Esc calls the drag off.
+        auto* line = grid->viewport()->findChild<QWidget*>(u"dropIndicator"_s);
+        QVERIFY(line);
+        QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, at(0));
+        QTest::mouseMove(grid->viewport(), at(1));
+        QTest::mouseMove(grid->viewport(), at(2));
+        QTRY_VERIFY(line->isVisible());
+        // The block (b pressed on, and a) lands before d.
+        QCOMPARE(line->geometry().center().y(), grid->visualRect(grid->model()->index(2, 0)).top());
+        QTest::keyClick(grid, Qt::Key_Escape);
+        QVERIFY(!line->isVisible());
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at(2));
+        QVERIFY(f.waitIdle());
+        order.clear();
         for (int row = 0; row < 5; ++row)
             order << f.row(u"sgSelectedFiles"_s, row);
         QCOMPARE(order, (QStringList{u"b"_s, u"c"_s, u"d"_s, u"a"_s, u"e"_s}));
@@ -797,7 +891,8 @@ private slots:
             QCOMPARE(f.row(u"lbEpisodesFound"_s, 0), u"__Specials"_s);
             auto* button = f.get<QToolButton>(u"btnEpisodeOrders"_s);
             auto* menu = f.get<QMenu>(u"menuEpisodeOrders"_s);
-            QCOMPARE(button->text(), u"Other Orders"_s);
+            const auto* panel = f.window->findChild<ui::EpisodesPanel*>();
+            QCOMPARE(panel->orderCaption(), u"Others"_s);
             QVERIFY(m_mock->requestsTo(u"/tmdb/3/tv/60573/episode_groups"_s).isEmpty());
 
             // Opening the choice looks the orders up, once.
@@ -817,7 +912,7 @@ private slots:
             menu->hide();
             QVERIFY(f.waitIdle());
             QCOMPARE(f.row(u"lbEpisodesFound"_s, 0), u"__Season 1 - The Garage"_s);
-            QCOMPARE(button->text(), u"Story arc: Pied Piper"_s);
+            QCOMPARE(panel->orderCaption(), u"Story arc: Pied Piper"_s);
             QVERIFY(!f.get<QRadioButton>(u"rbAirDateSort"_s)->isChecked());
             QVERIFY(!f.get<QRadioButton>(u"rbDVDSortOrder"_s)->isChecked());
             QVERIFY(f.get<QAction>(u"menuEpisodeOrder1"_s)->isChecked());
@@ -835,7 +930,7 @@ private slots:
             f.get<QRadioButton>(u"rbAirDateSort"_s)->click();
             QVERIFY(f.waitIdle());
             QCOMPARE(f.row(u"lbEpisodesFound"_s, 0), u"__Specials"_s);
-            QCOMPARE(button->text(), u"Other Orders"_s);
+            QCOMPARE(panel->orderCaption(), u"Others"_s);
             f.get<QAction>(u"menuEpisodeOrder1"_s)->trigger();
             QVERIFY(f.waitIdle());
         }
@@ -845,14 +940,14 @@ private slots:
             Fixture f(m_folder->path(), [](db::Prefs& prefs) { prefs.AutoDetectShow = false; });
             QVERIFY(listTmdbShow(f));
             QCOMPARE(f.row(u"lbEpisodesFound"_s, 0), u"__Season 1 - The Garage"_s);
-            QCOMPARE(f.get<QToolButton>(u"btnEpisodeOrders"_s)->text(), u"Story arc: Pied Piper"_s);
+            QCOMPARE(f.window->findChild<ui::EpisodesPanel*>()->orderCaption(), u"Story arc: Pied Piper"_s);
             QVERIFY(m_mock->requestsTo(u"/tmdb/3/tv/episode_group"_s).isEmpty());
         }
         {
             Fixture f(m_folder->path(), [](db::Prefs& prefs) { prefs.AutoDetectShow = false; });
             QVERIFY(loadShow(f));
             QCOMPARE(f.row(u"lbEpisodesFound"_s, 0), u"__Season 1"_s);
-            QCOMPARE(f.get<QToolButton>(u"btnEpisodeOrders"_s)->text(), u"Other Orders"_s);
+            QCOMPARE(f.window->findChild<ui::EpisodesPanel*>()->orderCaption(), u"Others"_s);
         }
     }
 

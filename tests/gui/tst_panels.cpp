@@ -49,7 +49,7 @@ private:
     ui::jobs::ShowView chooseSiliconValley()
     {
         return run<ui::jobs::ShowView>([](ui::Core& core) {
-            return ui::jobs::selectShow(core, providers::LongShowId{4'000'000'000'143}, u"en"_s);
+            return ui::jobs::selectShow(core, providers::LongShowId{4'000'000'000'143}, u"en"_s, false);
         });
     }
 
@@ -119,7 +119,7 @@ private slots:
         chooseSiliconValley();
         const naming::EpisodeOrder aired = panel.order();
         panel.setEntries(run<ui::jobs::EpisodesView>([aired](ui::Core& core) {
-                             return ui::jobs::getEpisodes(core, u"en"_s, aired);
+                             return ui::jobs::getEpisodes(core, u"en"_s, aired, false);
                          }).entries);
         QVERIFY(panel.rowCount() > 40);
         QCOMPARE(panel.findChild<QLabel*>(u"LabelSelectedEpisodes"_s)->text(), u"0 Episodes Selected"_s);
@@ -193,7 +193,7 @@ private slots:
         panel.orderMenu()->actions().first()->trigger();
         QCOMPARE(order.count(), 1);
         QCOMPARE(panel.order(), (naming::EpisodeOrder{false, false, u"TMDB:s"_s}));
-        QCOMPARE(panel.orderButton()->text(), u"Story arc: Pied Piper"_s);
+        QCOMPARE(panel.orderCaption(), u"Story arc: Pied Piper"_s);
         auto* aired = panel.findChild<QRadioButton*>(u"rbAirDateSort"_s);
         auto* dvd = panel.findChild<QRadioButton*>(u"rbDVDSortOrder"_s);
         QVERIFY(!aired->isChecked() && !dvd->isChecked());
@@ -204,7 +204,7 @@ private slots:
         QTest::mouseClick(dvd, Qt::LeftButton);
         QCOMPARE(order.count(), 2);
         QCOMPARE(panel.order(), (naming::EpisodeOrder{true, false, {}}));
-        QCOMPARE(panel.orderButton()->text(), u"Other Orders"_s);
+        QCOMPARE(panel.orderCaption(), u"Others"_s);
         panel.orderMenu()->actions().first()->trigger();
         QTest::mouseClick(aired, Qt::LeftButton);
         QCOMPARE(order.count(), 4);

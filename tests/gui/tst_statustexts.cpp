@@ -41,6 +41,50 @@ private slots:
         QTEST(ui::renameCaption(counts), "rename");
     }
 
+    void pairTooltipsNameBothSidesWholly_data()
+    {
+        QTest::addColumn<bool>("withFile");
+        QTest::addColumn<bool>("withEpisode");
+        QTest::addColumn<bool>("manual");
+        QTest::addColumn<int>("capsExtensions");
+        QTest::addColumn<bool>("moveToFolder");
+        QTest::addColumn<QString>("tooltip");
+        const QString now = u"Now: /media/in/silicon.valley.s01e01.720p.MKV"_s;
+        QTest::newRow("a pair: the new name in the same folder, the extension in lower case")
+            << true << true << false << 0 << false
+            << now + u"\nNew: /media/in/Silicon Valley - 1x01 - Minimum Viable Product.mkv\n\nnote"_s;
+        QTest::newRow("the name typed in the list, the extension in upper case")
+            << true << true << true << 1 << false << now + u"\nNew: /media/in/Typed.MKV\n\nnote"_s;
+        QTest::newRow("moved into folders") << true << true << false << 0 << true
+                                            << now + u"\nNew: (the folders of the preferences)/Silicon "
+                                                     u"Valley - 1x01 - Minimum Viable Product.mkv"
+                                                     u"\n\nnote"_s;
+        QTest::newRow("a file alone") << true << false << false << 0 << false << now + u"\n\nnote"_s;
+        QTest::newRow("an episode alone") << false << true << false << 0 << false
+                                          << u"New: Silicon Valley - 1x01 - Minimum Viable Product"_s;
+    }
+    void pairTooltipsNameBothSidesWholly()
+    {
+        QFETCH(bool, withFile);
+        QFETCH(bool, withEpisode);
+        QFETCH(bool, manual);
+        QFETCH(int, capsExtensions);
+        QFETCH(bool, moveToFolder);
+        renamelist::FileEntry file;
+        file.fullFileName = u"/media/in/silicon.valley.s01e01.720p.MKV"_s;
+        file.error = u"note"_s;
+        renamelist::EpisodeEntry episode;
+        episode.cleanFileName = u"Silicon Valley - 1x01 - Minimum Viable Product"_s;
+        episode.gridText = u"Typed"_s;
+        episode.titleManual = manual;
+        db::Prefs prefs;
+        prefs.EnableInlineFilenameEditing = true;
+        prefs.SetCapsExtensions = capsExtensions;
+        prefs.MoveToFolder = moveToFolder;
+        QTEST(ui::pairTooltip(withFile ? &file : nullptr, withEpisode ? &episode : nullptr, prefs),
+              "tooltip");
+    }
+
     void selectedEpisodes()
     {
         QCOMPARE(ui::selectedEpisodesText(0), u"0 Episodes Selected"_s);

@@ -79,8 +79,9 @@ const std::array<PrefColumn, 58> columns = {{
     {"SaveExtra_EpsiodeNFO", "Boolean", true, "0", &P::SaveExtra_EpisodeNFO},
 }};
 
-const std::array<PrefColumn, 1> settings{{
+const std::array<PrefColumn, 2> settings{{
     {"AutoDetectExtended", "Boolean", true, "1", &P::AutoDetectExtended},
+    {"WindowSplitLeft", "Integer", false, nullptr, &P::WindowSplitLeft, 0, intMax},
 }};
 
 QString name(const PrefColumn& column)
@@ -301,9 +302,14 @@ Status savePreferences(const Database& db, const Prefs& prefs)
     return transaction.commit();
 }
 
-void saveWindowGeometry(const Database& db, const QRect& window)
+void saveWindowGeometry(const Database& db, const QRect& window, int splitLeft)
 {
     // Failing, the window opens where it was before: nothing else depends on it.
+    if (splitLeft > 0 &&
+        db.exec(u"CREATE TABLE IF NOT EXISTS kelvo_settings (name TEXT PRIMARY KEY NOT NULL, value)"_s).ok())
+        (void)db.exec(
+            u"INSERT OR REPLACE INTO kelvo_settings (name, value) VALUES ('WindowSplitLeft', :value)"_s,
+            {{":value", splitLeft}});
     (void)db.exec(u"UPDATE preferences SET WindowHeight = :WindowHeight, WindowLeft = :WindowLeft, "
                   u"WindowTop = :WindowTop, WindowWidth = :WindowWidth"_s,
                   {{":WindowHeight", window.height()},

@@ -92,6 +92,7 @@ struct Prefs
 
     // Settings of this program's own, kept in `kelvo_settings` (see ownSettings()).
     bool AutoDetectExtended = true;
+    int WindowSplitLeft = 0; // the width of the main window's left side; 0: not set
 
     // Keeps DataProviders, EnabledProviders and EnabledProviderCount consistent.
     void setDataProviders(int value);
@@ -147,7 +148,8 @@ Status insertDefaultPreferences(const Database& db, const QRect& window);
 Status loadPreferences(const Database& db, Prefs& prefs);
 // One UPDATE of all 58 columns, and the own settings, in one transaction.
 Status savePreferences(const Database& db, const Prefs& prefs);
-// Stores the main window's position and size; failures are of no consequence to the caller.
-void saveWindowGeometry(const Database& db, const QRect& window);
+// Stores the main window's position and size, and the width of its left side (0 leaves it as
+// it was); failures are of no consequence to the caller.
+void saveWindowGeometry(const Database& db, const QRect& window, int splitLeft = 0);
 
 } // namespace kelvo::db

@@ -18,7 +18,7 @@ ListOutcome listAfter(Core& core, db::Status status)
 
 ShowView withBanner(Core& core, providers::LongShowId id, std::optional<catalogue::ShowDetails> details)
 {
-    ShowView view{id, std::move(details), {}, core.feedback.cancelled()};
+    ShowView view{id, std::move(details), {}, core.feedback.cancelled(), {}, {}};
     if (view.details) {
         const QString banner =
             providers::artworkFileName(core.session.dataFolder(), id, providers::ArtworkKind::Banner);
@@ -40,11 +40,20 @@ SearchView searchShows(Core& core, const QString& text, const QString& language,
     return view;
 }
 
-ShowView selectShow(Core& core, providers::LongShowId id, const QString& language)
+ShowView selectShow(Core& core, providers::LongShowId id, const QString& language, bool clearLists)
 {
+    db::Status cleared;
+    std::optional<ListSnapshot> list;
+    if (clearLists) {
+        cleared = core.list.clearAll();
+        list = core.listSnapshot();
+    }
     std::optional<catalogue::ShowDetails> details = core.browser.select(id, language);
     core.list.context().currentShow = details ? id : providers::LongShowId{};
-    return withBanner(core, id, std::move(details));
+    ShowView view = withBanner(core, id, std::move(details));
+    view.list = std::move(list);
+    view.status = std::move(cleared);
+    return view;
 }
 
 ShowView forceRefresh(Core& core, providers::LongShowId id, const QString& language)
@@ -65,19 +74,33 @@ EpisodesView listInOrder(Core& core, providers::LongShowId id, const QString& la
     catalogue::EpisodeOrders orders = episodeOrders(core);
     order = orders.resolve(id, order, language);
     core.list.context().order = order;
-    return {id, core.cache.episodeList(id, language, order), core.feedback.cancelled(), order,
-            orders.orders(id, language, false)};
+    EpisodesView view;
+    view.show = id;
+    view.entries = core.cache.episodeList(id, language, order);
+    view.stopped = core.feedback.cancelled();
+    view.order = order;
+    view.orders = orders.orders(id, language, false);
+    return view;
 }
 
 } // namespace
 
-EpisodesView getEpisodes(Core& core, const QString& language, naming::EpisodeOrder order)
+EpisodesView getEpisodes(Core& core, const QString& language, naming::EpisodeOrder order, bool clearLists)
 {
     const providers::LongShowId id = core.browser.currentShow();
     if (id.value < 0)
-        return {id, {}, false, order, {}};
+        return {id, {}, false, {}, {}, order, {}};
+    db::Status cleared;
+    std::optional<ListSnapshot> list;
+    if (clearLists) {
+        cleared = core.list.clearAll();
+        list = core.listSnapshot();
+    }
     core.cache.getEpisodes(id, language);
-    return listInOrder(core, id, language, order);
+    EpisodesView view = listInOrder(core, id, language, order);
+    view.list = std::move(list);
+    view.status = std::move(cleared);
+    return view;
 }
 
 EpisodesView listEpisodes(Core& core, const QString& language, naming::EpisodeOrder order)
@@ -85,7 +108,7 @@ EpisodesView listEpisodes(Core& core, const QString& language, naming::EpisodeOr
     core.list.context().order = order;
     const providers::LongShowId id = core.browser.currentShow();
     if (id.value < 0)
-        return {id, {}, false, order, {}};
+        return {id, {}, false, {}, {}, order, {}};
     // Failing, the choice holds for this run only: the list is shown in it all the same.
     (void)episodeOrders(core).remember(id, order);
     return listInOrder(core, id, language, order);

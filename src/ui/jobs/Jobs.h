@@ -22,8 +22,10 @@ struct ShowView
 {
     providers::LongShowId id;
     std::optional<catalogue::ShowDetails> details;
-    QImage banner;        // read from the artwork folder, never downloaded here
-    bool stopped = false; // the user stopped the job: nothing follows from it
+    QImage banner;                    // read from the artwork folder, never downloaded here
+    bool stopped = false;             // the user stopped the job: nothing follows from it
+    std::optional<ListSnapshot> list; // the rename list, when the job emptied it
+    db::Status status;                // of emptying it
 };
 
 // A change of the rename list and the list as it then is.
@@ -40,8 +42,10 @@ struct EpisodesView
     providers::LongShowId show;
     QList<catalogue::EpisodeListEntry> entries;
     bool stopped = false;
-    naming::EpisodeOrder order;
-    catalogue::ShowOrders orders;
+    std::optional<ListSnapshot> list; // the rename list, when the job emptied it
+    db::Status status;                // of emptying it
+    naming::EpisodeOrder order;       // the order the entries are in
+    catalogue::ShowOrders orders;     // the show's other orders, as far as known
 };
 
 // The found shows; `stopped` when the user stopped the search.
@@ -68,10 +72,12 @@ template <class T> struct Read
 // typed into), which a search while it is current lists alone.
 SearchView searchShows(Core& core, const QString& text, const QString& language,
                        providers::LongShowId current);
-ShowView selectShow(Core& core, providers::LongShowId id, const QString& language);
+// Makes the show current; `clearLists` empties both rename lists first (another show).
+ShowView selectShow(Core& core, providers::LongShowId id, const QString& language, bool clearLists);
 ShowView forceRefresh(Core& core, providers::LongShowId id, const QString& language);
 // The current show's episodes, fetched when the cache is old; the order becomes the list's.
-EpisodesView getEpisodes(Core& core, const QString& language, naming::EpisodeOrder order);
+// `clearLists` empties both rename lists first. The show's remembered order holds over `order`.
+EpisodesView getEpisodes(Core& core, const QString& language, naming::EpisodeOrder order, bool clearLists);
 // The current show's episodes listed again after the user chose `order` (remembered for the
 // show; nothing is remembered without a current show).
 EpisodesView listEpisodes(Core& core, const QString& language, naming::EpisodeOrder order);

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QKeySequence>
+#include <QMenu>
+#include <QSet>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -137,6 +139,45 @@ void ActionCollection::refresh()
         m_actions.value(command)->setEnabled(!m_busy);
     m_actions.value(Command::Rename)->setEnabled(!m_busy && m_canRename);
     m_actions.value(Command::Cancel)->setVisible(m_busy);
+}
+
+QString withoutMnemonic(const QString& text)
+{
+    QString plain;
+    plain.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size() && text[i + 1] == u'&')
+            plain += text[i++];
+        else if (text[i] == u'&')
+            continue;
+        plain += text[i];
+    }
+    return plain;
+}
+
+void giveMnemonics(QMenu* menu)
+{
+    QSet<QChar> used;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator() || action->text().isEmpty())
+            continue;
+        const QString plain = withoutMnemonic(action->text());
+        // Where a letter goes: the first free one starting a word, else the first free one.
+        qsizetype chosen = -1;
+        for (int pass = 0; pass < 2 && chosen < 0; ++pass)
+            for (qsizetype i = 0; i < plain.size() && chosen < 0; ++i) {
+                const bool wordStart = i == 0 || !plain[i - 1].isLetterOrNumber();
+                if (plain[i].isLetterOrNumber() && (pass == 1 || wordStart) &&
+                    !used.contains(plain[i].toLower()) && plain[i] != u'&' &&
+                    (i == 0 || plain[i - 1] != u'&'))
+                    chosen = i;
+            }
+        if (chosen >= 0)
+            used.insert(plain[chosen].toLower());
+        const QString text = chosen < 0 ? plain : plain.left(chosen) + u'&' + plain.mid(chosen);
+        if (text != action->text())
+            action->setText(text);
+    }
 }
 
 } // namespace kelvo::ui

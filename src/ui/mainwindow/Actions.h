@@ -5,6 +5,7 @@
 #include <QObject>
 
 class QAction;
+class QMenu;
 
 namespace kelvo::ui {
 
@@ -92,5 +93,12 @@ private:
     bool m_busy = false;
     bool m_canRename = false;
 };
+
+// Gives every item of the menu a mnemonic letter of its own (the first letters of words first),
+// anew each time it opens, so that texts changed meanwhile get one too. Items beyond the
+// letters of their texts go without.
+void giveMnemonics(QMenu* menu);
+// The text without its mnemonic marks; "&&" stays.
+QString withoutMnemonic(const QString& text);
 
 } // namespace kelvo::ui

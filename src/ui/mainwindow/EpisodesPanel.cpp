@@ -24,8 +24,61 @@ using namespace Qt::StringLiterals;
 namespace kelvo::ui {
 
 namespace {
-const QString otherOrdersCaption = u"Other Orders"_s;
-}
+const QString otherOrdersCaption = u"Others"_s;
+const QString otherOrdersTip = u"The other episode orders the show's catalogue publishes"_s;
+constexpr int maxOrderButtonWidth = 180;
+
+} // namespace
+
+// The drop-down of the other orders: its caption is cut to the room the row leaves it, so
+// that the row fits the narrowest left side, and asks for its whole width where there is room.
+class OrderButton : public QToolButton
+{
+public:
+    OrderButton(const QString& plain, QWidget* parent) : QToolButton(parent), m_plain(plain) {}
+    void setCaption(const QString& caption)
+    {
+        m_caption = caption;
+        updateGeometry();
+        elide();
+    }
+    const QString& caption() const { return m_caption; }
+    // No wider than the caption without a choice: the left side keeps its width when the
+    // window grows, whatever order is chosen; a chosen order's name shows whole only where the
+    // row has room to spare.
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics = fontMetrics();
+        const int caption =
+            std::min(metrics.horizontalAdvance(m_caption), metrics.horizontalAdvance(m_plain));
+        return {frame() + caption, QToolButton::sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override
+    {
+        return {frame() + fontMetrics().horizontalAdvance(u"Oth…"_s), sizeHint().height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QToolButton::resizeEvent(event);
+        elide();
+    }
+
+private:
+    // What the button needs beside its text: the arrow and the margins.
+    int frame() const { return QToolButton::sizeHint().width() - fontMetrics().horizontalAdvance(text()); }
+    void elide()
+    {
+        const QString shown =
+            fontMetrics().elidedText(m_caption, Qt::ElideRight, std::max(width() - frame(), 0));
+        if (shown != text())
+            setText(shown);
+    }
+
+    QString m_plain; // the caption without a choice
+    QString m_caption;
+};
 
 EpisodesPanel::EpisodesPanel(ActionCollection& actions, QWidget* parent) : QWidget(parent)
 {
@@ -48,23 +101,27 @@ EpisodesPanel::EpisodesPanel(ActionCollection& actions, QWidget* parent) : QWidg
     m_aired->setChecked(true);
     m_dvd = named(new QRadioButton(u"DVD"_s, this), u"rbDVDSortOrder"_s);
     // The show's other orders, by name: looked up only when the user opens the choice.
-    m_orderButton = named(new QToolButton(this), u"btnEpisodeOrders"_s, u"Other episode orders"_s);
-    m_orderButton->setText(otherOrdersCaption);
+    m_orderButton =
+        named(new OrderButton(otherOrdersCaption, this), u"btnEpisodeOrders"_s, u"Other episode orders"_s);
+    m_orderButton->setCaption(otherOrdersCaption);
     m_orderButton->setPopupMode(QToolButton::InstantPopup);
-    m_orderButton->setToolTip(u"The other episode orders the show's catalogue publishes"_s);
+    m_orderButton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_orderButton->setMaximumWidth(maxOrderButtonWidth);
+    m_orderButton->setToolTip(otherOrdersTip);
     m_orderMenu = named(new QMenu(m_orderButton), u"menuEpisodeOrders"_s);
     m_orderButton->setMenu(m_orderMenu);
     fillOrderMenu();
     m_continuous = named(new QCheckBox(u"Continuous"_s, this), u"cbContinuousNumbering"_s);
     m_selected = named(new QLabel(selectedEpisodesText(0), this), u"LabelSelectedEpisodes"_s);
     auto* find = named(new QLineEdit(this), u"edFind"_s, u"Find episodes"_s);
+    find->setPlaceholderText(u"Find in episodes"_s);
     auto* clearFind = pushButton(u"btnClearFind"_s, u"X"_s, this);
     clearFind->setAccessibleName(u"Clear find episodes"_s);
     clearFind->setFixedWidth(32);
     m_matching = named(new QLabel(this), u"LabelMatchingEpisodes"_s);
     orderRow->addWidget(m_aired);
     orderRow->addWidget(m_dvd);
-    orderRow->addWidget(m_orderButton);
+    orderRow->addWidget(m_orderButton, 1);
     orderRow->addWidget(m_continuous);
     orderRow->addWidget(m_selected);
     orderRow->addStretch(1);
@@ -227,7 +284,8 @@ void EpisodesPanel::showAlternative(const QString& key)
     for (const catalogue::AlternativeOrder& order : std::as_const(m_orders.orders))
         if (order.key == key)
             caption = order.name;
-    m_orderButton->setText(caption);
+    m_orderButton->setCaption(caption);
+    m_orderButton->setToolTip(key.isEmpty() ? otherOrdersTip : caption); // whole where it is cut
     if (key.isEmpty())
         return;
     // Neither built-in order is chosen: the buttons are unchecked for the while.
@@ -363,6 +421,16 @@ void EpisodesPanel::updateMatches(const QString& text)
             ++matches;
     }
     m_matching->setText(QString::number(matches) + (matches == 1 ? u" match"_s : u" matches"_s));
+}
+
+QToolButton* EpisodesPanel::orderButton() const
+{
+    return m_orderButton;
+}
+
+QString EpisodesPanel::orderCaption() const
+{
+    return m_orderButton->caption();
 }
 
 } // namespace kelvo::ui

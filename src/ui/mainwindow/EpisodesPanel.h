@@ -17,6 +17,7 @@ class QToolButton;
 namespace kelvo::ui {
 
 class ActionCollection;
+class OrderButton;
 class ListDelegate;
 class RowsModel;
 
@@ -39,7 +40,9 @@ public:
     void setShowOrders(const catalogue::ShowOrders& orders);
     // The drop-down of the show's alternative orders (opened by `orderButton`).
     QMenu* orderMenu() const { return m_orderMenu; }
-    QToolButton* orderButton() const { return m_orderButton; }
+    QToolButton* orderButton() const;
+    // The caption of the order button, whole (the button may show it cut).
+    QString orderCaption() const;
     // Controls a running job may not change (the order is the list's while it works).
     QList<QWidget*> jobControls() const;
     void setScheme(const theme::ColourScheme* scheme);
@@ -83,7 +86,7 @@ private:
     QRadioButton* m_aired = nullptr;
     QRadioButton* m_dvd = nullptr;
     QCheckBox* m_continuous = nullptr;
-    QToolButton* m_orderButton = nullptr;
+    OrderButton* m_orderButton = nullptr;
     QMenu* m_orderMenu = nullptr;
     catalogue::ShowOrders m_orders; // of the show the list is of
     QString m_alternative;          // the key of the chosen alternative order, or empty

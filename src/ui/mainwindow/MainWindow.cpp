@@ -54,7 +54,7 @@ MainWindow::MainWindow(Worker& worker, const db::Prefs& prefs, const QStringList
     setAcceptDrops(true);
     m_actions = new ActionCollection(this);
 
-    auto* splitter = named(new QSplitter(Qt::Horizontal, this), u"SplitterMain"_s);
+    auto* splitter = m_split = named(new QSplitter(Qt::Horizontal, this), u"SplitterMain"_s);
     QWidget* left = buildLeftSide();
     left->setParent(splitter);
     left->setMinimumWidth(624);
@@ -126,7 +126,7 @@ QWidget* MainWindow::buildLeftSide()
 void MainWindow::buildMenus()
 {
     ActionCollection& a = *m_actions;
-    QMenu* file = named(menuBar()->addMenu(u"File"_s), u"menuFile"_s);
+    QMenu* file = named(menuBar()->addMenu(u"&File"_s), u"menuFile"_s);
     file->addActions({a[Command::AddFiles], a[Command::AddDir]});
     file->addSeparator();
     file->addActions({a[Command::SortFiles], a[Command::SelectAllFiles], a[Command::InverseFiles],
@@ -138,7 +138,7 @@ void MainWindow::buildMenus()
     file->addSeparator();
     file->addActions({a[Command::Preferences], a[Command::Exit]});
 
-    QMenu* episodes = named(menuBar()->addMenu(u"Episodes"_s), u"menuEpisodesMain"_s);
+    QMenu* episodes = named(menuBar()->addMenu(u"&Episodes"_s), u"menuEpisodesMain"_s);
     episodes->addActions(
         {a[Command::AddEpisodes], a[Command::AddAllEpisodes], a[Command::AddAllNormalEpisodes]});
     episodes->addSeparator();
@@ -153,15 +153,20 @@ void MainWindow::buildMenus()
     episodes->addSeparator();
     episodes->addAction(a[Command::ShowEpisodeDetails]);
 
-    QMenu* history = named(menuBar()->addMenu(u"History"_s), u"CommonMenu_History"_s);
-    QMenu* languages = named(menuBar()->addMenu(u"Search Language"_s), u"CommonMenu_SearchLanguage"_s);
+    QMenu* history = named(menuBar()->addMenu(u"Hi&story"_s), u"CommonMenu_History"_s);
+    QMenu* languages = named(menuBar()->addMenu(u"Search &Language"_s), u"CommonMenu_SearchLanguage"_s);
     m_searchMenus = new SearchMenus(m_shows->historyButton()->menu(), history, languages,
                                     m_shows->languageButton(), this);
     m_searchMenus->showOptions(m_prefs);
 
-    QMenu* help = named(menuBar()->addMenu(u"Help"_s), u"menuHelp"_s);
+    QMenu* help = named(menuBar()->addMenu(u"&Help"_s), u"menuHelp"_s);
     help->addActions(
         {a[Command::ResetWindow], a[Command::AutoDetectLog], a[Command::FormatHelp], a[Command::About]});
+
+    for (QMenu* menu : {file, episodes, history, languages, help}) {
+        giveMnemonics(menu);
+        connect(menu, &QMenu::aboutToShow, menu, [menu] { giveMnemonics(menu); });
+    }
 }
 
 void MainWindow::connectCommands()
@@ -239,7 +244,7 @@ void MainWindow::connectPanels()
         if (text.isEmpty())
             m_episodes->clear();
     });
-    connect(m_shows, &ShowPanel::showClicked, this, &MainWindow::chooseShow);
+    connect(m_shows, &ShowPanel::showClicked, this, &MainWindow::showClicked);
     connect(m_shows, &ShowPanel::idCopied, this, [this](const QString& title, const QString& id) {
         showNotification(u"Copied the ID of \""_s + title + u"\" to your clipboard"_s, u'(' + id + u')');
     });
@@ -320,11 +325,27 @@ void MainWindow::placeWindow()
 {
     if (m_prefs.SaveWindowsSizePosition && m_prefs.WindowWidth > 0 && m_prefs.WindowHeight > 0) {
         setGeometry(m_prefs.WindowLeft, m_prefs.WindowTop, m_prefs.WindowWidth, m_prefs.WindowHeight);
+        m_splitPending = m_prefs.WindowSplitLeft > 0;
         return;
     }
     resize(minimumWindowSize);
     if (const QScreen* screen = this->screen())
         centreOn(this, screen->availableGeometry());
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (std::exchange(m_splitPending, false))
+        restoreSplit();
+}
+
+void MainWindow::restoreSplit()
+{
+    // Sizes are shares of the splitter's width: it has its own only once the window is laid out.
+    layout()->activate();
+    m_split->setSizes({m_prefs.WindowSplitLeft,
+                       std::max(1, m_split->width() - m_split->handleWidth() - m_prefs.WindowSplitLeft)});
 }
 
 void MainWindow::resetWindow()
@@ -390,14 +411,15 @@ void MainWindow::closeEvent(QCloseEvent* event)
     if (!m_closed) {
         m_closed = true;
         const QRect window = geometry();
+        const int splitLeft = m_split->sizes().value(0);
         // An open preferences window stores what it shows, as closing it would.
         const auto savePreferences = m_preferences->pendingSave();
         // The running job is stopped and the session closed on the worker; this window goes at
         // once and never waits for either.
-        m_worker.shutDown([window, savePreferences](app::Session& session) {
+        m_worker.shutDown([window, splitLeft, savePreferences](app::Session& session) {
             if (savePreferences)
                 savePreferences(session);
-            db::saveWindowGeometry(session.database(), window);
+            db::saveWindowGeometry(session.database(), window, splitLeft);
         });
         emit closing();
     }

@@ -67,6 +67,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -95,6 +96,8 @@ private:
 
     void search();
     void chooseShow(providers::LongShowId id);
+    // A show clicked in the found shows.
+    void showClicked(providers::LongShowId id);
     void getEpisodes();
     void relistEpisodes();
     // The alternative orders of the episode list's show, for the order choice the user opened.
@@ -135,6 +138,10 @@ private:
     QString m_language;
     ActionCollection* m_actions = nullptr;
     QSplitter* m_leftPair = nullptr;
+    QSplitter* m_split = nullptr; // the left side and the rename lists
+    bool m_splitPending = false;  // the stored width of the left side, to be given once shown
+    // The left side as wide as the user left it, when the window keeps its size and place.
+    void restoreSplit();
     ShowPanel* m_shows = nullptr;
     EpisodesPanel* m_episodes = nullptr;
     RenameListPanel* m_list = nullptr;

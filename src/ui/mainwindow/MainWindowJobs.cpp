@@ -61,42 +61,75 @@ void MainWindow::search()
         return;
     const QString lang = m_language;
     const providers::LongShowId current = m_shows->currentShow();
+    m_episodes->clear();
+    // Another show is coming: the grids are emptied, the lists themselves are kept until a show
+    // is chosen (a search that finds nothing brings them back with the next change).
+    if (m_prefs.ClearListsOnNewShow)
+        showList({});
     job<jobs::SearchView>(
         m_shows->showsHeader(), u"Looking for TV Show(s)"_s,
         [text, lang, current](Core& core) { return jobs::searchShows(core, text, lang, current); },
         [this](jobs::SearchView view) {
-            const QList<providers::SearchResultEntry>& found = view.found;
-            m_shows->showResults(found);
-            if (found.size() == 1 && !view.stopped) {
-                m_shows->choose(0);
+            m_shows->showResults(view.found);
+            if (view.found.isEmpty() || view.stopped)
+                return;
+            m_shows->choose(0);
+            // The first show found is the one the user most likely meant: with the episodes
+            // fetched at once it becomes current; otherwise a single hit does.
+            if (m_prefs.AutoDownloadEpisodes)
+                getEpisodes();
+            else if (view.found.size() == 1)
                 chooseShow(m_shows->chosenShow());
-            }
         });
+}
+
+void MainWindow::showClicked(providers::LongShowId id)
+{
+    chooseShow(id);
+    if (m_prefs.AutoDownloadEpisodes)
+        getEpisodes();
 }
 
 void MainWindow::chooseShow(providers::LongShowId id)
 {
     const QString lang = m_language;
+    const bool clearLists = m_prefs.ClearListsOnNewShow && id != m_shows->currentShow();
+    // The episodes of the show before are not this show's: a double-click there would add them.
+    m_episodes->clear();
     job<jobs::ShowView>(
         m_shows->detailsHeader(), u"Downloading TV Show Details"_s,
-        [id, lang](Core& core) { return jobs::selectShow(core, id, lang); },
-        [this](jobs::ShowView view) { m_shows->showDetails(view, m_prefs.ShowNameStripColon); });
+        [id, lang, clearLists](Core& core) { return jobs::selectShow(core, id, lang, clearLists); },
+        [this](jobs::ShowView view) {
+            if (view.list)
+                showList(*view.list);
+            m_shows->showDetails(view, m_prefs.ShowNameStripColon);
+        });
 }
 
 void MainWindow::getEpisodes()
 {
-    if (m_shows->currentShow().value < 0 && m_shows->chosenShow().value >= 0)
-        chooseShow(m_shows->chosenShow());
+    m_episodes->clear();
+    const providers::LongShowId chosen = m_shows->chosenShow();
+    if (chosen.value < 0)
+        return;
+    if (m_shows->currentShow() != chosen)
+        chooseShow(chosen);
     const QString lang = m_language;
     const naming::EpisodeOrder order = m_episodes->order();
+    const bool clearLists = m_prefs.ClearListsOnNewShow;
     // Queued after a choice the line above may have posted: the show is known by then.
     job<jobs::EpisodesView>(
         m_episodes->header(), u"Retrieving TV Show Episode(s)"_s,
-        [lang, order](Core& core) { return jobs::getEpisodes(core, lang, order); },
+        [lang, order, clearLists](Core& core) { return jobs::getEpisodes(core, lang, order, clearLists); },
         [this](jobs::EpisodesView view) {
-            if (view.show.value >= 0)
-                m_episodes->setOrderChoice(view.show, view.order, view.orders);
-            m_episodes->setEntries(view.entries);
+            if (view.list)
+                showList(*view.list);
+            // Another show chosen meanwhile: its own episodes are on their way.
+            if (view.show == m_shows->chosenShow()) {
+                if (view.show.value >= 0)
+                    m_episodes->setOrderChoice(view.show, view.order, view.orders);
+                m_episodes->setEntries(view.entries);
+            }
             reloadHistory(); // Get Episodes recorded the show in the history
         });
 }

@@ -91,6 +91,7 @@ QWidget* RenameListPanel::buildColumn(ActionCollection& actions, Side side)
     auto* findRow = new QHBoxLayout;
     auto* find = episodes ? named(new QLineEdit(pane), u"edFindEpisode"_s, u"Find in selected episodes"_s)
                           : named(new QLineEdit(pane), u"edFindFile"_s, u"Find in selected files"_s);
+    find->setPlaceholderText(find->accessibleName());
     auto* clear = pushButton(episodes ? u"btnClearFindEpisode"_s : u"btnClearFindFile"_s, u"X"_s, pane);
     clear->setAccessibleName(episodes ? u"Clear find in selected episodes"_s
                                       : u"Clear find in selected files"_s);
@@ -269,12 +270,25 @@ QList<QWidget*> RenameListPanel::jobControls() const
 void RenameListPanel::showList(const ListSnapshot& list)
 {
     m_list = list;
-    QList<ListRow> episodes;
-    for (const renamelist::EpisodeEntry& entry : list.episodes)
-        episodes.append({entry.text(), entry.episodeId, {}});
-    QList<ListRow> files;
+    // Names are cut to fit the grids: the tooltip of either side of a pair names both wholly.
+    QHash<qint64, const renamelist::FileEntry*> fileById;
+    fileById.reserve(list.files.size());
     for (const renamelist::FileEntry& entry : list.files)
-        files.append({entry.cleanFileName, entry.fileId, entry.hint()});
+        fileById.insert(entry.fileId, &entry);
+    QHash<qint64, const renamelist::EpisodeEntry*> episodeByFile;
+    QList<ListRow> episodes;
+    episodes.reserve(list.episodes.size());
+    for (const renamelist::EpisodeEntry& entry : list.episodes) {
+        const renamelist::FileEntry* file = fileById.value(entry.fileId);
+        if (file)
+            episodeByFile.insert(entry.fileId, &entry);
+        episodes.append({entry.text(), entry.episodeId, pairTooltip(file, &entry, m_prefs)});
+    }
+    QList<ListRow> files;
+    files.reserve(list.files.size());
+    for (const renamelist::FileEntry& entry : list.files)
+        files.append({entry.cleanFileName, entry.fileId,
+                      pairTooltip(&entry, episodeByFile.value(entry.fileId), m_prefs)});
     const int rows = int(std::max(episodes.size(), files.size()));
     // The grids are rebuilt from the database; the rows that were selected stay selected,
     // found by their ids (a moved block too).

@@ -129,4 +129,29 @@ QString autoDetectCaption(bool currentShowOnly)
     return currentShowOnly ? u"AutoDetect*"_s : u"AutoDetect"_s;
 }
 
+QString pairTooltip(const renamelist::FileEntry* file, const renamelist::EpisodeEntry* episode,
+                    const db::Prefs& prefs)
+{
+    QString newBase;
+    if (episode)
+        newBase = episode->titleManual && prefs.EnableInlineFilenameEditing && !episode->gridText.isEmpty()
+                      ? episode->gridText
+                      : episode->cleanFileName;
+    if (!file)
+        return newBase.isEmpty() ? QString() : u"New: "_s + newBase;
+    QString text = u"Now: "_s + file->fullFileName;
+    if (!newBase.isEmpty()) {
+        const QString folder = file->fullFileName.left(file->fullFileName.lastIndexOf(u'/') + 1);
+        const QString name = file->fullFileName.mid(folder.size());
+        const qsizetype dot = name.lastIndexOf(u'.');
+        QString extension = dot > 0 ? name.mid(dot) : QString();
+        extension = prefs.SetCapsExtensions == 1 ? extension.toUpper() : extension.toLower();
+        text += u"\nNew: "_s + (prefs.MoveToFolder ? u"(the folders of the preferences)/"_s : folder) +
+                newBase + extension;
+    }
+    if (!file->error.isEmpty())
+        text += u"\n\n"_s + file->error;
+    return text;
+}
+
 } // namespace kelvo::ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/Prefs.h"
 #include "renamelist/RenameList.h"
 
 #include <QString>
@@ -26,6 +27,11 @@ QString historyMenuCaption(const QString& nameyear);
 // The search text a history pick puts into the search field: the caption without its
 // "[PROVIDER]" and without a "(YEAR)", trimmed.
 QString historySearchText(const QString& caption);
+// The tooltip of a row of the rename grids: the file's whole path now and after the rename
+// (its notes below), or the episode's new name alone while no file is beside it. Either may
+// be missing.
+QString pairTooltip(const renamelist::FileEntry* file, const renamelist::EpisodeEntry* episode,
+                    const db::Prefs& prefs);
 // "AutoDetect", with "*" while it looks in the current show only.
 QString autoDetectCaption(bool currentShowOnly);
 

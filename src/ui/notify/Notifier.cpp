@@ -63,8 +63,12 @@ void Notifier::showNotification(const QString& title, const QString& message, co
 
 void Notifier::showWindow(const QString& title, const QString& message, const QString& comment)
 {
-    if (m_window)
-        m_window->close();
+    // A notice that comes while one shows joins it: the one before is not read yet.
+    if (m_window) {
+        m_window->append(title, message, comment);
+        emit shownInWindow();
+        return;
+    }
     m_window = new NotifyWindow(title, message, comment);
     m_window->showPlaced(m_settings.atBottom, m_settings.topMargin, m_settings.bottomMargin,
                          m_settings.displayTimeMs);

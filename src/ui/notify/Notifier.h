@@ -40,7 +40,7 @@ public:
 
     void showNotification(const QString& title, const QString& message, const QString& comment = {});
 
-    // The own window now shown, if any (tests, and a new notification replaces it).
+    // The own window now shown, if any; a new notification joins it.
     NotifyWindow* window() const { return m_window; }
 
 signals:

@@ -33,14 +33,25 @@ NotifyWindow::NotifyWindow(const QString& title, const QString& message, const Q
     // Every notification of the program asks for its icon; without one there is nothing to show.
     icon->setVisible(!appIcon.isNull());
     layout->addWidget(icon, 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
+    m_texts = new QVBoxLayout;
+    layout->addLayout(m_texts, 1);
+    append(title, message, comment);
+
+    m_closeTimer.setSingleShot(true);
+    connect(&m_closeTimer, &QTimer::timeout, this, &QWidget::close);
+}
+
+void NotifyWindow::append(const QString& title, const QString& message, const QString& comment)
+{
+    if (m_count++ > 0)
+        m_texts->addSpacing(8);
     auto add = [&](const QString& name, const QString& text) {
         auto* label = new QLabel(text, this);
         label->setObjectName(name);
         label->setWordWrap(true);
         label->setTextFormat(Qt::PlainText);
         label->setVisible(!text.isEmpty());
-        texts->addWidget(label);
+        m_texts->addWidget(label);
         return label;
     };
     QLabel* titleLabel = add(u"lblTitle"_s, title);
@@ -52,14 +63,15 @@ NotifyWindow::NotifyWindow(const QString& title, const QString& message, const Q
     QPalette grey = commentLabel->palette();
     grey.setColor(QPalette::WindowText, Qt::gray);
     commentLabel->setPalette(grey);
-    layout->addLayout(texts, 1);
-
-    m_closeTimer.setSingleShot(true);
-    connect(&m_closeTimer, &QTimer::timeout, this, &QWidget::close);
+    if (isVisible())
+        showPlaced(m_atBottom, m_topMargin, m_bottomMargin, m_closeTimer.interval());
 }
 
 void NotifyWindow::showPlaced(bool atBottom, int topMargin, int bottomMargin, int displayTimeMs)
 {
+    m_atBottom = atBottom;
+    m_topMargin = topMargin;
+    m_bottomMargin = bottomMargin;
     adjustSize();
     show();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTableView>
 
@@ -18,6 +19,17 @@ void GridSelection::noteClick(int row)
 void GridSelection::forgetClicks()
 {
     m_previous = m_last = -1;
+}
+
+void GridSelection::cancelDrag()
+{
+    if (m_dragging)
+        m_dragCancelled = true;
+}
+
+std::optional<int> GridSelection::dragOrigin() const
+{
+    return m_dragging && !m_dragCancelled ? std::optional<int>(m_dragOrigin) : std::nullopt;
 }
 
 void GridSelection::forgetRange()
@@ -62,6 +74,7 @@ void GridSelection::press(QList<bool>& selected, int row, Modifier modifier, boo
         return;
     case Modifier::None:
         if (leftButton) {
+            m_beforeDrag = selected;
             m_dragging = true;
             selected[row] = true;
             m_dragOrigin = row;
@@ -75,6 +88,13 @@ std::optional<int> GridSelection::release(QList<bool>& selected, int row, Modifi
     if (selected.isEmpty())
         return std::nullopt;
     std::optional<int> moveTo;
+    if (m_dragCancelled) {
+        if (m_beforeDrag.size() == selected.size())
+            selected = m_beforeDrag;
+        m_dragCancelled = m_dragging = false;
+        m_dragOrigin = -1;
+        return std::nullopt;
+    }
     if (modifier == Modifier::None) {
         if (m_dragging && row != m_dragOrigin) {
             // Outside the grid the drag ends without moving anything.
@@ -117,9 +137,16 @@ QList<int> GridSelection::identity(int rows)
     return order;
 }
 
-GridMouse::GridMouse(QTableView* view, Move move) : QObject(view), m_view(view), m_move(std::move(move))
+GridMouse::GridMouse(QTableView* view, Move move)
+    : QObject(view), m_view(view), m_dropLine(new QWidget(view->viewport())), m_move(std::move(move))
 {
     view->viewport()->installEventFilter(this);
+    view->installEventFilter(this); // Esc reaches the view, not its viewport
+    m_dropLine->setObjectName(QStringLiteral("dropIndicator"));
+    m_dropLine->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_dropLine->setAutoFillBackground(true);
+    m_dropLine->setBackgroundRole(QPalette::Highlight);
+    m_dropLine->hide();
     // Select All, Deselect All, a cleared or rebuilt grid: the clicks before no longer count.
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!m_selecting)
@@ -158,8 +185,44 @@ void GridMouse::select(const QList<bool>& rows)
     m_selecting = false;
 }
 
-bool GridMouse::eventFilter(QObject*, QEvent* event)
+void GridMouse::showDropLine(int y)
 {
+    const std::optional<int> origin = m_rules.dragOrigin();
+    const int row = rowAt(y);
+    if (!origin || row < 0 || row == *origin || !m_view->viewport()->rect().contains(0, y)) {
+        m_dropLine->hide();
+        return;
+    }
+    // As the block lands: before the target row, or after it below the block's last row.
+    const QList<bool> selected = selectedRows();
+    const int last = int(selected.lastIndexOf(true));
+    const QRect rect = m_view->visualRect(m_view->model()->index(row, 0));
+    const int lineY = row > last ? rect.bottom() - 1 : rect.top() - 1;
+    m_dropLine->setGeometry(0, std::max(0, lineY), m_view->viewport()->width(), 3);
+    m_dropLine->show();
+    m_dropLine->raise();
+}
+
+bool GridMouse::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view) {
+        // While a drag is under way Esc is the drag's: it calls it off, and no window shortcut
+        // takes the key first.
+        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+            return false;
+        if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape || !m_rules.dragOrigin())
+            return false;
+        event->accept();
+        if (event->type() == QEvent::KeyPress) {
+            m_rules.cancelDrag();
+            m_dropLine->hide();
+        }
+        return true;
+    }
+    if (event->type() == QEvent::MouseMove) {
+        showDropLine(static_cast<QMouseEvent*>(event)->position().toPoint().y());
+        return false;
+    }
     if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
         return false;
     auto* mouse = static_cast<QMouseEvent*>(event);
@@ -185,6 +248,7 @@ bool GridMouse::eventFilter(QObject*, QEvent* event)
         inside.contains(at) || (at.y() >= inside.bottom() && at.x() >= 0 && at.x() < inside.width())
             ? rowAt(at.y())
             : -1;
+    m_dropLine->hide();
     const std::optional<int> target = m_rules.release(selected, row, modifier);
     select(selected);
     if (target && m_move)

@@ -32,6 +32,11 @@ public:
     std::optional<int> release(QList<bool>& selected, int row, Modifier modifier);
     // Select All, Deselect All and a cleared grid forget the clicks.
     void forgetClicks();
+    // Esc during a drag: the release that follows moves nothing and gives the selection back
+    // as it was before the press.
+    void cancelDrag();
+    // The row a drag started on, while a drag is under way.
+    std::optional<int> dragOrigin() const;
 
     // Where a block of selected rows moved onto row `target` ends up: the new order of the
     // old row numbers. The block keeps its order and lands before the target row, or after
@@ -49,13 +54,16 @@ private:
     int m_last = -1, m_previous = -1;
     int m_rangeStart = -1, m_rangeEnd = -1;
     bool m_dragging = false;
+    bool m_dragCancelled = false;
+    QList<bool> m_beforeDrag;
     int m_dragOrigin = -1;
 };
 
 // Puts the rules on a table view: its mouse presses and releases on rows go through
 // GridSelection and into the view's selection model; a drag asks `move` to move the selected
-// rows (the rename list does that and shows the result). Double clicks still reach the view,
-// so inline editing keeps working.
+// rows (the rename list does that and shows the result), with a line where the block would land
+// while the mouse moves, and Esc calls the drag off. Double clicks still reach the view, so
+// inline editing keeps working.
 class GridMouse : public QObject
 {
 public:
@@ -70,8 +78,11 @@ private:
     int rowAt(int y) const;
     QList<bool> selectedRows() const;
     void select(const QList<bool>& rows);
+    // The drop line for the mouse at `y`, hidden while the mouse is over the row it started on.
+    void showDropLine(int y);
 
     QTableView* m_view;
+    QWidget* m_dropLine;
     Move m_move;
     GridSelection m_rules;
     bool m_selecting = false; // the selection changes because of the mouse
