@@ -61,8 +61,8 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(kelvo::ui::appIcon());
 
     kelvo::ui::GuiFeedback feedback;
-    // A new preferences row records the centred minimum window.
-    QRect window(QPoint(0, 0), kelvo::ui::MainWindow::minimumWindowSize);
+    // A new preferences row records the centred window of the default size.
+    QRect window(QPoint(0, 0), kelvo::ui::MainWindow::defaultWindowSize);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         window.moveCenter(screen->availableGeometry().center());
 

@@ -161,12 +161,12 @@ private slots:
         const Result r = inFolder({u"prefs"_s});
         QCOMPARE(r.code, 0);
         const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), 59);
+        QCOMPARE(lines.size(), 60);
         QCOMPARE(lines.first(), u"EnableFFprobe=0"_s);
         QVERIFY(lines.contains(u"FileNameFormatString=%NFY - %SZx%EZ[x%EZ] - %T"_s));
         QCOMPARE(lines[57], u"SaveExtra_EpsiodeNFO=0"_s);
         // The program's own settings follow the columns of the preferences table.
-        QCOMPARE(lines.last(), u"AutoDetectExtended=1"_s);
+        QCOMPARE(lines.mid(58), (QStringList{u"AutoDetectExtended=1"_s, u"WindowSplitLeft=0"_s}));
         // The first open created the database and said so on standard error.
         QVERIFY(r.err.isEmpty() || r.err.contains(u"Initial Database created successfully."_s));
     }
@@ -283,7 +283,7 @@ private slots:
         r = inFolder(names);
         QCOMPARE(r.out, u"Wheels.S03E01-04.720p.mkv\twheels\t3\t1\t0000000003 0000000001\t1\n"
                         u"Show.2010.11.23.Guest.HDTV.mkv\tFAILED\t\t\t0000000011 0000000023\t\n"_s);
-        QVERIFY(inFolder({u"prefs"_s}).out.endsWith(u"AutoDetectExtended=0\n"_s));
+        QVERIFY(inFolder({u"prefs"_s}).out.contains(u"\nAutoDetectExtended=0\n"_s));
         QCOMPARE(inFolder({u"prefs"_s, u"set"_s, u"AutoDetectExtended"_s, u"maybe"_s}).code, 1);
     }
 

@@ -139,12 +139,51 @@ private slots:
                  QStringList{season + u"Show (2001) - 01x01 - Pilot.mkv"_s});
         const rename::RunSummary summary = rename::summarize(results, true);
         QCOMPARE(summary.title, u"Attempted to rename 5 Files"_s);
-        QVERIFY(summary.text.startsWith(u"Summary: \n2 Media Files.\n3 Extra Files.\n\nNOTE:\n"_s));
+        QVERIFY(summary.text.startsWith(
+            u"Summary: \n2 Media Files.\n3 Extra Files.\n5 renamed, 0 failed, 0 skipped.\n\nNOTE:\n"_s));
         QCOMPARE(summary.kind, app::Feedback::Kind::Information);
     }
 
     // Switched off, side files stay where they are; clearing the lists after the run empties
     // them only when asked.
+    // The summary says how many were renamed, failed and skipped, and names the failed files.
+    void theSummaryCountsAndNamesTheFailures_data()
+    {
+        QTest::addColumn<int>("renamed");
+        QTest::addColumn<int>("failed");
+        QTest::addColumn<int>("skipped");
+        QTest::addColumn<QString>("middle");
+        QTest::newRow("all renamed") << 3 << 0 << 0
+                                     << u"3 Media Files.\n3 renamed, 0 failed, 0 skipped.\n\n"_s;
+        QTest::newRow("one of each")
+            << 1 << 1 << 1
+            << u"3 Media Files: 1 failed, 1 skipped.\n1 renamed, 1 failed, 1 skipped.\n\nFailed:\n"
+               u"- /in/failed0.mkv (Permission denied)\n\n"_s;
+        QString many = u"12 Media Files: 12 failed.\n0 renamed, 12 failed, 0 skipped.\n\nFailed:\n"_s;
+        for (int i = 0; i < 10; ++i)
+            many += u"- /in/failed"_s + QString::number(i) + u".mkv (Permission denied)\n"_s;
+        QTest::newRow("many failed: the first ten, and how many more")
+            << 0 << 12 << 0 << many + u"- and 2 more (the log names them all)\n\n"_s;
+    }
+    void theSummaryCountsAndNamesTheFailures()
+    {
+        QFETCH(int, renamed);
+        QFETCH(int, failed);
+        QFETCH(int, skipped);
+        QFETCH(QString, middle);
+        QList<rename::RenamedFile> results;
+        for (int i = 0; i < renamed; ++i)
+            results.append({u"/in/ok"_s + QString::number(i) + u".mkv"_s, u"/out/x.mkv"_s, false, {}, true});
+        for (int i = 0; i < failed; ++i)
+            results.append({u"/in/failed"_s + QString::number(i) + u".mkv"_s, u"/out/y.mkv"_s, true,
+                            u"Permission denied"_s, true});
+        for (int i = 0; i < skipped; ++i)
+            results.append({u"/in/same"_s + QString::number(i) + u".mkv"_s, u"/in/same.mkv"_s, false,
+                            u"File skipped"_s, true});
+        const rename::RunSummary summary = rename::summarize(results, false);
+        QVERIFY2(summary.text.startsWith(u"Summary: \n"_s + middle + u"NOTE:\n"_s), qPrintable(summary.text));
+    }
+
     void aJournalOfAnEarlierVersionGainsTheNewColumns()
     {
         QTemporaryDir folder;

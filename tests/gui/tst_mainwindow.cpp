@@ -16,6 +16,7 @@
 #include "models/StatusTexts.h"
 #include "notify/Notifier.h"
 #include "theme/Appearance.h"
+#include "theme/Contrast.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -331,10 +332,15 @@ private slots:
         QCOMPARE(renamed.size(), 3);
         QVERIFY2(renamed.first().contains(u"Minimum Viable Product"_s), qPrintable(renamed.join(u", "_s)));
 
-        // Undo Last Rename asks first, then reports what went back.
+        // Undo Last Rename asks first, naming what goes back, then reports what went back.
         f.get<QAction>(u"CommonMenu_UndoLastRename"_s)->trigger();
-        QVERIFY(Fixture::press(f.box(u"dlgUndoConfirm"_s), u"&OK"_s) ||
-                Fixture::press(f.box(u"dlgUndoConfirm"_s), u"OK"_s));
+        QMessageBox* confirm = f.box(u"dlgUndoConfirm"_s);
+        QVERIFY(confirm);
+        QVERIFY2(
+            confirm->text().startsWith(u"Move the 3 files of the last rename back where they were?\n\n"_s) &&
+                confirm->text().contains(u" \u2192 a.mkv"_s),
+            qPrintable(confirm->text()));
+        QVERIFY(Fixture::press(confirm, u"&OK"_s) || Fixture::press(confirm, u"OK"_s));
         QMessageBox* result = f.box(u"dlgUndoResult"_s);
         QVERIFY(result);
         QCOMPARE(result->text(), u"3 of 3 files were moved back."_s);
@@ -372,13 +378,14 @@ private slots:
         error->accept();
         QCOMPARE(f.rows(u"sgSelectedFiles"_s), 1);
 
+        // A journal that cannot be read is an error before anything is asked, never "nothing
+        // to undo".
         f.get<QAction>(u"CommonMenu_UndoLastRename"_s)->trigger();
-        QVERIFY(Fixture::press(f.box(u"dlgUndoConfirm"_s), u"&OK"_s) ||
-                Fixture::press(f.box(u"dlgUndoConfirm"_s), u"OK"_s));
-        QMessageBox* result = f.box(u"dlgUndoResult"_s);
-        QVERIFY(result);
-        QVERIFY2(result->text().startsWith(u"The rename journal could not be read or written:"_s),
-                 qPrintable(result->text()));
+        QMessageBox* journal = f.box(u"dlgJobError"_s);
+        QVERIFY(journal);
+        QVERIFY2(journal->text().startsWith(u"ERROR\n\n"_s) && !journal->text().contains(u"no rename"_s),
+                 qPrintable(journal->text()));
+        QVERIFY(!f.window->findChild<QMessageBox*>(u"dlgUndoConfirm"_s));
     }
 
     void autoDetectsThePathsOfTheCommandLine()
@@ -815,7 +822,10 @@ private slots:
             prefs.EnableFFprobe = false;
         });
         auto colourOf = [&](const QString& name) { return f.get<QLabel>(name)->styleSheet(); };
-        const QString gray = u"color: "_s + QColor(Qt::gray).name();
+        // Grey, darkened until it reads on the window.
+        const QString gray =
+            u"color: "_s +
+            ui::theme::readableOn(QColor(Qt::gray), f.window->palette().color(QPalette::Window)).name();
         QVERIFY(!colourOf(u"lblAutoDetectEnabled"_s).contains(gray));
         QVERIFY(colourOf(u"lblAutoSortEnabled"_s).contains(gray));
         // AutoSort on switches AutoDetect off, and the session's preferences follow.
@@ -997,7 +1007,8 @@ private slots:
         // Light again: the light header.
         Fixture f(m_folder->path());
         QVERIFY(!f.window->appearance().isDark());
-        QVERIFY(f.get<QLabel>(u"HeaderTVShows"_s)->styleSheet().contains(u"#979797"_s));
+        // The light header's 97 97 97, darkened until its light font reads on it.
+        QVERIFY(f.get<QLabel>(u"HeaderTVShows"_s)->styleSheet().contains(u"#6b6b6b"_s));
     }
 
     void stoppingARenameKeepsWhatWasDone_data()

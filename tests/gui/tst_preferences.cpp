@@ -204,14 +204,18 @@ private slots:
         QCOMPARE(f.get<QLabel>(u"lblFormatExampleMulti"_s)->text(),
                  u"Stargate SG-1 (1997) - 02x07x08 - Message in a bottle.mp4"_s);
         QCOMPARE(f.get<QLabel>(u"lblPathExample"_s)->text(), u"[Base]/Stargate SG-1 (1997)/Season 02/"_s);
-        // The format help is the main window's.
+        // The format help is the main window's; it is not kept above every window, and it goes
+        // with the preferences.
         QTest::mouseClick(f.get<QPushButton>(u"btnShowFormatHelp"_s), Qt::LeftButton);
-        QTRY_VERIFY(f.window->findChild<QWidget*>(u"fmFormatHelp"_s)->isVisible());
+        auto* help = f.window->findChild<QWidget*>(u"fmFormatHelp"_s);
+        QTRY_VERIFY(help->isVisible());
+        QVERIFY(!(help->windowFlags() & Qt::WindowStaysOnTopHint));
 
         // Escape closes like Close; the menu item opens the window again, on the tab asked for.
         QSignalSpy closed(window, &ui::PreferencesWindow::closed);
         f.get<QComboBox>(u"cbOpenSettingsWith"_s)->setCurrentIndex(2);
         QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(!help->isVisible());
         QVERIFY(closed.wait(20000));
         QVERIFY(!window->isVisible());
         QVERIFY(f.settle());

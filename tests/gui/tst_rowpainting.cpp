@@ -47,8 +47,8 @@ private slots:
         auto* delegate = new GridDelegate(&view);
         view.setItemDelegate(delegate);
         const theme::ColourScheme scheme{
-            Qt::blue, Qt::white, Qt::darkBlue, Qt::white, QColor(250, 250, 250), QColor(240, 240, 240),
-            Qt::black};
+            Qt::blue,  Qt::white, Qt::darkBlue, Qt::white, QColor(250, 250, 250), QColor(240, 240, 240),
+            Qt::black, Qt::blue};
         delegate->setScheme(&scheme);
         QPalette palette = view.palette();
         palette.setColor(QPalette::Active, QPalette::Highlight, QColor(255, 200, 0));

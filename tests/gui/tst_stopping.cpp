@@ -70,6 +70,9 @@ private slots:
         QTest::addColumn<bool>("escape");
         QTest::newRow("search, by Esc") << u"search"_s << u"HeaderTVShows"_s << true;
         QTest::newRow("show details, by Cancel") << u"details"_s << u"HeaderTVShowDetails"_s << false;
+        // A click on a show queues its episodes behind its details: Esc drops both.
+        QTest::newRow("a show clicked, its episodes to follow, by Esc")
+            << u"click"_s << u"HeaderTVShowDetails"_s << true;
         QTest::newRow("Get Episodes, by Esc") << u"episodes"_s << u"HeaderEpisodes"_s << true;
         QTest::newRow("Force Refresh, by Cancel") << u"refresh"_s << u"HeaderTVShowDetails"_s << false;
         QTest::newRow("import with AutoDetect, by Esc") << u"import"_s << u"HeaderSelectedFiles"_s << true;
@@ -91,6 +94,9 @@ private slots:
         test::WindowFixture f(m_folder->path(), test::WindowFixture::Options{
                                                     [&](db::Prefs& prefs) {
                                                         prefs.AutoDetectShow = job == u"import"_s;
+                                                        // Each job alone: no episodes fetched
+                                                        // on their own, but after a click.
+                                                        prefs.AutoDownloadEpisodes = job == u"click"_s;
                                                         prefs.EnableFFprobe = false;
                                                         prefs.setDataProviders(providers::providerBit(
                                                             providers::Provider::TVMaze));
@@ -106,6 +112,11 @@ private slots:
             f.get<QPushButton>(u"btnSearchSeries"_s)->click();
             QVERIFY(f.waitIdle());
         }
+        if (job == u"click"_s) {
+            f.get<QLineEdit>(u"edSearchSeries"_s)->setText(u"silicon valley"_s);
+            f.get<QPushButton>(u"btnSearchSeries"_s)->click();
+            QVERIFY(f.waitIdle());
+        }
         const QStringList before = showState();
         m_mock->setDelay(30000);
 
@@ -115,6 +126,12 @@ private slots:
         } else if (job == u"details"_s) {
             f.get<QLineEdit>(u"edSearchSeries"_s)->setText(u"TVMAZE:143"_s);
             f.get<QPushButton>(u"btnSearchSeries"_s)->click();
+        } else if (job == u"click"_s) {
+            auto* found = f.get<QListView>(u"lbSeriesFound"_s);
+            QCOMPARE(found->model()->index(1, 0).data().toString(), u"Silicon Valley (2014)"_s);
+            QTest::mouseClick(found->viewport(), Qt::LeftButton, {},
+                              found->visualRect(found->model()->index(1, 0)).center());
+            QCOMPARE(f.text(u"HeaderEpisodes"_s), u"Retrieving TV Show Episode(s)"_s);
         } else if (job == u"episodes"_s) {
             f.get<QPushButton>(u"btnGetEpisodes"_s)->click();
         } else if (job == u"refresh"_s) {
@@ -145,8 +162,17 @@ private slots:
         QVERIFY2(took < 500, qPrintable(QString::number(took) + u" ms"_s));
         QVERIFY(f.get<QPushButton>(u"btnAddFile"_s)->isEnabled());
         QVERIFY(!f.get<QPushButton>(u"btnCancelJob"_s)->isVisible());
-        QVERIFY(!f.text(header).contains(u"Looking"_s) && !f.text(header).contains(u"Downloading"_s) &&
-                !f.text(header).contains(u"Retrieving"_s) && !f.text(header).contains(u"Scanning"_s));
+        // No header still says that something is under way: the job's own, nor one whose job
+        // was dropped before it began.
+        const QStringList heads{u"HeaderTVShows"_s, u"HeaderTVShowDetails"_s, u"HeaderEpisodes"_s,
+                                u"HeaderSelectedFiles"_s};
+        QVERIFY(heads.contains(header));
+        for (const QString& head : heads) {
+            const QString text = f.text(head);
+            QVERIFY2(!text.contains(u"Looking"_s) && !text.contains(u"Downloading"_s) &&
+                         !text.contains(u"Retrieving"_s) && !text.contains(u"Scanning"_s),
+                     qPrintable(head + u": "_s + text));
+        }
         // What was there before the job is there still: rows and freshness dates.
         QCOMPARE(showState(), before);
         if (job == u"codecs"_s) {

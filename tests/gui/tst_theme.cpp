@@ -1,6 +1,7 @@
-// The colour arithmetic and the scheme derived from the appearance: pure functions, checked
-// against worked values.
+// The colour arithmetic, the contrast rule and the scheme derived from the appearance: pure
+// functions, checked against worked values.
 #include "theme/Colours.h"
+#include "theme/Contrast.h"
 
 #include <QTest>
 
@@ -43,6 +44,70 @@ private slots:
         QFETCH(int, percent);
         QFETCH(QColor, expected);
         QCOMPARE(lightenIt ? lighten(colour, percent) : darken(colour, percent), expected);
+    }
+
+    void contrastRatios_data()
+    {
+        QTest::addColumn<QColor>("a");
+        QTest::addColumn<QColor>("b");
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("black on white") << QColor(0, 0, 0) << QColor(255, 255, 255) << 21.0;
+        QTest::newRow("either way round") << QColor(255, 255, 255) << QColor(0, 0, 0) << 21.0;
+        QTest::newRow("a colour on itself") << QColor(48, 140, 198) << QColor(48, 140, 198) << 1.0;
+        // The grey that just misses the text rule on white, and white on a light blue header row.
+        QTest::newRow("#777777 on white") << QColor(0x77, 0x77, 0x77) << QColor(255, 255, 255) << 4.48;
+        QTest::newRow("white on #8DC0E0") << QColor(255, 255, 255) << QColor(0x8D, 0xC0, 0xE0) << 1.95;
+    }
+    void contrastRatios()
+    {
+        QFETCH(QColor, a);
+        QFETCH(QColor, b);
+        QFETCH(double, ratio);
+        QCOMPARE(std::round(contrastRatio(a, b) * 100) / 100, ratio);
+    }
+
+    void readableColoursMoveTheLeastInLightness_data()
+    {
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("white on a light blue header darkens")
+            << QColor(Qt::white) << QColor(0x8D, 0xC0, 0xE0) << 4.5;
+        QTest::newRow("a blue accent on a dark window lightens")
+            << QColor(0x1F, 0x5B, 0x80) << QColor(0x32, 0x32, 0x32) << 4.5;
+        QTest::newRow("a blue accent under white text darkens")
+            << QColor(0x30, 0x8C, 0xC6) << QColor(Qt::white) << 4.5;
+        QTest::newRow("grey on light grey darkens") << QColor(Qt::gray) << QColor(0xEF, 0xEF, 0xEF) << 4.5;
+        QTest::newRow("a border on a dark window lightens")
+            << QColor(0x23, 0x23, 0x23) << QColor(0x32, 0x32, 0x32) << 3.0;
+        QTest::newRow("black on white stays") << QColor(Qt::black) << QColor(Qt::white) << 4.5;
+    }
+    void readableColoursMoveTheLeastInLightness()
+    {
+        QFETCH(QColor, colour);
+        QFETCH(QColor, background);
+        QFETCH(double, ratio);
+        const QColor readable = readableOn(colour, background, ratio);
+        QVERIFY2(contrastRatio(readable, background) >= ratio, qPrintable(readable.name()));
+        if (contrastRatio(colour, background) >= ratio) {
+            QCOMPARE(readable, colour);
+            return;
+        }
+        // One step less would not do: it is the least move of the direction it took.
+        bool lighter = false;
+        int percent = 0;
+        for (int p = 1; p <= 100 && !percent; ++p) {
+            if (lighten(colour, p) == readable || darken(colour, p) == readable) {
+                lighter = lighten(colour, p) == readable;
+                percent = p;
+            }
+        }
+        QVERIFY2(percent > 0, qPrintable(readable.name() + u" is no lightening or darkening"_s));
+        const QColor lessMoved = lighter ? lighten(colour, percent - 1) : darken(colour, percent - 1);
+        QVERIFY(contrastRatio(lessMoved, background) < ratio);
+        // The hue stays where there is one.
+        if (colour.hslSaturation() > 0)
+            QVERIFY(std::abs(readable.hslHue() - colour.hslHue()) <= 2);
     }
 
     void accentComesFromThePortalWhenItIsValid_data()
@@ -89,32 +154,34 @@ private slots:
     {
         QTest::addColumn<bool>("dark");
         QTest::addColumn<ColourScheme>("expected");
-        const QColor accent(0, 122, 255);
-        // Light: header rows are the accent lightened 45 %, even rows the window darkened 5 %.
+        // The blue accent carries white at only 4.02:1: it darkens 7 % (to 4.5:1) first, and
+        // every colour derived from it follows.
+        const QColor selection(0, 113, 237);
+        // Light: header rows are the accent lightened 45 %, even rows the window darkened 5 %;
+        // white on that header row (1.9:1) darkens to a grey that reads.
         QTest::newRow("light") << false
-                               << ColourScheme{accent,
-                                               QColor(255, 255, 255),
-                                               QColor(115, 182, 255),
-                                               QColor(255, 255, 255),
-                                               QColor(239, 239, 239),
-                                               QColor(227, 227, 227),
-                                               QColor(0, 0, 0)};
-        // Dark: odd rows the window lightened 20 %, even rows those darkened 40 %.
-        QTest::newRow("dark") << true
-                              << ColourScheme{accent,
-                                              QColor(255, 255, 255),
-                                              QColor(0, 55, 115),
-                                              QColor(242, 242, 242),
-                                              QColor(91, 91, 91),
-                                              QColor(55, 55, 55),
-                                              QColor(0, 0, 0)};
+                               << ColourScheme{
+                                      selection,          QColor(255, 255, 255), QColor(115, 177, 245),
+                                      QColor(64, 64, 64), QColor(239, 239, 239), QColor(227, 227, 227),
+                                      QColor(0, 0, 0),    QColor(0, 105, 220)};
+        // Dark: odd rows the window lightened 20 %, even rows those darkened 40 %; the
+        // selection as text on the dark window lightens.
+        QTest::newRow("dark") << true << ColourScheme{selection,
+                                                      QColor(255, 255, 255),
+                                                      QColor(0, 51, 107),
+                                                      QColor(242, 242, 242),
+                                                      QColor(91, 91, 91),
+                                                      QColor(55, 55, 55),
+                                                      QColor(239, 239, 239),
+                                                      QColor(79, 157, 243)};
     }
     void schemeTable()
     {
         QFETCH(bool, dark);
         QFETCH(ColourScheme, expected);
         const QColor window = dark ? QColor(50, 50, 50) : QColor(239, 239, 239);
-        const ColourScheme scheme = colourScheme(dark, QColor(0, 122, 255), window, QColor(0, 0, 0));
+        const QColor text = dark ? QColor(239, 239, 239) : QColor(0, 0, 0);
+        const ColourScheme scheme = colourScheme(dark, QColor(0, 122, 255), window, text);
         QCOMPARE(scheme.selection, expected.selection);
         QCOMPARE(scheme.selectedText, expected.selectedText);
         QCOMPARE(scheme.headerRow, expected.headerRow);
@@ -122,6 +189,7 @@ private slots:
         QCOMPARE(scheme.oddRow, expected.oddRow);
         QCOMPARE(scheme.evenRow, expected.evenRow);
         QCOMPARE(scheme.text, expected.text);
+        QCOMPARE(scheme.selectionOnWindow, expected.selectionOnWindow);
     }
 
     void headerStates_data()
@@ -131,18 +199,21 @@ private slots:
         QTest::addColumn<HeaderColours>("expected");
         const QColor face(0xEF, 0xEF, 0xEF);
         const QColor text(0xFF, 0xFF, 0xFF);
+        // The light grey font reads on 97 97 97 → 81 81 81 at 2.5:1 only: both ends darken
+        // together (29 %) until it reads on either.
         QTest::newRow("normal, light") << false << false
-                                       << HeaderColours{QColor(0x97, 0x97, 0x97), QColor(0x81, 0x81, 0x81),
+                                       << HeaderColours{QColor(0x6B, 0x6B, 0x6B), QColor(0x5C, 0x5C, 0x5C),
                                                         QColor(0, 0, 0), QColor(0xE9, 0xE9, 0xE9), face};
         QTest::newRow("normal, dark") << true << false
                                       << HeaderColours{QColor(0x39, 0x39, 0x39), QColor(0x2F, 0x2F, 0x2F),
                                                        QColor(0, 0, 0), QColor(0x80, 0x80, 0x80), text};
-        // Light busy: accent to the accent lightened 15 %; borders darken that end colour.
+        // Light busy: accent to the accent lightened 15 %, darkened together until the font
+        // reads; the borders darken that end colour as it was.
         QTest::newRow("busy, light") << false << true
-                                     << HeaderColours{QColor(0, 122, 255), QColor(38, 142, 255),
+                                     << HeaderColours{QColor(0, 94, 196), QColor(29, 109, 196),
                                                       QColor(32, 121, 217), QColor(19, 71, 127), face};
         QTest::newRow("busy, dark") << true << true
-                                    << HeaderColours{QColor(0, 104, 217), QColor(0, 122, 255),
+                                    << HeaderColours{QColor(0, 97, 202), QColor(0, 113, 237),
                                                      QColor(38, 142, 255), QColor(128, 189, 255), text};
     }
     void headerStates()
@@ -167,22 +238,16 @@ private slots:
     {
         QTest::addColumn<bool>("dark");
         QTest::addColumn<ButtonColours>("expected");
-        const QColor accent(0, 122, 255);
-        QTest::newRow("light") << false << ButtonColours{QColor(239, 239, 239),
-                                                         QColor(227, 227, 227),
-                                                         QColor(0xC0, 0xC0, 0xC0),
-                                                         QColor(0, 0, 0),
-                                                         accent,
-                                                         QColor(0, 98, 204),
+        // Hovered and pressed buttons show white on the accent, which darkens (with its
+        // gradient) until the caption reads.
+        QTest::newRow("light") << false << ButtonColours{QColor(239, 239, 239),    QColor(227, 227, 227),
+                                                         QColor(0xC0, 0xC0, 0xC0), QColor(0, 0, 0),
+                                                         QColor(0, 113, 237),      QColor(0, 91, 190),
                                                          QColor(255, 255, 255)};
-        QTest::newRow("dark") << true
-                              << ButtonColours{QColor(0x62, 0x63, 0x62),
-                                               QColor(0x5D, 0x5D, 0x5D),
-                                               QColor(0x44, 0x44, 0x44),
-                                               QColor(0xEF, 0xEF, 0xEF),
-                                               accent,
-                                               QColor(0, 98, 204),
-                                               QColor(0xF0, 0xF0, 0xF0)};
+        QTest::newRow("dark") << true << ButtonColours{QColor(0x62, 0x63, 0x62), QColor(0x5D, 0x5D, 0x5D),
+                                                       QColor(0x44, 0x44, 0x44), QColor(0xEF, 0xEF, 0xEF),
+                                                       QColor(0, 105, 219),      QColor(0, 84, 175),
+                                                       QColor(0xF0, 0xF0, 0xF0)};
     }
     void buttonStates()
     {

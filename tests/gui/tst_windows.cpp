@@ -10,9 +10,12 @@
 #include "db/Prefs.h"
 #include "jobs/Worker.h"
 #include "mainwindow/MainWindow.h"
+#include "notify/NotifyWindow.h"
+#include "widgets/Building.h"
 #include "windows/EpisodeDetailsWindow.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -122,6 +125,44 @@ private slots:
         m_folder.reset();
     }
 
+    // Without a stored geometry the window opens at its default size, not its least one.
+    void theWindowOpensAtItsDefaultSize()
+    {
+        Window w(m_folder->path(), [](db::Prefs& prefs) { prefs.SaveWindowsSizePosition = false; });
+        QCOMPARE(w.window->size(), QSize(1277, 628));
+        QVERIFY(w.window->minimumSize() != w.window->size());
+    }
+
+    // Assistive technology meets each of the program's top-level windows as a window or a
+    // dialog with a name, never as a "filler" or a frame inside nothing.
+    void everyWindowIsAnnouncedAsAWindow()
+    {
+        Window w(m_folder->path());
+        auto* note = new ui::notify::NotifyWindow(u"Kelvo"_s, u"A notice"_s, QString());
+        note->show();
+        QStringList wrong;
+        QStringList seen;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            const QString className = QString::fromLatin1(top->metaObject()->className());
+            if (!className.startsWith(u"kelvo::"_s))
+                continue;
+            seen << top->objectName();
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(top);
+            const QAccessible::Role role = accessible ? accessible->role() : QAccessible::NoRole;
+            if (role != QAccessible::Window && role != QAccessible::Dialog)
+                wrong << className + u" has the role "_s + QString::number(role, 16);
+            else if (accessible->text(QAccessible::Name).isEmpty())
+                wrong << className + u" has no name"_s;
+        }
+        note->close();
+        seen.removeDuplicates(); // notifications of the start may still be on screen
+        seen.sort();
+        QCOMPARE(seen,
+                 QStringList({u"Tpvn_notifyForm"_s, u"fmAbout"_s, u"fmAutoDetectLog"_s, u"fmEpisodeDetails"_s,
+                              u"fmFormatHelp"_s, u"fmKLVO"_s, u"fmPreferences"_s}));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u"; "_s)));
+    }
+
     // Website hands the program's page to the desktop's browser.
     void websiteOpensTheHomePage()
     {
@@ -184,6 +225,33 @@ private slots:
         QVERIFY(!about->isVisible());
         QVERIFY(w.clickMenuItem(u"menuHelp"_s, u"NotApple_About"_s));
         QVERIFY(about->isVisible());
+    }
+
+    // The format help opens beside the preferences, never over the format field it explains.
+    void theFormatHelpGoesBesideThePreferences_data()
+    {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QRect>("preferences");
+        QTest::addColumn<QRect>("field");
+        QTest::addColumn<QPoint>("placed");
+        const QRect wide(0, 0, 1920, 1080);
+        QTest::newRow("room on the right")
+            << wide << QRect(0, 0, 560, 400) << QRect(10, 100, 500, 24) << QPoint(568, 0);
+        QTest::newRow("room on the left only")
+            << wide << QRect(1300, 0, 600, 400) << QRect(1310, 100, 500, 24) << QPoint(0, 0);
+        QTest::newRow("no room beside: below the field")
+            << wide << QRect(336, 200, 1247, 670) << QRect(500, 300, 700, 24) << QPoint(336, 332);
+        QTest::newRow("a small screen: below the field, on the screen")
+            << QRect(0, 0, 1280, 800) << QRect(0, 0, 1247, 670) << QRect(100, 120, 700, 24) << QPoint(0, 152);
+        QTest::newRow("nowhere free: to the right, on the screen")
+            << QRect(0, 0, 1301, 700) << QRect(0, 0, 1247, 670) << QRect(0, 300, 1247, 24) << QPoint(0, 0);
+    }
+    void theFormatHelpGoesBesideThePreferences()
+    {
+        QFETCH(QRect, screen);
+        QFETCH(QRect, preferences);
+        QFETCH(QRect, field);
+        QTEST(ui::placeBeside(QSize(1301, 634), preferences, field, screen), "placed");
     }
 
     void formatHelpListsEveryCode()

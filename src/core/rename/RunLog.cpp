@@ -64,6 +64,24 @@ RunSummary summarize(const QList<RenamedFile>& files, bool similarNamedFiles)
     if (similarNamedFiles)
         s.text += u'\n' + (s.extra == 0 ? u"No extra files found."_s
                                         : countLine(s.extra, s.extraFailed, s.extraSkipped, u"Extra File"_s));
+    // The counts say how many, the list which: a failed file is named with its reason.
+    const int failed = s.mediaFailed + s.extraFailed;
+    const int skipped = s.mediaSkipped + s.extraSkipped;
+    s.text += u'\n' + QString::number(s.media + s.extra - failed - skipped) + u" renamed, "_s +
+              QString::number(failed) + u" failed, "_s + QString::number(skipped) + u" skipped."_s;
+    constexpr int listed = 10;
+    int shown = 0;
+    for (const RenamedFile& f : files) {
+        if (!f.failed)
+            continue;
+        if (shown++ == 0)
+            s.text += u"\n\nFailed:"_s;
+        if (shown > listed) {
+            s.text += u"\n- and "_s + QString::number(failed - listed) + u" more (the log names them all)"_s;
+            break;
+        }
+        s.text += u"\n- "_s + printableName(f.oldName) + u" ("_s + printableName(f.message) + u')';
+    }
     s.text += u"\n\nNOTE:\n- Skipped files, often indicate that a file already had the same name.\n"
               u"- Failed files can be triggered several reason (wrong access rights, adding METADATA to "
               u"invalid video"

@@ -4,8 +4,11 @@
 #include "catalogue/EpisodeSelection.h"
 #include "providers/Artwork.h"
 #include "rename/Export.h"
+#include "rename/Journal.h"
 
 #include <QFileInfo>
+
+using namespace Qt::StringLiterals;
 
 namespace kelvo::ui::jobs {
 
@@ -217,6 +220,17 @@ ListOutcome renameFiles(Core& core)
     // The warning and the summary are asked by the run itself and answered by the window.
     core.renameRun.run();
     return listAfter(core, {});
+}
+
+UndoPreview undoPreview(Core& core, int names)
+{
+    rename::UndoRun run;
+    UndoPreview preview{rename::readLastRun(core.session.database(), run), 0, {}};
+    preview.count = int(run.entries.size());
+    for (const rename::UndoEntry& entry : std::as_const(run.entries).first(std::min(names, preview.count)))
+        preview.first << QFileInfo(entry.newPath).fileName() + u" \u2192 "_s +
+                             QFileInfo(entry.oldPath).fileName();
+    return preview;
 }
 
 UndoOutcome undoLastRename(Core& core, bool giveUp)

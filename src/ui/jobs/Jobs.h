@@ -109,6 +109,14 @@ ListOutcome changeLanguage(Core& core, const QString& code, bool clearLists);
 ListOutcome scanCodecs(Core& core);
 ListOutcome renameFiles(Core& core);
 UndoOutcome undoLastRename(Core& core, bool giveUp);
+// What an undo would take back: how many files, and the first few as "new name → old name".
+struct UndoPreview
+{
+    db::Status status;
+    int count = 0;
+    QStringList first;
+};
+UndoPreview undoPreview(Core& core, int names);
 
 // AutoDetect's combinations of the list (one row's, or all of them)
 db::Status addCombosToHardLinks(Core& core, std::optional<qint64> fileId);

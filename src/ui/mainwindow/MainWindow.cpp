@@ -18,6 +18,7 @@
 #include "widgets/Hints.h"
 #include "widgets/ListDelegate.h"
 #include "windows/AppIcon.h"
+#include "windows/WindowAccessibility.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -47,6 +48,7 @@ namespace kelvo::ui {
 MainWindow::MainWindow(Worker& worker, const db::Prefs& prefs, const QStringList& notices, QWidget* parent)
     : QMainWindow(parent), m_worker(worker), m_prefs(prefs), m_language(prefs.DefaultLanguage)
 {
+    installWindowAccessibility();
     setObjectName(u"fmKLVO"_s);
     setWindowTitle(app::productTitleLine(u"2013"_s));
     setWindowIcon(appIcon()); // the secondary windows take it from here too
@@ -296,7 +298,11 @@ void MainWindow::setUpPreferences()
     m_preferences = new PreferencesWindow(m_worker, this);
     applyPreferences(m_prefs);
     connect(m_preferences, &PreferencesWindow::applied, this, &MainWindow::applyPreferences);
-    connect(m_preferences, &PreferencesWindow::formatHelpRequested, this, &MainWindow::showFormatHelp);
+    connect(m_preferences, &PreferencesWindow::formatHelpRequested, this, [this] {
+        m_secondary->showFormatHelpBeside(m_preferences->frameGeometry(), m_preferences->formatFieldArea());
+    });
+    // The help belongs to the preferences: it goes with them.
+    connect(m_preferences, &PreferencesWindow::closing, m_secondary, &SecondaryWindows::hideFormatHelp);
     connect(m_preferences, &PreferencesWindow::historyChanged, this, &MainWindow::reloadHistory);
     connect(m_preferences, &PreferencesWindow::closed, this, [this] { listJob({}, jobs::regenerateNames); });
 }
@@ -328,7 +334,7 @@ void MainWindow::placeWindow()
         m_splitPending = m_prefs.WindowSplitLeft > 0;
         return;
     }
-    resize(minimumWindowSize);
+    resize(defaultWindowSize);
     if (const QScreen* screen = this->screen())
         centreOn(this, screen->availableGeometry());
 }

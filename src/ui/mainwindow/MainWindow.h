@@ -152,7 +152,15 @@ private:
     theme::ColourScheme m_scheme;
     notify::Notifier* m_notifier = nullptr;
     QList<QWidget*> m_jobControls;
-    QHash<QLabel*, QString> m_headerCaptions;
+    // The headers that show a job's caption: their own caption, and how many posted jobs
+    // still use them (the last to end gives the caption back).
+    struct BusyHeader
+    {
+        QString idleCaption;
+        int jobs = 0;
+    };
+    QHash<QLabel*, BusyHeader> m_headerCaptions;
+    void showIdle(QLabel* head);
     QLabel* m_progressHeader = nullptr;
     bool m_closed = false;
 };

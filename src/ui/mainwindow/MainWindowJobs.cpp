@@ -29,20 +29,21 @@ template <class Result>
 void MainWindow::job(QLabel* head, const QString& busyCaption, std::function<Result(Core&)> work,
                      std::function<void(Result)> done)
 {
-    if (head && !busyCaption.isEmpty()) {
-        if (!m_headerCaptions.contains(head))
-            m_headerCaptions.insert(head, head->text());
+    const bool shown = head && !busyCaption.isEmpty();
+    if (shown) {
+        BusyHeader& busy = m_headerCaptions[head];
+        if (busy.jobs++ == 0)
+            busy.idleCaption = head->text();
         head->setText(busyCaption);
         theme::styleHeader(head, true);
     }
-    m_worker.post<Result>(busyCaption, std::move(work), [this, head, done = std::move(done)](Result result) {
-        if (head && m_headerCaptions.contains(head)) {
-            head->setText(m_headerCaptions.take(head));
-            theme::styleHeader(head, false);
-        }
-        if (done)
-            done(std::move(result));
-    });
+    m_worker.post<Result>(
+        busyCaption, std::move(work), [this, shown, head, done = std::move(done)](Result result) {
+            if (shown && m_headerCaptions.contains(head) && --m_headerCaptions[head].jobs == 0)
+                showIdle(head);
+            if (done)
+                done(std::move(result));
+        });
 }
 
 void MainWindow::listJob(const QString& busyCaption, std::function<jobs::ListOutcome(Core&)> work,
@@ -356,16 +357,33 @@ void MainWindow::undoLastRename()
 {
     if (isBusy())
         return;
-    auto* box = new QMessageBox(QMessageBox::Question, u"Kelvo"_s,
-                                u"Move the files of the last rename back where they were?"_s,
-                                QMessageBox::Ok | QMessageBox::Cancel, this);
-    box->setObjectName(u"dlgUndoConfirm"_s);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    connect(box, &QMessageBox::finished, this, [this](int result) {
-        if (result == QMessageBox::Ok)
-            undoJob(false);
-    });
-    box->open();
+    // The question names what would go back; the journal is read on the worker.
+    constexpr int named = 5;
+    m_worker.post<jobs::UndoPreview>(
+        QString(), [](Core& core) { return jobs::undoPreview(core, named); },
+        [this](jobs::UndoPreview preview) {
+            if (!preview.status)
+                return; // reported as the job failed
+            if (preview.count == 0) {
+                showUndoReport({});
+                return;
+            }
+            QString text = preview.count == 1 ? u"Move the file of the last rename back where it was?"_s
+                                              : u"Move the "_s + QString::number(preview.count) +
+                                                    u" files of the last rename back where they were?"_s;
+            text += u"\n\n"_s + preview.first.join(u'\n');
+            if (preview.count > preview.first.size())
+                text += u"\n... and "_s + QString::number(preview.count - preview.first.size()) + u" more"_s;
+            auto* box = new QMessageBox(QMessageBox::Question, u"Kelvo"_s, text,
+                                        QMessageBox::Ok | QMessageBox::Cancel, this);
+            box->setObjectName(u"dlgUndoConfirm"_s);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            connect(box, &QMessageBox::finished, this, [this](int result) {
+                if (result == QMessageBox::Ok)
+                    undoJob(false);
+            });
+            box->open();
+        });
 }
 
 void MainWindow::undoJob(bool giveUp)
@@ -489,9 +507,18 @@ void MainWindow::setBusy(bool busy)
     m_actions->setBusy(busy);
     m_list->setBusy(busy);
     if (!busy) {
+        // Jobs dropped by a cancel never end: with nothing left to run, no header is busy.
+        for (QLabel* head : m_headerCaptions.keys())
+            showIdle(head);
         showProgress({});
         emit idle();
     }
+}
+
+void MainWindow::showIdle(QLabel* head)
+{
+    head->setText(m_headerCaptions.take(head).idleCaption);
+    theme::styleHeader(head, false);
 }
 
 void MainWindow::showProgress(const QString& caption)

@@ -3,6 +3,7 @@
 #include "Actions.h"
 #include "models/RowsModel.h"
 #include "models/StatusTexts.h"
+#include "theme/Contrast.h"
 #include "widgets/Building.h"
 #include "widgets/EventHook.h"
 #include "widgets/GridDelegate.h"
@@ -391,7 +392,7 @@ void RenameListPanel::applyPreferences(const db::Prefs& prefs)
 void RenameListPanel::setScheme(const theme::ColourScheme* scheme)
 {
     m_scheme = scheme;
-    m_warning->setStyleSheet(u"color: "_s + scheme->selection.name() + u';');
+    m_warning->setStyleSheet(u"color: "_s + scheme->selectionOnWindow.name() + u';');
     for (int i = 0; i < 2; ++i) {
         m_delegates[i]->setScheme(scheme);
         m_grids[i]->viewport()->update();
@@ -451,8 +452,11 @@ void RenameListPanel::updateFoundMatches()
 void RenameListPanel::refreshToggles()
 {
     const bool on[3] = {m_prefs.AutoDetectShow, m_prefs.AutoSortAddedFiles, m_prefs.EnableFFprobe};
-    const QColor off(Qt::gray);
-    const QColor lit = m_scheme ? m_scheme->selection : palette().color(QPalette::Highlight);
+    // Grey and the selection colour as the scheme made them readable on the window.
+    const QColor window = palette().color(QPalette::Window);
+    const QColor off = theme::readableOn(QColor(Qt::gray), window);
+    const QColor lit = m_scheme ? m_scheme->selectionOnWindow
+                                : theme::readableOn(palette().color(QPalette::Highlight), window);
     for (int i = 0; i < 3; ++i) {
         m_toggles[i]->setStyleSheet(u"color: "_s + (on[i] ? lit : off).name() + u';');
         m_toggles[i]->setAccessibleDescription(on[i] ? u"on"_s : u"off"_s);

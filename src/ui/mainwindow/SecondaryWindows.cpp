@@ -35,6 +35,16 @@ void SecondaryWindows::showAbout()
     raise(m_about);
 }
 
+void SecondaryWindows::showFormatHelpBeside(const QRect& window, const QRect& keepFree)
+{
+    m_formatHelp->showBeside(window, keepFree);
+}
+
+void SecondaryWindows::hideFormatHelp()
+{
+    m_formatHelp->hide();
+}
+
 void SecondaryWindows::showFormatHelp()
 {
     m_formatHelp->showCentred();

@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+class QRect;
 class QWidget;
 
 namespace kelvo::ui {
@@ -24,6 +25,9 @@ public:
 
     void showAbout();
     void showFormatHelp();
+    // From the preferences: beside them, never over the format field.
+    void showFormatHelpBeside(const QRect& window, const QRect& keepFree);
+    void hideFormatHelp();
     void showAutoDetectLog();
     void showEpisodeDetails(const catalogue::EpisodeDetails& details, const QPoint& pointer, int bottomLimit);
 

@@ -151,6 +151,22 @@ void ShowPanel::applyLook(bool dark)
 {
     const QColor frame = dark ? QColor(0x30, 0x30, 0x30) : palette().color(QPalette::Mid);
     m_bannerFrame->setStyleSheet(u"QFrame#BannerFrame { background: "_s + frame.name() + u"; }"_s);
+    writeLinks();
+}
+
+void ShowPanel::writeLinks()
+{
+    if (m_linkProvider.isEmpty())
+        return;
+    // The colour goes into the anchors: a label fixes its link colour when its text is set,
+    // so a new appearance needs the text written again.
+    const QString colour = QGuiApplication::palette().color(QPalette::Link).name();
+    const auto link = [&](const QString& target, const QString& caption) -> QString {
+        return u"<a href=\""_s + target + u"\" style=\"color:"_s + colour + u"\">"_s +
+               caption.toHtmlEscaped() + u"</a>"_s;
+    };
+    m_providerPage->setText(link(u"page"_s, u"Open "_s + m_linkProvider + u" page"_s));
+    m_copyId->setText(link(u"id"_s, u"Copy "_s + m_linkProvider + u" ID"_s));
 }
 
 QString ShowPanel::searchText() const
@@ -207,6 +223,7 @@ void ShowPanel::clearDetails()
     m_current = {};
     m_providerLink.clear();
     m_providerIdText.clear();
+    m_linkProvider.clear();
     m_banner->clear();
     m_banner->setText(u"Banner not available"_s);
     m_title->setText(u"Nothing Selected or Data Incomplete"_s);
@@ -243,9 +260,9 @@ void ShowPanel::showDetails(const jobs::ShowView& view, bool stripColon)
     }
     m_providerLink = show.providerLink;
     m_providerIdText = show.provider + u':' + QString::number(show.providerId);
-    m_providerPage->setText(u"<a href=\"page\">Open "_s + show.provider + u" page</a>"_s);
+    m_linkProvider = show.provider;
+    writeLinks();
     m_providerPage->setEnabled(true);
-    m_copyId->setText(u"<a href=\"id\">Copy "_s + show.provider + u" ID</a>"_s);
     m_copyId->setEnabled(true);
     m_overview->setPlainText(show.overview.isEmpty() ? u"(no overview)"_s : show.overview);
 }

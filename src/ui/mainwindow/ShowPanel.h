@@ -63,6 +63,9 @@ private:
     providers::LongShowId m_current;
     QString m_providerLink;
     QString m_providerIdText;
+    QString m_linkProvider; // the provider the two links name, empty without a show
+    // Writes the two links in the palette's link colour of the moment.
+    void writeLinks();
 
     QLabel* m_headerShows = nullptr;
     QLabel* m_headerDetails = nullptr;

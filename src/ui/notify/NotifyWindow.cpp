@@ -1,5 +1,7 @@
 #include "NotifyWindow.h"
 
+#include "theme/Contrast.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -61,7 +63,7 @@ void NotifyWindow::append(const QString& title, const QString& message, const QS
     add(u"lblMessage"_s, message);
     QLabel* commentLabel = add(u"lblComment"_s, comment);
     QPalette grey = commentLabel->palette();
-    grey.setColor(QPalette::WindowText, Qt::gray);
+    grey.setColor(QPalette::WindowText, theme::readableOn(QColor(Qt::gray), grey.color(QPalette::Window)));
     commentLabel->setPalette(grey);
     if (isVisible())
         showPlaced(m_atBottom, m_topMargin, m_bottomMargin, m_closeTimer.interval());

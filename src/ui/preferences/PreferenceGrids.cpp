@@ -1,5 +1,7 @@
 #include "PreferenceGrids.h"
 
+#include "theme/Contrast.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -102,7 +104,8 @@ void styleGrid(QTableWidget* grid)
     grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                           QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     QPalette palette = grid->horizontalHeader()->palette();
-    palette.setColor(QPalette::Button, QColor(0x80, 0x80, 0x80));
+    // A mid grey darkened as far as the white captions need.
+    palette.setColor(QPalette::Button, theme::readableOn(QColor(0x80, 0x80, 0x80), QColor(Qt::white)));
     palette.setColor(QPalette::ButtonText, Qt::white);
     grid->horizontalHeader()->setPalette(palette);
 }

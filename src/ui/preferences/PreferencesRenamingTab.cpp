@@ -152,13 +152,13 @@ void PreferencesWindow::fillFilenameFormatBox(QVBoxLayout* in)
         QFont bold = label->font();
         bold.setBold(true);
         label->setFont(bold);
-        label->setForegroundRole(QPalette::Highlight);
+        label->setForegroundRole(QPalette::Link);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     }
     auto* one = named(new QLabel(u"(1)"_s), u"lblOneEpisode"_s);
     auto* two = named(new QLabel(u"(2)"_s), u"lblTwoEpisodes"_s);
-    one->setForegroundRole(QPalette::Highlight);
-    two->setForegroundRole(QPalette::Highlight);
+    one->setForegroundRole(QPalette::Link);
+    two->setForegroundRole(QPalette::Link);
     examples->addWidget(one, 1, 0);
     examples->addWidget(m_example, 1, 1);
     examples->addWidget(two, 2, 0);
@@ -225,7 +225,7 @@ void PreferencesWindow::fillMoveToFolderRows(QVBoxLayout* in)
     for (QLabel* label : {m_basePath, m_pathExample}) {
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         label->setMinimumWidth(60);
-        label->setForegroundRole(QPalette::Highlight);
+        label->setForegroundRole(QPalette::Link);
         label->setCursor(Qt::PointingHandCursor);
         label->setToolTip(u"Click to switch how a long path is shortened"_s);
         label->installEventFilter(this);

@@ -5,6 +5,7 @@
 #include "PreferencesParts.h"
 #include "naming/FormatCheck.h"
 #include "preferences/PreferenceGrids.h"
+#include "theme/Contrast.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -54,10 +55,7 @@ QFrame* PreferencesWindow::box(const QString& name, const QString& text, QWidget
     auto* frame = named(new QFrame(parent), name);
     frame->setFrameShape(QFrame::StyledPanel);
     frame->setAutoFillBackground(true);
-    QPalette palette = frame->palette();
-    const QColor window = palette.color(QPalette::Window);
-    palette.setColor(QPalette::Window, window.lightness() < 128 ? window.lighter(110) : window.darker(106));
-    frame->setPalette(palette);
+    m_boxes << frame;
     *layout = new QVBoxLayout(frame);
     (*layout)->setContentsMargins(0, 0, 0, 6);
     auto* head = named(new QLabel(text, frame), name + u"_Header"_s);
@@ -85,6 +83,33 @@ QCheckBox* PreferencesWindow::check(const QString& name, const QString& text, bo
     return box;
 }
 
+void PreferencesWindow::shadeBoxes() const
+{
+    for (QFrame* frame : std::as_const(m_boxes))
+        shadeBox(frame);
+}
+
+void PreferencesWindow::shadeBox(QFrame* frame) const
+{
+    // A shade off the window, lighter in a dark palette and darker in a light one; its texts,
+    // notes included (drawn in the link colour), made to read on it.
+    QPalette palette = this->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const QColor window = palette.color(group, QPalette::Window);
+        palette.setColor(group, QPalette::Window,
+                         window.lightness() < 128 ? window.lighter(110) : window.darker(106));
+        palette.setColor(group, QPalette::Link, palette.color(group, QPalette::Highlight));
+    }
+    const QPalette shaded = theme::readablePalette(palette);
+    frame->setPalette(shaded);
+    // The notes are written in the link colour of the box. A style sheet states it: the main
+    // window's style sheet reaches these labels and keeps them on the application's palette.
+    const QString link = u"color: "_s + shaded.color(QPalette::Active, QPalette::Link).name() + u';';
+    for (QLabel* label : frame->findChildren<QLabel*>())
+        if (label->foregroundRole() == QPalette::Link && label->styleSheet() != link)
+            label->setStyleSheet(link);
+}
+
 QPushButton* PreferencesWindow::button(const QString& name, const QString& text)
 {
     return named(new QPushButton(text), name, text);
@@ -94,7 +119,7 @@ QLabel* PreferencesWindow::note(const QString& name, const QString& text)
 {
     auto* label = named(new QLabel(text), name);
     label->setWordWrap(true);
-    label->setForegroundRole(QPalette::Highlight);
+    label->setForegroundRole(QPalette::Link);
     return label;
 }
 
@@ -153,7 +178,7 @@ void PreferencesWindow::buildApiKeyRow(QVBoxLayout* layout, providers::ApiKey ca
     field->setToolTip(u"The key is kept in the desktop's secret store and never shown. Type a new key and "
                       u"press Enter to replace it."_s);
     auto* state = named(new QLabel, u"lbl"_s + name + u"ApiKeyState"_s);
-    state->setForegroundRole(QPalette::Highlight);
+    state->setForegroundRole(QPalette::Link);
     auto* remove = named(new QPushButton(u"Remove Key"_s), u"btnRemove"_s + name + u"ApiKey"_s,
                          u"Remove the "_s + name + u" API key"_s);
     auto* line = new QHBoxLayout;
@@ -212,7 +237,7 @@ void PreferencesWindow::fillEventLoggingBox(QVBoxLayout* in)
     m_logDir->setCursor(Qt::PointingHandCursor);
     m_logDir->setMinimumWidth(60);
     m_logDir->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_logDir->setForegroundRole(QPalette::Highlight);
+    m_logDir->setForegroundRole(QPalette::Link);
     m_logDir->installEventFilter(this);
     m_selectLogDir = button(u"btnSelectLogDir"_s, u"Select Directory"_s);
     auto* logRow = new QHBoxLayout;

@@ -71,6 +71,7 @@ PreferencesWindow::PreferencesWindow(Worker& worker, QWidget* mainWindow)
     buildGenericTab(generic);
     buildDataTab(dataTab);
     buildRenamingTab(renaming);
+    shadeBoxes();
     layout->addWidget(m_tabs, 1);
     auto* bottom = new QHBoxLayout;
     QPushButton* reset = button(u"btnResetToDefault"_s, u"Reset All Settings to Default"_s);
@@ -454,9 +455,15 @@ std::function<void(app::Session&)> PreferencesWindow::pendingSave()
     };
 }
 
+QRect PreferencesWindow::formatFieldArea() const
+{
+    return QRect(m_fileFormat->mapToGlobal(QPoint(0, 0)), m_fileFormat->size());
+}
+
 void PreferencesWindow::closeEvent(QCloseEvent* event)
 {
     event->accept();
+    emit closing();
     if (!m_loaded)
         return;
     m_loaded = false;
@@ -489,6 +496,15 @@ void PreferencesWindow::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool PreferencesWindow::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    // After the window took the new palette: the boxes shade from it.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        shadeBoxes();
+    return handled;
 }
 
 void PreferencesWindow::changeEvent(QEvent* event)

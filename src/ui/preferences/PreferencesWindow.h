@@ -66,10 +66,14 @@ public:
     // What closing would store, for the end of the program: run on the worker's session
     // before it closes. Empty when the window is not open.
     std::function<void(app::Session&)> pendingSave();
+    // Where the file-name format field is on the screen: what its help must leave free.
+    QRect formatFieldArea() const;
 
 signals:
     // The record changed (a setting with an immediate effect, a reset, or the window closed).
     void applied(const kelvo::db::Prefs& prefs);
+    // The window is closing; its record is being stored.
+    void closing();
     // The window closed and the record is stored.
     void closed();
     // The history list changed; the history menus follow it.
@@ -82,6 +86,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -123,6 +128,10 @@ private:
     void fillSpecialCharsBox(QVBoxLayout* in);
 
     QFrame* box(const QString& name, const QString& caption, QWidget* parent, QVBoxLayout** layout);
+    // Gives the boxes their background and colours from the window's palette, at the start
+    // and at every change of the palette.
+    void shadeBoxes() const;
+    void shadeBox(QFrame* frame) const;
     QCheckBox* check(const QString& name, const QString& caption, bool db::Prefs::*field = nullptr);
     QPushButton* button(const QString& name, const QString& caption);
     QLabel* note(const QString& name, const QString& text);
@@ -173,6 +182,7 @@ private:
     db::Prefs m_record; // the record as shown; the worker's copy is the one in force
     QList<providers::Language> m_languages;
     QList<CheckBinding> m_checks;
+    QList<QFrame*> m_boxes;
     bool m_loaded = false;
     bool m_showing = false; // controls are being filled: no immediate effects
     int m_storedCacheDays = 0;

@@ -1,5 +1,7 @@
 #include "Colours.h"
 
+#include "Contrast.h"
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -23,6 +25,16 @@ QColor perChannel(const QColor& colour, int percent, bool towardsWhite)
         return std::clamp(moved, 0, 255);
     };
     return QColor(channel(rgb.red()), channel(rgb.green()), channel(rgb.blue()));
+}
+
+// The header's caption reads on both ends of its gradient: the ends move in lightness, the
+// font stays the palette's.
+HeaderColours readableHeader(HeaderColours h)
+{
+    const Gradient g = readableUnder(h.font, {h.gradientStart, h.gradientEnd});
+    h.gradientStart = g.start;
+    h.gradientEnd = g.end;
+    return h;
 }
 
 QString css(const QColor& colour)
@@ -62,9 +74,10 @@ bool isDarkWindowColour(const QColor& window)
 ColourScheme colourScheme(bool dark, const QColor& accent, const QColor& window, const QColor& text)
 {
     ColourScheme s;
-    s.selection = accent.toRgb();
     s.selectedText = QColor(255, 255, 255);
-    s.text = text.toRgb();
+    // The accent as it comes may carry white text badly (a light blue, yellow): it keeps its
+    // hue and darkens until the selected rows read.
+    s.selection = readableOn(accent.toRgb(), s.selectedText);
     if (dark) {
         s.headerRow = darken(s.selection, 55);
         s.headerRowText = darken(QColor(255, 255, 255), 5);
@@ -76,6 +89,11 @@ ColourScheme colourScheme(bool dark, const QColor& accent, const QColor& window,
         s.oddRow = window.toRgb();
         s.evenRow = darken(window, 5);
     }
+    // White on a light header row, or a light text on rows that turned light, would not read:
+    // those texts move in lightness until they do.
+    s.headerRowText = readableOn(s.headerRowText, s.headerRow);
+    s.text = readableOn(text.toRgb(), {s.oddRow, s.evenRow});
+    s.selectionOnWindow = readableOn(s.selection, window);
     return s;
 }
 
@@ -89,7 +107,7 @@ HeaderColours headerColours(bool dark, bool busy, const QColor& selection, const
         h.gradientEnd = dark ? QColor(0x2F, 0x2F, 0x2F) : QColor(0x81, 0x81, 0x81);
         h.border = QColor(0, 0, 0);
         h.lightBorder = dark ? QColor(0x80, 0x80, 0x80) : QColor(0xE9, 0xE9, 0xE9);
-        return h;
+        return readableHeader(h);
     }
     if (dark) {
         h.gradientStart = darken(selection, 15);
@@ -102,7 +120,7 @@ HeaderColours headerColours(bool dark, bool busy, const QColor& selection, const
         h.border = darken(h.gradientEnd, 15);
         h.lightBorder = darken(h.gradientEnd, 50);
     }
-    return h;
+    return readableHeader(h);
 }
 
 QString headerStyleSheet(const HeaderColours& c)
@@ -132,6 +150,13 @@ ButtonColours buttonColours(bool dark, const QColor& accent, const QColor& windo
     }
     b.hoverStart = accent.toRgb();
     b.hoverEnd = darken(accent, 20);
+    // The caption stays on top of both ends of each gradient: the ends move, the texts stay.
+    const Gradient normal = readableUnder(b.text, {b.normalStart, b.normalEnd});
+    const Gradient hover = readableUnder(b.hoverText, {b.hoverStart, b.hoverEnd});
+    b.normalStart = normal.start;
+    b.normalEnd = normal.end;
+    b.hoverStart = hover.start;
+    b.hoverEnd = hover.end;
     return b;
 }
 

@@ -32,10 +32,14 @@ struct ColourScheme
     QColor oddRow;
     QColor evenRow;
     QColor text;
+    // The selection colour as text on the window background (active toggles, the warning).
+    QColor selectionOnWindow;
     friend bool operator==(const ColourScheme&, const ColourScheme&) = default;
 };
 
-// `accent` stands in for the selection colour, `window` and `text` are the palette's.
+// `accent` stands in for the selection colour, `window` and `text` are the palette's. Where a
+// colour of the scheme would leave a text below the readable contrast (see Contrast.h), that
+// colour keeps its hue and moves in lightness until it passes.
 ColourScheme colourScheme(bool dark, const QColor& accent, const QColor& window, const QColor& text);
 
 // The look of a section header, idle or busy.
@@ -48,7 +52,8 @@ struct HeaderColours
     QColor font;
     friend bool operator==(const HeaderColours&, const HeaderColours&) = default;
 };
-// `buttonFace` and `windowText` are the palette's.
+// `buttonFace` and `windowText` are the palette's. The gradient's ends move in lightness
+// where the font would not read on them.
 HeaderColours headerColours(bool dark, bool busy, const QColor& selection, const QColor& buttonFace,
                             const QColor& windowText);
 QString headerStyleSheet(const HeaderColours& colours);

@@ -1,6 +1,8 @@
 #include "WindowTheme.h"
 
 #include "Appearance.h"
+#include "Contrast.h"
+#include "ContrastStyle.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -35,9 +37,11 @@ ColourScheme applyWindowTheme(QWidget* window, const Appearance& appearance)
     const QColor accent = appearance.accent();
     const QPalette& base = appearance.basePalette();
     const bool baseDark = isDarkWindowColour(base.color(QPalette::Window));
-    const QPalette palette = dark && !baseDark ? Appearance::darkPalette(accent) : base;
+    // Whatever palette the desktop gave, its texts and its highlight are made to read.
+    const QPalette palette = readablePalette(dark && !baseDark ? Appearance::darkPalette(accent) : base);
     if (QApplication::palette() != palette)
         QApplication::setPalette(palette);
+    useContrastStyle();
 
     const ColourScheme scheme =
         colourScheme(dark, accent, palette.color(QPalette::Window), palette.color(QPalette::Text));

@@ -72,4 +72,22 @@ void centreOn(QWidget* window, const QRect& area)
     window->move(frame.topLeft());
 }
 
+QPoint placeBeside(const QSize& size, const QRect& window, const QRect& keepFree, const QRect& screen)
+{
+    constexpr int gap = 8;
+    const QPoint tries[] = {{window.right() + 1 + gap, window.top()},
+                            {window.left() - gap - size.width(), window.top()},
+                            {window.left(), keepFree.bottom() + 1 + gap},
+                            {window.left(), keepFree.top() - gap - size.height()}};
+    const auto ontoScreen = [&](QPoint at) {
+        at.setX(std::max(screen.left(), std::min(at.x(), screen.right() + 1 - size.width())));
+        at.setY(std::max(screen.top(), std::min(at.y(), screen.bottom() + 1 - size.height())));
+        return at;
+    };
+    for (const QPoint& at : tries)
+        if (const QPoint fitted = ontoScreen(at); !QRect(fitted, size).intersects(keepFree))
+            return fitted;
+    return ontoScreen(tries[0]);
+}
+
 } // namespace kelvo::ui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPoint>
+#include <QSize>
 #include <QString>
 
 class QAction;
@@ -39,5 +41,10 @@ void bindButton(QAbstractButton* button, QAction* action, bool followCaption = f
 
 // Moves `window` so that its frame is centred on `area` (a window's frame or a screen).
 void centreOn(QWidget* window, const QRect& area);
+// Where a window of `size` goes beside `window` on `screen`: to its right, else its left,
+// else below or above `keepFree` (the part of `window` it must not cover), the first place
+// that fits on the screen without covering `keepFree`; failing all, to the right, moved onto
+// the screen.
+QPoint placeBeside(const QSize& size, const QRect& window, const QRect& keepFree, const QRect& screen);
 
 } // namespace kelvo::ui

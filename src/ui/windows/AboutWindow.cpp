@@ -1,9 +1,11 @@
 #include "AboutWindow.h"
 
 #include "AppIcon.h"
+#include "CreditsPicture.h"
 #include "WindowLook.h"
 #include "app/Version.h"
 #include "db/Schema.h"
+#include "theme/Contrast.h"
 
 #include "widgets/Building.h"
 #include <QApplication>
@@ -111,6 +113,7 @@ AboutWindow::AboutWindow(const QString& dataFolder, QWidget* parent)
 
     // Right: title, notices, divider, the six credits and OK.
     auto* right = new QVBoxLayout;
+    right->setSpacing(4); // the window's height is fixed: room for the credits picture
     auto* titleRow = new QHBoxLayout;
     auto* title = new QLabel(u"Kelvo"_s, this);
     title->setObjectName(u"lblTitle"_s);
@@ -141,8 +144,15 @@ AboutWindow::AboutWindow(const QString& dataFolder, QWidget* parent)
     divider->setObjectName(u"shapeDivider"_s);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Sunken);
-    right->addWidget(divider);
     right->addStretch(1);
+    right->addWidget(divider);
+    right->addSpacing(8);
+    for (const bool dark : {true, false}) {
+        auto* logos = new CreditsPicture(dark, this);
+        m_logos << logos;
+        right->addWidget(logos);
+    }
+    right->addSpacing(8);
 
     static const Credit credits[] = {
         {u"Built with Qt", u"https://www.qt.io",
@@ -228,20 +238,22 @@ void AboutWindow::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
-void AboutWindow::changeEvent(QEvent* event)
+bool AboutWindow::event(QEvent* event)
 {
-    // A new desktop appearance arrives as a palette change.
-    if (event->type() == QEvent::PaletteChange)
+    if (isPaletteChange(event))
         applyLook();
-    QDialog::changeEvent(event);
+    return QDialog::event(event);
 }
 
 void AboutWindow::applyLook()
 {
     const QPalette base = QApplication::palette(this);
-    const QColor selection = base.color(QPalette::Highlight);
+    const QColor window = base.color(QPalette::Window);
+    // Grey text and the selection colour keep their hue and move in lightness until they read
+    // on the window: a plain grey or a light accent does not on a light grey window.
+    const QColor selection = theme::readableOn(base.color(QPalette::Highlight), window);
     QPalette grey = base;
-    grey.setColor(QPalette::WindowText, QColor(Qt::gray));
+    grey.setColor(QPalette::WindowText, theme::readableOn(QColor(Qt::gray), window));
     for (QLabel* text : std::as_const(m_greyTexts))
         text->setPalette(grey);
     // The colour goes into the link itself: a label's palette does not reach its anchors.
@@ -249,6 +261,8 @@ void AboutWindow::applyLook()
         link.label->setText(u"<a href=\""_s + link.url.toHtmlEscaped() + u"\" style=\"color:"_s +
                             selection.name() + u"; text-decoration: underline\">"_s +
                             link.text.toHtmlEscaped() + u"</a>"_s);
+    for (CreditsPicture* logos : std::as_const(m_logos))
+        logos->setVisible(logos->isDark() == looksDark(base));
     QPalette participation = base;
     participation.setColor(QPalette::WindowText, selection);
     m_participation->setPalette(participation);

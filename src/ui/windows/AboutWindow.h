@@ -6,6 +6,8 @@ class QLabel;
 
 namespace kelvo::ui {
 
+class CreditsPicture;
+
 // Names the program and its version, the SQLite library and the system, credits what the
 // program relies on, and copies the application info for support requests. Modeless; closing
 // hides it.
@@ -22,7 +24,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void applyLook();
@@ -38,6 +40,7 @@ private:
     };
     QList<Link> m_links;
     QList<QLabel*> m_greyTexts;
+    QList<CreditsPicture*> m_logos; // one for each appearance, one of them shown
 };
 
 } // namespace kelvo::ui

@@ -2,6 +2,7 @@
 
 #include "AppIcon.h"
 #include "WindowLook.h"
+#include "theme/Contrast.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -116,11 +117,11 @@ void EpisodeDetailsWindow::paintEvent(QPaintEvent* event)
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
-void EpisodeDetailsWindow::changeEvent(QEvent* event)
+bool EpisodeDetailsWindow::event(QEvent* event)
 {
-    if (event->type() == QEvent::PaletteChange)
+    if (isPaletteChange(event))
         applyLook();
-    QFrame::changeEvent(event);
+    return QFrame::event(event);
 }
 
 void EpisodeDetailsWindow::applyLook()
@@ -132,11 +133,13 @@ void EpisodeDetailsWindow::applyLook()
     own.setColor(QPalette::Window, looksDark(base) ? QColor(0x1E, 0x1E, 0x1E) : base.color(QPalette::Window));
     if (own.color(QPalette::Window) != palette().color(QPalette::Window))
         setPalette(own);
+    const QColor background = own.color(QPalette::Window);
     QPalette title = base;
-    title.setColor(QPalette::WindowText, accentColour(base));
+    title.setColor(QPalette::WindowText, theme::accentText(base.color(QPalette::Highlight), background));
     m_title->setPalette(title);
     QPalette caption = base;
-    caption.setColor(QPalette::WindowText, base.color(QPalette::Active, QPalette::Highlight));
+    caption.setColor(QPalette::WindowText,
+                     theme::readableOn(base.color(QPalette::Active, QPalette::Highlight), background));
     for (QLabel* label : std::as_const(m_captions))
         label->setPalette(caption);
 }

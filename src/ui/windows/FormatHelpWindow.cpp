@@ -6,9 +6,11 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -64,7 +66,8 @@ const char16_t* const explanation[] = {
 } // namespace
 
 FormatHelpWindow::FormatHelpWindow(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    // Not above every other window: it would cover the very field it explains.
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(u"fmFormatHelp"_s);
     setWindowTitle(u"Kelvo - Filename Format Help"_s);
@@ -157,11 +160,25 @@ void FormatHelpWindow::showCentred()
     raise();
 }
 
-void FormatHelpWindow::changeEvent(QEvent* event)
+void FormatHelpWindow::showBeside(const QRect& window, const QRect& keepFree)
 {
-    if (event->type() == QEvent::PaletteChange)
+    if (!isVisible()) {
+        const QScreen* screen = QGuiApplication::screenAt(window.center());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        // The frame is not known before the first show: the title bar is allowed for.
+        const QSize frame = size() + QSize(2, 32);
+        move(placeBeside(frame, window, keepFree, screen ? screen->availableGeometry() : window));
+    }
+    show();
+    raise();
+}
+
+bool FormatHelpWindow::event(QEvent* event)
+{
+    if (isPaletteChange(event))
         applyLook();
-    QDialog::changeEvent(event);
+    return QDialog::event(event);
 }
 
 void FormatHelpWindow::applyLook()

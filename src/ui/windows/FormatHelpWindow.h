@@ -18,9 +18,11 @@ public:
 
     // Shows the window centred on its parent (or raises it where it is when already shown).
     void showCentred();
+    // Shown beside `window` (the preferences), never over `keepFree` (the format field).
+    void showBeside(const QRect& window, const QRect& keepFree);
 
 protected:
-    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void applyLook();

@@ -1,5 +1,8 @@
 #include "WindowLook.h"
 
+#include "theme/Contrast.h"
+
+#include <QEvent>
 #include <QWidget>
 
 namespace kelvo::ui {
@@ -11,12 +14,12 @@ bool looksDark(const QPalette& palette)
 
 QColor accentColour(const QPalette& palette)
 {
-    const QColor selection = palette.color(QPalette::Highlight);
-    const bool dark = looksDark(palette);
-    const auto shift = [dark](int channel) {
-        return dark ? channel + (255 - channel) * 35 / 100 : channel * 65 / 100;
-    };
-    return QColor(shift(selection.red()), shift(selection.green()), shift(selection.blue()));
+    return theme::accentText(palette.color(QPalette::Highlight), palette.color(QPalette::Window));
+}
+
+bool isPaletteChange(const QEvent* event)
+{
+    return event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange;
 }
 
 void setPixelFont(QWidget* widget, int pixels, bool bold)
