@@ -381,7 +381,7 @@ int main(int argc, char* argv[])
         const auto episodes = [&] {
             (void)cache.showDetails(id, u"en"_s, false);
             cache.getEpisodes(id, u"en"_s);
-            return int(cache.episodeList(id, u"en"_s, false, false).size());
+            return int(cache.episodeList(id, u"en"_s, {}).size());
         };
         QElapsedTimer timer;
         SyncCounter::syncs = 0;

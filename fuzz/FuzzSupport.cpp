@@ -20,6 +20,8 @@ MemoryDatabase::MemoryDatabase()
         fail("cannot open a database in memory", error);
     if (const db::Status s = db::createSchema(*m_db, QRect(0, 0, 1247, 628)); !s)
         fail("cannot create the tables", s.message());
+    if (const db::Status s = db::createEpisodeOrderTables(*m_db); !s)
+        fail("cannot create the tables", s.message());
     if (const db::Status s = db::loadPreferences(*m_db, m_defaults); !s)
         fail("cannot load the preferences", s.message());
     QList<db::ReplaceCharRow> rows;

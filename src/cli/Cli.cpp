@@ -9,6 +9,7 @@
 #include "autodetect/ExtendedAnalysis.h"
 #include "autodetect/FilenameAnalysis.h"
 #include "autodetect/TitleMatch.h"
+#include "catalogue/EpisodeOrders.h"
 #include "catalogue/ShowBrowser.h"
 #include "db/Prefs.h"
 #include "db/PrefsStore.h"
@@ -59,8 +60,13 @@ Commands:
       --current-show-only  accept names without a title (AutoDetectCurrentShowOnly)
   search TEXT            List the shows the catalogues find (title, year, catalogue,
                          then a tab and the long show id); TEXT may be an id "TVDB:12345"
-  episodes ID            List a show's episodes by season (fetched when the cache is old)
+  episodes ID            List a show's episodes by season (fetched when the cache is old),
+                         in the order chosen for the show
       --dvd, --continuous  DVD order, continuous numbering
+      --orders             list the show's other episode orders at its catalogue (name,
+                           catalogue, type, id)
+      --order NAME|ID      list the episodes in that order (or aired, dvd) and choose it
+                           for the show
       --refresh            fetch the show and its episodes again
   show ID                Print a show's details
       (ID is "TVDB:12345", "TMDB:1399", "TVMAZE:82" or a long show id;
@@ -72,6 +78,8 @@ Commands:
   autodetect PATH...     Import files and folders with AutoDetect and print each file with
                          the new name of the episode it was paired with (nothing is renamed)
       --show ID            only within that show (AutoDetectCurrentShowOnly)
+      --order NAME|ID      with --show: read the numbers of the names in that episode
+                           order of the show (see episodes --orders)
       --log                the AutoDetect log on standard error
       --json               as a JSON array
   rename PATH...         AutoDetect as above, then rename the paired files with the stored
@@ -82,8 +90,10 @@ Commands:
                          run some of whose files could not go back stays the last one
       --dry-run            print what it would move back, change nothing
       --give-up            move back what can be, then count the run as undone
-  export ID              Print a cached show's episode list as text
-      --out FILE           write it to FILE; --dvd, --continuous, --lang CODE
+  export ID              Print a cached show's episode list as text, in the order chosen
+                         for the show
+      --out FILE           write it to FILE; --dvd, --continuous, --order NAME|ID,
+                           --lang CODE
   format FORMAT          Print the name FORMAT builds for the sample episode
       --merged             for the sample of two merged episodes
       --episode ID         for the cached episode ID instead
@@ -454,8 +464,8 @@ int format(Context& context)
     return withSession(context, [&](app::Session& session) {
         const QString language = options.values.value(u"--lang"_s, session.prefs().DefaultLanguage);
         naming::NameBuilder names(session.database(), session.prefs(), language);
-        const naming::EpisodeOrder order{options.flags.contains(u"--dvd"_s),
-                                         options.flags.contains(u"--continuous"_s)};
+        const naming::EpisodeOrder order{
+            options.flags.contains(u"--dvd"_s), options.flags.contains(u"--continuous"_s), {}};
         const naming::NameOptions finish{.addExtension = options.flags.contains(u"--extension"_s),
                                          .keepSlashes = options.flags.contains(u"--keep-slashes"_s)};
         const QString name =
@@ -551,40 +561,101 @@ int search(Context& context)
         });
 }
 
+// The show's alternative orders, one a line: name, catalogue, type and id.
+void printOrders(QTextStream& out, const catalogue::ShowOrders& known, bool json)
+{
+    if (json) {
+        QJsonArray list;
+        for (const catalogue::AlternativeOrder& order : known.orders)
+            list.append(QJsonObject{{u"name"_s, order.name},
+                                    {u"catalogue"_s, order.provider},
+                                    {u"type"_s, order.kind},
+                                    {u"id"_s, order.catalogueId},
+                                    {u"episodes"_s, order.episodeCount},
+                                    {u"chosen"_s, order.key == known.chosen}});
+        out << QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Indented));
+        return;
+    }
+    for (const catalogue::AlternativeOrder& order : known.orders)
+        out << order.name << u'\t' << order.provider << u'\t' << order.kind << u'\t' << order.catalogueId
+            << u'\n';
+}
+
+// The order of `show` the options ask for: --order NAME|ID (or aired, dvd), else --dvd, else
+// the show's remembered choice, with --continuous numbering. nullopt, said on `err`, when the
+// show has no such order or its numbers cannot be had.
+std::optional<naming::EpisodeOrder> requestedOrder(QTextStream& err, catalogue::EpisodeOrders& orders,
+                                                   providers::LongShowId show, const Options& options,
+                                                   const QString& language)
+{
+    const naming::EpisodeOrder asked{
+        options.flags.contains(u"--dvd"_s), options.flags.contains(u"--continuous"_s), {}};
+    if (!options.values.contains(u"--order"_s))
+        return asked.dvd ? asked : orders.resolve(show, asked, language);
+    const QString name = options.values.value(u"--order"_s);
+    const auto found = orders.find(show, name, asked, language);
+    if (!found)
+        failure(err, showIdText(show) + u" has no episode order \""_s + name +
+                         u"\" whose episodes are known (see 'kelvo-cli episodes "_s + showIdText(show) +
+                         u" --orders')."_s);
+    return found;
+}
+
 int episodes(Context& context)
 {
     const Options options = parseOptions(
-        context.arguments, {u"--json"_s, u"--dvd"_s, u"--continuous"_s, u"--refresh"_s}, {u"--lang"_s});
+        context.arguments, {u"--json"_s, u"--dvd"_s, u"--continuous"_s, u"--refresh"_s, u"--orders"_s},
+        {u"--lang"_s, u"--order"_s});
     if (!options.error.isEmpty())
         return usageError(context.err, options.error);
     const auto id =
         options.positional.size() == 1 ? showIdArgument(options.positional.first()) : std::nullopt;
     if (!id)
         return usageError(context.err, u"usage: episodes ID (for example TVDB:12345) [options]"_s);
+    if (options.values.contains(u"--order"_s) &&
+        (options.flags.contains(u"--dvd"_s) || options.flags.contains(u"--orders"_s)))
+        return usageError(context.err, u"--order excludes --dvd and --orders."_s);
     return withCatalogues(
         context, options,
-        [&](app::Session&, providers::Catalogues&, catalogue::ShowCache& cache, const QString& language) {
+        [&](app::Session& session, providers::Catalogues& catalogues, catalogue::ShowCache& cache,
+            const QString& language) {
             const auto show = options.flags.contains(u"--refresh"_s)
                                   ? cache.forceRefresh(*id, language)
                                   : cache.showDetails(*id, language, false);
             if (!show)
                 return failure(context.err, u"The show "_s + showIdText(*id) +
                                                 u" was not found in language "_s + language + u'.');
+            catalogue::EpisodeOrders orders(session.database(), session.prefs(), &catalogues);
+            const bool json = options.flags.contains(u"--json"_s);
+            if (options.flags.contains(u"--orders"_s)) {
+                const catalogue::ShowOrders known = orders.orders(*id, language, true);
+                if (!known.listKnown)
+                    return failure(context.err, u"The episode orders of "_s + showIdText(*id) +
+                                                    u" could not be read from its catalogue."_s);
+                printOrders(context.out, known, json);
+                context.out.flush();
+                return int(Success);
+            }
             if (!options.flags.contains(u"--refresh"_s))
                 cache.getEpisodes(*id, language);
-            const auto entries = cache.episodeList(*id, language, options.flags.contains(u"--dvd"_s),
-                                                   options.flags.contains(u"--continuous"_s));
-            if (options.flags.contains(u"--json"_s)) {
-                QJsonArray json;
+            const auto order = requestedOrder(context.err, orders, *id, options, language);
+            if (!order)
+                return int(Failure);
+            if (options.values.contains(u"--order"_s))
+                if (const db::Status s = orders.remember(*id, *order); !s)
+                    return failure(context.err, u"The choice could not be stored: "_s + s.message());
+            const auto entries = cache.episodeList(*id, language, *order);
+            if (json) {
+                QJsonArray list;
                 for (const catalogue::EpisodeListEntry& entry : entries) {
                     if (entry.isHeader())
-                        json.append(QJsonObject{{u"header"_s, entry.text.mid(2)}});
+                        list.append(QJsonObject{{u"header"_s, entry.text.mid(2)}});
                     else
-                        json.append(QJsonObject{{u"episodeid"_s, entry.episodeId},
+                        list.append(QJsonObject{{u"episodeid"_s, entry.episodeId},
                                                 {u"number"_s, entry.text.section(u'\t', 0, 0)},
                                                 {u"title"_s, entry.text.section(u'\t', 1)}});
                 }
-                context.out << QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Indented));
+                context.out << QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Indented));
             } else {
                 for (const catalogue::EpisodeListEntry& entry : entries)
                     context.out << entry.text << u'\n';
@@ -721,6 +792,8 @@ int withAutoDetectImport(Context& context, const Options& options,
                          const std::function<int(app::Session&, renamelist::RenameList&, int)>& command,
                          bool renaming = false)
 {
+    if (options.values.contains(u"--order"_s) && !show)
+        return usageError(context.err, u"--order needs --show: an episode order is a show's."_s);
     return withCatalogues(
         context, options,
         [&](app::Session& session, providers::Catalogues& catalogues, catalogue::ShowCache& cache,
@@ -734,6 +807,13 @@ int withAutoDetectImport(Context& context, const Options& options,
             list.context().language = language;
             if (show)
                 list.context().currentShow = *show;
+            if (options.values.contains(u"--order"_s)) {
+                catalogue::EpisodeOrders orders(session.database(), prefs, &catalogues);
+                const auto found = requestedOrder(context.err, orders, *show, options, language);
+                if (!found)
+                    return int(Failure);
+                list.context().order = *found;
+            }
             autodetect::AutoDetect autoDetect(session.database(), prefs, catalogues, cache, list, feedback);
             const media::FFprobe ffprobe;
             renamelist::FileIntake intake(session.database(), prefs, list, ffprobe, &autoDetect, feedback);
@@ -747,11 +827,12 @@ int withAutoDetectImport(Context& context, const Options& options,
 int autodetectCommand(Context& context)
 {
     const Options options =
-        parseOptions(context.arguments, {u"--json"_s, u"--log"_s}, {u"--show"_s, u"--lang"_s});
+        parseOptions(context.arguments, {u"--json"_s, u"--log"_s}, {u"--show"_s, u"--lang"_s, u"--order"_s});
     if (!options.error.isEmpty())
         return usageError(context.err, options.error);
     if (options.positional.isEmpty())
-        return usageError(context.err, u"usage: autodetect PATH... [--show ID] [--log] [--json]"_s);
+        return usageError(context.err,
+                          u"usage: autodetect PATH... [--show ID [--order NAME|ID]] [--log] [--json]"_s);
     std::optional<providers::LongShowId> show;
     if (options.values.contains(u"--show"_s)) {
         show = showIdArgument(options.values.value(u"--show"_s));
@@ -791,8 +872,8 @@ int autodetectCommand(Context& context)
 // The rename run over what AutoDetect paired; the rest is left alone.
 int renameCommand(Context& context)
 {
-    const Options options =
-        parseOptions(context.arguments, {u"--dry-run"_s, u"--yes"_s, u"--log"_s}, {u"--show"_s, u"--lang"_s});
+    const Options options = parseOptions(context.arguments, {u"--dry-run"_s, u"--yes"_s, u"--log"_s},
+                                         {u"--show"_s, u"--lang"_s, u"--order"_s});
     if (!options.error.isEmpty())
         return usageError(context.err, options.error);
     if (options.positional.isEmpty())
@@ -916,20 +997,26 @@ int undoCommand(Context& context)
 
 int exportCommand(Context& context)
 {
-    const Options options =
-        parseOptions(context.arguments, {u"--dvd"_s, u"--continuous"_s}, {u"--out"_s, u"--lang"_s});
+    const Options options = parseOptions(context.arguments, {u"--dvd"_s, u"--continuous"_s},
+                                         {u"--out"_s, u"--lang"_s, u"--order"_s});
     if (!options.error.isEmpty())
         return usageError(context.err, options.error);
     const auto id =
         options.positional.size() == 1 ? showIdArgument(options.positional.first()) : std::nullopt;
     if (!id)
-        return usageError(context.err,
-                          u"usage: export ID [--out FILE] [--dvd] [--continuous] [--lang CODE]"_s);
+        return usageError(
+            context.err,
+            u"usage: export ID [--out FILE] [--dvd | --order NAME|ID] [--continuous] [--lang CODE]"_s);
+    if (options.values.contains(u"--order"_s) && options.flags.contains(u"--dvd"_s))
+        return usageError(context.err, u"--order excludes --dvd."_s);
     return withSession(context, [&](app::Session& session) {
         const QString language = options.values.value(u"--lang"_s, session.prefs().DefaultLanguage);
-        const QString text =
-            rename::exportShowText(session.database(), *id, language, options.flags.contains(u"--dvd"_s),
-                                   options.flags.contains(u"--continuous"_s));
+        // Only what is cached: the export asks no catalogue.
+        catalogue::EpisodeOrders orders(session.database(), session.prefs(), nullptr);
+        const auto order = requestedOrder(context.err, orders, *id, options, language);
+        if (!order)
+            return int(Failure);
+        const QString text = rename::exportShowText(session.database(), *id, language, *order);
         if (text.isEmpty())
             return failure(context.err, u"The show "_s + showIdText(*id) + u" is not cached in language "_s +
                                             language + u" (run 'kelvo-cli episodes' first)."_s);

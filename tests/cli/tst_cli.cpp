@@ -548,6 +548,73 @@ private slots:
         QVERIFY(r.err.contains(u"no such file or folder"_s));
     }
 
+    // A show's other episode orders: listed, chosen and remembered by `episodes`, followed by
+    // `export` and by `autodetect --order`.
+    void episodeOrdersAreListedChosenAndFollowed()
+    {
+        test::MockCatalogue mock;
+        mock.applyEnvironment();
+        mock.routeSiliconValleyTmdb();
+        mock.routeEpisodeOrders();
+        const QString dvdId = QString::fromLatin1(test::MockCatalogue::tmdbDvdGroup);
+        const QString storyId = QString::fromLatin1(test::MockCatalogue::tmdbStoryGroup);
+
+        Result r = inFolder({u"episodes"_s, u"TMDB:60573"_s, u"--orders"_s});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, u"DVD Order\tTMDB\tDVD\t"_s + dvdId +
+                            u"\nStory arc: Pied Piper\tTMDB\tStory arc\t"_s + storyId + u"\n"_s);
+        r = inFolder({u"episodes"_s, u"TMDB:60573"_s, u"--orders"_s, u"--json"_s});
+        const QJsonArray orders = QJsonDocument::fromJson(r.out.toUtf8()).array();
+        QCOMPARE(orders.size(), 2);
+        QCOMPARE(orders[1].toObject().value(u"id"_s).toString(), storyId);
+        QCOMPARE(orders[1].toObject().value(u"type"_s).toString(), u"Story arc"_s);
+        QCOMPARE(mock.requestsTo(u"/tmdb/3/tv/60573/episode_groups"_s).size(), 1);
+
+        // The groups head the list and the order's numbers count in it, in text and JSON alike.
+        r = inFolder({u"episodes"_s, u"TMDB:60573"_s, u"--order"_s, u"story arc: pied piper"_s});
+        QCOMPARE(r.code, 0);
+        QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.mid(0, 2),
+                 (QStringList{u"__Season 1 - The Garage"_s, u"01\tMinimum Viable Product"_s}));
+        const qsizetype second = lines.indexOf(u"__Season 2 - Hooli Versus Pied Piper"_s);
+        QVERIFY(second > 0);
+        QCOMPARE(lines[second + 1], u"01\tBad Money"_s);
+        QVERIFY(lines.contains(u"__Season 3 (aired numbers, not in this order)"_s));
+        r = inFolder({u"episodes"_s, u"TMDB:60573"_s, u"--order"_s, storyId, u"--json"_s});
+        const QJsonArray listed = QJsonDocument::fromJson(r.out.toUtf8()).array();
+        QCOMPARE(listed[0].toObject(), (QJsonObject{{u"header"_s, u"Season 1 - The Garage"_s}}));
+        QCOMPARE(listed[second + 1].toObject().value(u"number"_s).toString(), u"01"_s);
+        QCOMPARE(listed[second + 1].toObject().value(u"title"_s).toString(), u"Bad Money"_s);
+
+        // The choice is the show's from now on: listing and export follow it, asking nothing.
+        mock.clear();
+        r = inFolder({u"episodes"_s, u"TMDB:60573"_s});
+        QCOMPARE(r.out.section(u'\n', 0, 0), u"__Season 1 - The Garage"_s);
+        r = inFolder({u"export"_s, u"TMDB:60573"_s});
+        QVERIFY2(r.out.contains(u"\n-- Season 2 - Hooli Versus Pied Piper --\n\n01\tBad Money\n"_s),
+                 qPrintable(r.out));
+        QVERIFY(mock.requests().isEmpty());
+
+        // AutoDetect reads the names' numbers in the order given.
+        const QString file = folder().file(u"in/Silicon.Valley.S02E01.mkv"_s);
+        test::writeFile(file, {});
+        r = inFolder({u"autodetect"_s, u"--show"_s, u"TMDB:60573"_s, u"--order"_s, u"DVD Order"_s, file});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, file + u"\tSilicon Valley (2014) - 02x01 - Sand Hill Shuffle\n"_s);
+        r = inFolder({u"autodetect"_s, u"--show"_s, u"TMDB:60573"_s, u"--order"_s, storyId, file});
+        QCOMPARE(r.out, file + u"\tSilicon Valley (2014) - 02x01 - Bad Money\n"_s);
+        QCOMPARE(inFolder({u"autodetect"_s, u"--order"_s, storyId, file}).code, 2);
+
+        // Back to aired; an order the show does not have is refused and changes nothing.
+        r = inFolder({u"episodes"_s, u"TMDB:60573"_s, u"--order"_s, u"Aired"_s});
+        QCOMPARE(r.out.section(u'\n', 0, 0), u"__Specials"_s);
+        r = inFolder({u"episodes"_s, u"TMDB:60573"_s, u"--order"_s, u"Netflix"_s});
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.err.contains(u"TMDB:60573 has no episode order \"Netflix\""_s));
+        QCOMPARE(inFolder({u"episodes"_s, u"TMDB:60573"_s}).out.section(u'\n', 0, 0), u"__Specials"_s);
+        QCOMPARE(inFolder({u"episodes"_s, u"TMDB:60573"_s, u"--order"_s, storyId, u"--dvd"_s}).code, 2);
+    }
+
     // A read that fails is said as such, never taken for "no such language".
     void aFailedReadIsReportedAsAFailure()
     {

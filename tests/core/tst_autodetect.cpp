@@ -2,6 +2,7 @@
 #include "CatalogueFixture.h"
 #include "TestSupport.h"
 #include "autodetect/AutoDetect.h"
+#include "catalogue/EpisodeOrders.h"
 #include "catalogue/ShowCache.h"
 #include "media/FFprobe.h"
 #include "providers/CatalogueConfig.h"
@@ -153,6 +154,33 @@ private slots:
         QVERIFY2(paired.contains(u"(ONLINE SEARCH)"_s), qPrintable(paired));
         QVERIFY(paired.contains(u"Found 3 possible matches online ..."_s));
         QVERIFY(paired.contains(u"UPDATE - Updating TV Show and Episodes information"_s));
+    }
+
+    // With another episode order chosen for the show, a name's numbers are read in it; an
+    // episode the order lacks is still found by its aired numbers.
+    void pairsInTheOrderChosenForTheShow()
+    {
+        cacheSiliconValley();
+        m_f->mock.routeEpisodeOrders();
+        catalogue::EpisodeOrders orders(db(), prefs(), m_f->catalogues.get());
+        const providers::LongShowId show = providers::makeLongShowId(143, providers::Provider::TVMaze);
+        const auto dvd = orders.find(show, u"DVD (TVmaze)"_s, {}, u"en"_s);
+        QVERIFY(dvd);
+        QVERIFY(orders.remember(show, *dvd).ok());
+        QVERIFY(import({u"Silicon.Valley.S02E05.mkv"_s, u"Silicon.Valley.S04E01.mkv"_s}).imported);
+        QCOMPARE(
+            outcome(),
+            (QStringList{u"Silicon.Valley.S02E05 => Silicon Valley (2014) - 02x05 - Homicide"_s,
+                         u"Silicon.Valley.S04E01 => Silicon Valley (2014) - 04x01 - Success Failure"_s}));
+        QVERIFY(note(u"Silicon.Valley.S02E05"_s)
+                    .contains(u"ORDER - Numbers are read in the show's episode order \"DVD (TVmaze)\""_s));
+
+        // Back to aired, the same name is another episode.
+        QVERIFY(orders.remember(show, {}).ok());
+        QVERIFY(m_list->clearAll().ok());
+        QVERIFY(import({u"Silicon.Valley.S02E05.mkv"_s}).imported);
+        QCOMPARE(outcome(),
+                 QStringList{u"Silicon.Valley.S02E05 => Silicon Valley (2014) - 02x05 - Server Space"_s});
     }
 
     // Switched off, AutoDetect's pairs become neither history nor hard links.

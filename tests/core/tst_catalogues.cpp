@@ -721,7 +721,7 @@ VALUES (1000, 1, 'de', 'TVDB', 2, 3.5, 77, 2, 4, 78, 't')
         cache.renumberEpisodes(1, u"TVDB"_s, u"en"_s);
 
         const QList<catalogue::EpisodeListEntry> list =
-            cache.episodeList(providers::makeLongShowId(1, Provider::TheTVDB), u"en"_s, false, false);
+            cache.episodeList(providers::makeLongShowId(1, Provider::TheTVDB), u"en"_s, {});
         QCOMPARE(list.first().text, u"__Specials"_s);
         QVERIFY(list.first().isHeader());
         QCOMPARE(list[1].text, u"01\tt"_s);

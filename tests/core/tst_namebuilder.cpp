@@ -252,7 +252,7 @@ private slots:
         db::Prefs& p = m_fixture->session->prefs();
         applyPrefs(p, prefs);
         NameBuilder names(m_fixture->db(), p, p.DefaultLanguage);
-        QCOMPARE(built(names, format, episodeId, fromRenameList, {dvd, continuous}, {}), expected);
+        QCOMPARE(built(names, format, episodeId, fromRenameList, {dvd, continuous, {}}, {}), expected);
     }
 
     void renderingOneFormat_data()

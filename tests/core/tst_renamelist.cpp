@@ -440,7 +440,7 @@ private slots:
         QCOMPARE(catalogue::selectAllNormal(entries), (S{false, false, false, true, true, true}));
         QCOMPARE(catalogue::selectInverse(entries, S{true, true, true, false, true, false}),
                  (S{false, false, false, true, false, true}));
-        const S season = catalogue::selectSeason(db(), entries, S(6, false), 2, false);
+        const S season = catalogue::selectSeason(db(), entries, S(6, false), 2, {});
         QCOMPARE(season, (S{false, false, false, true, true, true}));
         QCOMPARE(catalogue::selectedEpisodes(entries, season), (QList<qint64>{1, 2, 3}));
         QCOMPARE(renamelist::addFilesFilter(false).left(19), u"Video Files|*.avi;*"_s);

@@ -1334,12 +1334,12 @@ SELECT i, i, 7, 'en', 'TVMAZE', 3, i, i, 3, i, 'Episode ' || i, '2003-01-01' FRO
     void exportText()
     {
         const QString text = rename::exportShowText(
-            db(), providers::makeLongShowId(7, providers::Provider::TVMaze), u"en"_s, false, false);
+            db(), providers::makeLongShowId(7, providers::Provider::TVMaze), u"en"_s, {});
         QCOMPARE(text,
                  u"TV Show: Show (2001)\n\n\n-- Specials --\n\n01\tSpecial\n\n\n-- Season 1 --\n\n01\tPilot\n"
                  u"02\tTwo\n\n\n-- Season 2 --\n\n02\tFive\n"_s);
         QCOMPARE(rename::exportShowText(db(), providers::makeLongShowId(8, providers::Provider::TVMaze),
-                                        u"en"_s, false, false),
+                                        u"en"_s, {}),
                  QString());
     }
 
@@ -1349,7 +1349,7 @@ SELECT i, i, 7, 'en', 'TVMAZE', 3, i, i, 3, i, 'Episode ' || i, '2003-01-01' FRO
         QVERIFY(db().exec(u"UPDATE tvshows SET nameyear = 'Star Trek: Picard/Next (2020)'"_s).ok());
         // The name offered for the file loses what a file name cannot hold; the text keeps it.
         QCOMPARE(rename::exportFileName(db(), prefs(), id, u"en"_s), u"Star Trek Picard_Next (2020).txt"_s);
-        QVERIFY(rename::exportShowText(db(), id, u"en"_s, false, false)
+        QVERIFY(rename::exportShowText(db(), id, u"en"_s, {})
                     .startsWith(u"TV Show: Star Trek: Picard/Next (2020)\n"_s));
         QCOMPARE(rename::exportFileName(db(), prefs(), id, u"de"_s), QString());
     }
@@ -1367,10 +1367,10 @@ SELECT i, i, 7, 'en', 'TVMAZE', 3, i, i, 3, i, 'Episode ' || i, '2003-01-01' FRO
         // sample's media values: those show only while codec detection is on, as for real files.
         prefs().FileNameFormatString = u"%N %SZx%EZ%.V"_s;
         prefs().EnableFFprobe = true;
-        QCOMPARE(catalogue::episodeDetails(db(), prefs(), 5, {true, false})->projectedFileName,
+        QCOMPARE(catalogue::episodeDetails(db(), prefs(), 5, {true, false, {}})->projectedFileName,
                  u"Show 03x01.H264.mp4"_s);
         prefs().EnableFFprobe = false;
-        QCOMPARE(catalogue::episodeDetails(db(), prefs(), 5, {false, false})->projectedFileName,
+        QCOMPARE(catalogue::episodeDetails(db(), prefs(), 5, {false, false, {}})->projectedFileName,
                  u"Show 02x02.mp4"_s);
         QVERIFY(!catalogue::episodeDetails(db(), prefs(), 99, {}));
     }

@@ -5,6 +5,42 @@ CREATE TABLE autodetect_links (
   linked_providerid Integer,
   CONSTRAINT unique_detectedshowtitle UNIQUE (detectedshowtitle) ON CONFLICT IGNORE
 );
+CREATE TABLE episode_order_choice (
+  provider Text NOT NULL,
+  providerid Integer NOT NULL,
+  choice Text NOT NULL,
+  PRIMARY KEY (provider, providerid)
+);
+CREATE TABLE episode_order_lists (
+  provider Text NOT NULL,
+  providerid Integer NOT NULL,
+  fetched Text NOT NULL,
+  PRIMARY KEY (provider, providerid)
+);
+CREATE TABLE episode_order_numbers (
+  orderkey Text NOT NULL,
+  providerepisodeid LargeInt NOT NULL,
+  season Integer NOT NULL,
+  episode Integer NOT NULL,
+  episode_cont Integer NOT NULL DEFAULT 0,
+  position Integer NOT NULL,
+  groupname Text NOT NULL DEFAULT '',
+  PRIMARY KEY (orderkey, providerepisodeid)
+);
+CREATE TABLE episode_orders (
+  orderkey Text NOT NULL PRIMARY KEY,
+  provider Text NOT NULL,
+  providerid Integer NOT NULL,
+  catalogueid Text NOT NULL,
+  position Integer NOT NULL DEFAULT 0,
+  name Text NOT NULL,
+  kind Text NOT NULL,
+  episode_count Integer NOT NULL DEFAULT -1,
+  maxlen_season Integer NOT NULL DEFAULT 1,
+  maxlen_episode Integer NOT NULL DEFAULT 1,
+  maxlen_episode_cont Integer NOT NULL DEFAULT 1,
+  fetched Text
+);
 CREATE TABLE episodes (
   episodeid Integer NOT NULL PRIMARY KEY AUTOINCREMENT CONSTRAINT unique_episodeid UNIQUE,
   providerepisodeid LargeInt NOT NULL,
@@ -32,6 +68,10 @@ CREATE TABLE history (
 );
 CREATE TABLE languages (english Text, native Text, abbreviation Text PRIMARY KEY CONSTRAINT unique_abbreviation UNIQUE, provider_tvmaze Boolean NOT NULL DEFAULT 0, provider_tvdb Boolean NOT NULL DEFAULT 0, provider_moviedb Boolean NOT NULL DEFAULT 0);
 CREATE TABLE preferences (EnableFFprobe Boolean NOT NULL DEFAULT 0, AutoDetectShow Boolean NOT NULL DEFAULT 1, AutodetectAddToHistory Boolean NOT NULL DEFAULT 1, AutodetectAddToHardLinks Boolean NOT NULL DEFAULT 1, AutoDetectCurrentShowOnly Boolean NOT NULL DEFAULT 0, AllwaysOverwrite BOOLEAN NOT NULL DEFAULT 0, NeverOverwriteNFOandIMG BOOLEAN NOT NULL DEFAULT 0, AutoSortAddedFiles Boolean NOT NULL DEFAULT 0, ClearListsOnNewShow Boolean NOT NULL DEFAULT 1, EnableHints Boolean NOT NULL DEFAULT 1, ShowNotifications Boolean NOT NULL DEFAULT 1, EnhancedSearch Boolean NOT NULL DEFAULT 1, DateExpirationDays Integer NOT NULL DEFAULT 7, ShowNameStripColon Boolean NOT NULL DEFAULT 0, SaveWindowsSizePosition Boolean NOT NULL DEFAULT 1, WindowLeft Integer, WindowTop Integer, WindowWidth Integer, WindowHeight Integer, DefaultLanguage Text, AutoDownloadEpisodes Boolean NOT NULL DEFAULT 1, DefaultDVDSort Boolean NOT NULL DEFAULT 0, DefaultContinousNumbering Boolean NOT NULL DEFAULT 0, AllowAudioFiles Boolean NOT NULL DEFAULT 0, DisplayEpisodeInListAs Integer NOT NULL DEFAULT 0, OpenSettingsWith Integer NOT NULL DEFAULT 0, EnableInlineFilenameEditing Boolean NOT NULL DEFAULT 0, FileNameFormatString Text NOT NULL, MetaDataTitleFormatString Text NOT NULL, MetaDataTitleIsFilename Boolean NOT NULL DEFAULT 1, AddMetaData Boolean NOT NULL DEFAULT 0, ShowRenameWarning Boolean NOT NULL DEFAULT 1, ShowRenameSummary Boolean NOT NULL DEFAULT 1, CreateLogFile Boolean NOT NULL DEFAULT 0, AutoLog Boolean NOT NULL DEFAULT 0, AutoLogPath Text, AutoLogPath_ShortPathEfficient Boolean NOT NULL DEFAULT 0, TVShowYearFirstSeasonFirstEpisode Boolean NOT NULL DEFAULT 1, RenameSimilarNamedFiles Boolean NOT NULL DEFAULT 1, SeasonNrAtLeast2Chars Boolean NOT NULL DEFAULT 1, NoZerosForSeason0 Boolean NOT NULL DEFAULT 0, IgnoreSeason0ForEpisodes Boolean NOT NULL DEFAULT 1, ReplaceH264 Boolean NOT NULL DEFAULT 0, ClearListsAfterRename Boolean NOT NULL DEFAULT 0, SetCapsTitles Integer NOT NULL DEFAULT 0, SetCapsExtensions Integer NOT NULL DEFAULT 0, CreationDate_EspisodeFirstAired Boolean NOT NULL DEFAULT 1, MoveToFolder Boolean NOT NULL DEFAULT 0, MoveToFolder_PathFormat Text NOT NULL, MoveToFolder_Base Text NOT NULL, CheckForUpdates Boolean NOT NULL DEFAULT 0, MoveToFolder_ShortPathEfficient Boolean NOT NULL DEFAULT 1, CompactDBOnClose Boolean NOT NULL DEFAULT 0, DataProviders Integer NOT NULL DEFAULT 31, AfterFileMove Integer NOT NULL DEFAULT 0, SaveExtra_ShowBannerAndNFO Boolean NOT NULL DEFAULT 0, GrabMissingFromTVDB Boolean NOT NULL DEFAULT 1, SaveExtra_EpsiodeNFO Boolean NOT NULL DEFAULT 0);
+CREATE TABLE rename_episode_orders (
+  episodeid Integer NOT NULL PRIMARY KEY,
+  orderkey Text NOT NULL
+);
 CREATE TABLE rename_episodes (
   episodeid Integer NOT NULL DEFAULT 0,
   episode Integer NOT NULL DEFAULT -1,
@@ -113,6 +153,8 @@ CREATE TABLE tvshows (
 );
 CREATE INDEX byname ON history (nameyear, provider, providerid);
 CREATE INDEX englishname ON languages (english, native);
+CREATE INDEX episode_order_numbers_place ON episode_order_numbers (orderkey, season, episode);
+CREATE INDEX episode_orders_show ON episode_orders (provider, providerid);
 CREATE INDEX index_aired ON episodes (provider, providerid, airseason, airepisode_float);
 CREATE INDEX index_both ON rename_linked (episodeid, linked_episodeid);
 CREATE INDEX index_dvd ON episodes (provider, providerid, dvdseason, dvdepisode_float);

@@ -10,6 +10,7 @@
 #include "db/Prefs.h"
 #include "jobs/Worker.h"
 #include "mainwindow/Actions.h"
+#include "mainwindow/EpisodesPanel.h"
 #include "mainwindow/MainWindow.h"
 #include "models/RowsModel.h"
 #include "models/StatusTexts.h"
@@ -31,8 +32,10 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSemaphore>
 #include <QSet>
 #include <QSignalSpy>
@@ -875,6 +878,87 @@ private slots:
         f.get<QPushButton>(u"btnClearFindFile"_s)->click();
         f.get<QPushButton>(u"btnClearFindEpisode"_s)->click();
         QCOMPARE(f.text(u"lblFoundMatches"_s), QString());
+    }
+
+    // The Order row offers the show's other orders, looked up when the choice opens; the
+    // choice lists the episodes in that order and is the show's from then on, after a restart
+    // too, while other shows keep theirs.
+    void theOrderRowOffersAndRemembersTheShowsOtherOrders()
+    {
+        m_mock->routeSiliconValleyTmdb();
+        m_mock->routeEpisodeOrders();
+        const auto listTmdbShow = [](const Fixture& f) {
+            f.get<QLineEdit>(u"edSearchSeries"_s)->setText(u"TMDB:60573"_s);
+            f.get<QPushButton>(u"btnSearchSeries"_s)->click();
+            if (!f.waitIdle())
+                return false;
+            f.get<QPushButton>(u"btnGetEpisodes"_s)->click();
+            return f.waitIdle() && f.rows(u"lbEpisodesFound"_s) > 30;
+        };
+        {
+            Fixture f(m_folder->path(), [](db::Prefs& prefs) { prefs.AutoDetectShow = false; });
+            QVERIFY(listTmdbShow(f));
+            QCOMPARE(f.row(u"lbEpisodesFound"_s, 0), u"__Specials"_s);
+            auto* button = f.get<QToolButton>(u"btnEpisodeOrders"_s);
+            auto* menu = f.get<QMenu>(u"menuEpisodeOrders"_s);
+            const auto* panel = f.window->findChild<ui::EpisodesPanel*>();
+            QCOMPARE(panel->orderCaption(), u"Others"_s);
+            QVERIFY(m_mock->requestsTo(u"/tmdb/3/tv/60573/episode_groups"_s).isEmpty());
+
+            // Opening the choice looks the orders up, once.
+            menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+            QVERIFY(f.waitIdle());
+            QStringList offered;
+            for (QAction* item : menu->actions())
+                offered << item->text();
+            QCOMPARE(offered, (QStringList{u"DVD Order"_s, u"Story arc: Pied Piper"_s}));
+            QCOMPARE(m_mock->requestsTo(u"/tmdb/3/tv/60573/episode_groups"_s).size(), 1);
+            menu->hide();
+            menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+            QVERIFY(f.waitIdle());
+            QCOMPARE(m_mock->requestsTo(u"/tmdb/3/tv/60573/episode_groups"_s).size(), 1);
+
+            f.get<QAction>(u"menuEpisodeOrder1"_s)->trigger();
+            menu->hide();
+            QVERIFY(f.waitIdle());
+            QCOMPARE(f.row(u"lbEpisodesFound"_s, 0), u"__Season 1 - The Garage"_s);
+            QCOMPARE(panel->orderCaption(), u"Story arc: Pied Piper"_s);
+            QVERIFY(!f.get<QRadioButton>(u"rbAirDateSort"_s)->isChecked());
+            QVERIFY(!f.get<QRadioButton>(u"rbDVDSortOrder"_s)->isChecked());
+            QVERIFY(f.get<QAction>(u"menuEpisodeOrder1"_s)->isChecked());
+            // Seen by eye: the list in the story arc, with the choice open over it.
+            menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+            QPixmap shot = f.window->grab();
+            {
+                QPainter painter(&shot);
+                painter.drawPixmap(f.window->mapFromGlobal(menu->pos()), menu->grab());
+            }
+            QVERIFY(shot.save(screenshotPath(u"mainwindow-orders"_s)));
+            menu->hide();
+
+            // Aired takes the choice back; the other show stays aired whatever this one chose.
+            f.get<QRadioButton>(u"rbAirDateSort"_s)->click();
+            QVERIFY(f.waitIdle());
+            QCOMPARE(f.row(u"lbEpisodesFound"_s, 0), u"__Specials"_s);
+            QCOMPARE(panel->orderCaption(), u"Others"_s);
+            f.get<QAction>(u"menuEpisodeOrder1"_s)->trigger();
+            QVERIFY(f.waitIdle());
+        }
+        // After a restart: the show's choice is read back, and another show keeps its own.
+        m_mock->clear();
+        {
+            Fixture f(m_folder->path(), [](db::Prefs& prefs) { prefs.AutoDetectShow = false; });
+            QVERIFY(listTmdbShow(f));
+            QCOMPARE(f.row(u"lbEpisodesFound"_s, 0), u"__Season 1 - The Garage"_s);
+            QCOMPARE(f.window->findChild<ui::EpisodesPanel*>()->orderCaption(), u"Story arc: Pied Piper"_s);
+            QVERIFY(m_mock->requestsTo(u"/tmdb/3/tv/episode_group"_s).isEmpty());
+        }
+        {
+            Fixture f(m_folder->path(), [](db::Prefs& prefs) { prefs.AutoDetectShow = false; });
+            QVERIFY(loadShow(f));
+            QCOMPARE(f.row(u"lbEpisodesFound"_s, 0), u"__Season 1"_s);
+            QCOMPARE(f.window->findChild<ui::EpisodesPanel*>()->orderCaption(), u"Others"_s);
+        }
     }
 
     void copyingTheIdNotifiesInTheOwnWindowWithoutADesktopService()

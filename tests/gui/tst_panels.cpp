@@ -15,10 +15,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 using namespace kelvo;
@@ -145,6 +148,73 @@ private slots:
         QVERIFY(alias && !alias->isEnabled());
         m_actions->setBusy(false);
         QVERIFY(alias->isEnabled());
+    }
+
+    // The order choice asks for the list's show's orders when it opens and they are not known,
+    // says when they could not be had, and a chosen order replaces Aired and DVD until one of
+    // them is clicked.
+    void theOrderChoiceOffersTheShowsOrders()
+    {
+        ui::EpisodesPanel panel(*m_actions, m_host.get());
+        QSignalSpy order(&panel, &ui::EpisodesPanel::orderChanged);
+        QSignalSpy wanted(&panel, &ui::EpisodesPanel::ordersWanted);
+        const auto items = [&] {
+            QStringList texts;
+            for (QAction* item : panel.orderMenu()->actions())
+                texts << item->text() + (item->isEnabled() ? QString() : u" (disabled)"_s);
+            return texts;
+        };
+        emit panel.orderMenu()->aboutToShow();
+        QCOMPARE(wanted.count(), 0); // no show: nothing to ask
+        QCOMPARE(items(), QStringList{u"Get a show's episodes first (disabled)"_s});
+
+        const providers::LongShowId show = providers::makeLongShowId(60573, providers::Provider::TheMovieDB);
+        panel.setOrderChoice(show, {}, {});
+        emit panel.orderMenu()->aboutToShow();
+        QCOMPARE(wanted.count(), 1);
+        QCOMPARE(wanted.first().first().value<providers::LongShowId>().value, show.value);
+        QCOMPARE(items(), QStringList{u"Looking up the show's episode orders ... (disabled)"_s});
+        panel.setShowOrders({show, false, {}, {}});
+        QCOMPARE(items(), QStringList{u"The show's episode orders could not be looked up (disabled)"_s});
+        emit panel.orderMenu()->aboutToShow(); // asked again
+        QCOMPARE(wanted.count(), 2);
+
+        const catalogue::AlternativeOrder story{u"TMDB:s"_s,    u"s"_s, u"TMDB"_s, u"Story arc: Pied Piper"_s,
+                                                u"Story arc"_s, 20,     false};
+        panel.setShowOrders({providers::makeLongShowId(143, providers::Provider::TVMaze), true, {story}, {}});
+        QCOMPARE(items(),
+                 QStringList{u"Looking up the show's episode orders ... (disabled)"_s}); // another show's
+        panel.setShowOrders({show, true, {story}, {}});
+        QCOMPARE(items(), QStringList{u"Story arc: Pied Piper"_s});
+        emit panel.orderMenu()->aboutToShow();
+        QCOMPARE(wanted.count(), 2);
+        QCOMPARE(order.count(), 0);
+
+        panel.orderMenu()->actions().first()->trigger();
+        QCOMPARE(order.count(), 1);
+        QCOMPARE(panel.order(), (naming::EpisodeOrder{false, false, u"TMDB:s"_s}));
+        QCOMPARE(panel.orderCaption(), u"Story arc: Pied Piper"_s);
+        auto* aired = panel.findChild<QRadioButton*>(u"rbAirDateSort"_s);
+        auto* dvd = panel.findChild<QRadioButton*>(u"rbDVDSortOrder"_s);
+        QVERIFY(!aired->isChecked() && !dvd->isChecked());
+        panel.orderMenu()->actions().first()->trigger(); // the chosen one again: no change
+        QCOMPARE(order.count(), 1);
+        QVERIFY(panel.orderMenu()->actions().first()->isChecked());
+
+        QTest::mouseClick(dvd, Qt::LeftButton);
+        QCOMPARE(order.count(), 2);
+        QCOMPARE(panel.order(), (naming::EpisodeOrder{true, false, {}}));
+        QCOMPARE(panel.orderCaption(), u"Others"_s);
+        panel.orderMenu()->actions().first()->trigger();
+        QTest::mouseClick(aired, Qt::LeftButton);
+        QCOMPARE(order.count(), 4);
+        QCOMPARE(panel.order(), naming::EpisodeOrder{});
+
+        // A list shown in its order sets the row without announcing a change.
+        panel.setOrderChoice(show, {false, true, u"TMDB:s"_s}, {show, true, {story}, u"TMDB:s"_s});
+        QCOMPARE(order.count(), 4);
+        QCOMPARE(panel.order(), (naming::EpisodeOrder{false, true, u"TMDB:s"_s}));
+        QVERIFY(!aired->isChecked());
     }
 
     void theRenameListPanelShowsPairsAndAsksForMoves()

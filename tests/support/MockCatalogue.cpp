@@ -219,6 +219,34 @@ void MockCatalogue::routeSiliconValley()
               u"tvmaze/shows_143_episodes__silicon_valley.json"_s);
 }
 
+void MockCatalogue::routeSiliconValleyTmdb(const QString& language)
+{
+    const QString query = u"?api_key="_s + QString::fromLatin1(tmdbKey) + u"&language="_s + language;
+    routeFile("GET", u"/tmdb/3/tv/60573/external_ids"_s + query, 200, u"tmdb/tv_60573_external_ids.json"_s);
+    routeFile("GET", u"/tmdb/3/tv/60573"_s + query, 200, u"tmdb/tv_60573__silicon_valley.json"_s);
+    const QStringList seasons = {u"tv_60573_season_0__specials"_s, u"tv_60573_season_1"_s,
+                                 u"tv_60573_season_2"_s, u"tv_60573_season_3"_s};
+    for (int season = 0; season < seasons.size(); ++season)
+        routeFile("GET", u"/tmdb/3/tv/60573/season/"_s + QString::number(season) + query, 200,
+                  u"tmdb/"_s + seasons[season] + u".json"_s);
+    routeFile("GET", u"/tmdb/3/tv/60573/season/4"_s + query, 404,
+              u"tmdb/error_404_status34__resource_not_found.json"_s);
+}
+
+void MockCatalogue::routeEpisodeOrders(const QString& language)
+{
+    const QString query = u"?api_key="_s + QString::fromLatin1(tmdbKey) + u"&language="_s + language;
+    routeFile("GET", u"/tmdb/3/tv/60573/episode_groups"_s + query, 200,
+              u"tmdb/tv_60573_episode_groups.json"_s);
+    routeFile("GET", u"/tmdb/3/tv/episode_group/"_s + QLatin1StringView(tmdbDvdGroup) + query, 200,
+              u"tmdb/tv_episode_group_"_s + QLatin1StringView(tmdbDvdGroup) + u"__dvd.json"_s);
+    routeFile("GET", u"/tmdb/3/tv/episode_group/"_s + QLatin1StringView(tmdbStoryGroup) + query, 200,
+              u"tmdb/tv_episode_group_"_s + QLatin1StringView(tmdbStoryGroup) + u"__story_arc.json"_s);
+    routeFile("GET", u"/tvmaze/shows/143/alternatelists"_s, 200, u"tvmaze/shows_143_alternatelists.json"_s);
+    routeFile("GET", u"/tvmaze/alternatelists/12/alternateepisodes?embed=episodes"_s, 200,
+              u"tvmaze/alternatelists_12_alternateepisodes__dvd.json"_s);
+}
+
 void MockCatalogue::setDelay(int milliseconds)
 {
     QMutexLocker lock(&m_shared->mutex);

@@ -49,6 +49,18 @@ public:
     // TVmaze's answers for Silicon Valley (show 143): its search with and without wildcards, the
     // show and its episodes.
     void routeSiliconValley();
+    // TMDB's answers for Silicon Valley (show 60573) in `language`: the show, its external ids
+    // and its seasons 0 to 3 (season 4 is not found).
+    void routeSiliconValleyTmdb(const QString& language = QStringLiteral("en"));
+    // The show's alternative orders in the catalogues' own shapes. TMDB: two episode groups,
+    // "DVD Order" (type 3; season 2's fifth and sixth episodes change places) and "Pied Piper"
+    // (type 5, a story arc of two groups that reorders across seasons: season 1 and 2x01-02,
+    // then 2x03-10 and 3x01-02; the other episodes are not in it). TVmaze: one alternate list,
+    // the DVD release (id 12; season 2's fifth and sixth episodes change places, season 4 is
+    // missing).
+    static constexpr char tmdbDvdGroup[] = "5c1f7e3d925141627b0b6a8e";
+    static constexpr char tmdbStoryGroup[] = "5d2d4f1c2f3b170010f4c3a1";
+    void routeEpisodeOrders(const QString& language = QStringLiteral("en"));
     // Every answer is held back this long (simulated network latency).
     void setDelay(int milliseconds);
 

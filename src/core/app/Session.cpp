@@ -190,6 +190,9 @@ QString Session::open(const QRect& window, Feedback& feedback)
     }
     (void)m_db->useWriteAheadLog(); // the rollback journal stays where the log cannot be used
 
+    if (db::Status s = db::createEpisodeOrderTables(*m_db); !s)
+        return withDetail(cannotConnect,
+                          u"The database "_s + path + u" cannot be written: "_s + s.message() + u'.');
     if (db::Status s = db::emptyRenameList(*m_db); !s)
         return withDetail(cannotConnect,
                           u"The database "_s + path + u" cannot be written: "_s + s.message() + u'.');

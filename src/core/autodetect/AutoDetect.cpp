@@ -33,8 +33,33 @@ QString providerOrder(int enabled)
 
 AutoDetect::AutoDetect(const db::Database& db, const db::Prefs& prefs, providers::Catalogues& catalogues,
                        catalogue::ShowCache& cache, renamelist::RenameList& list, app::Feedback& feedback)
-    : m_db(db), m_prefs(prefs), m_catalogues(catalogues), m_cache(cache), m_list(list), m_feedback(feedback)
+    : m_db(db), m_prefs(prefs), m_catalogues(catalogues), m_cache(cache), m_list(list), m_feedback(feedback),
+      m_orders(db, prefs, &catalogues)
 {
+}
+
+naming::EpisodeOrder AutoDetect::orderFor(const ShowMatch& show, QString* name)
+{
+    naming::EpisodeOrder order = m_list.context().order;
+    const providers::LongShowId id =
+        providers::makeLongShowId(show.providerId, providers::providerFromString(show.provider));
+    const QString language = m_list.context().language;
+    const catalogue::ShowOrders known = m_orders.orders(id, language, false);
+    const auto isOrderOfShow = [&](const QString& key) {
+        return std::any_of(known.orders.cbegin(), known.orders.cend(),
+                           [&](const catalogue::AlternativeOrder& o) { return o.key == key; });
+    };
+    if (!isOrderOfShow(order.alternative))
+        order.alternative = isOrderOfShow(known.chosen) ? known.chosen : QString();
+    if (!order.alternative.isEmpty()) {
+        order.dvd = false;
+        if (!m_orders.ensureNumbers(id, order.alternative, language))
+            order.alternative.clear();
+    }
+    for (const catalogue::AlternativeOrder& o : known.orders)
+        if (o.key == order.alternative && name)
+            *name = o.name;
+    return order;
 }
 
 db::Statement& AutoDetect::statement(const QString& sql)
@@ -438,7 +463,13 @@ void AutoDetect::autoDetectFile(const QString& path, qint64 fileId)
         fetch(show, providers::FetchPart::ShowAndEpisodes);
     }
 
-    const Lookup lookup{show.provider, show.providerId, language};
+    QString orderName;
+    const naming::EpisodeOrder order = orderFor(show, &orderName);
+    const Lookup lookup{show.provider, show.providerId, language, order.alternative};
+    if (!orderName.isEmpty()) {
+        note(fileId, u"ORDER - Numbers are read in the show's episode order \""_s + orderName + u'"');
+        log(u"ORDER: Numbers are read in the episode order \""_s + orderName + u'"');
+    }
     // Why a title name found no episode: a tie or a weak match, said once the lookup is final.
     TitleOutcome titleOutcome;
     const auto find = [&]() -> QList<PairedEpisode> {
@@ -493,7 +524,6 @@ void AutoDetect::autoDetectFile(const QString& path, qint64 fileId)
         }
     }
     const qint64 episodeId = episodes.first().id;
-    const naming::EpisodeOrder order = m_list.context().order;
     const QString name = m_list.names().episodeName(m_prefs.FileNameFormatString, episodeId, order);
     // A pair is only made when it can be named: the file would otherwise be renamed to the
     // failure text or to a name without its show.
@@ -540,21 +570,41 @@ void AutoDetect::autoDetectFile(const QString& path, qint64 fileId)
 QList<AutoDetect::PairedEpisode> AutoDetect::episodesByNumber(const Lookup& lookup, int season,
                                                               const QList<int>& numbers)
 {
-    // Aired numbers, whatever order the lists show. Empty while one of them is not cached.
-    db::Statement& episode = statement(u"SELECT episodeid FROM episodes WHERE provider = :provider AND "
-                                       u"providerid = :id AND language = :language"
-                                       u" AND airseason = :season AND airepisode = :episode LIMIT 1"_s);
+    // Aired numbers, whatever order the lists show, unless the show is named in an alternative
+    // order: then its numbers, where an entry may stand for several episodes (a cut that joins
+    // them), and aired numbers for the episodes it does not list. Empty while one of them is
+    // not cached.
+    db::Statement& aired =
+        statement(u"SELECT e.episodeid FROM episodes e WHERE e.provider = :provider AND e.providerid = :id"
+                  u" AND e.language = :language AND e.airseason = :season AND e.airepisode = :episode"
+                  u" AND NOT EXISTS (SELECT 1 FROM episode_order_numbers n WHERE n.orderkey = :alternative"
+                  u" AND n.providerepisodeid = e.providerepisodeid) LIMIT 1"_s);
+    db::Statement& ordered = statement(
+        u"SELECT e.episodeid FROM episode_order_numbers n JOIN episode_orders o ON o.orderkey = n.orderkey"
+        u" JOIN episodes e ON e.provider = o.provider AND e.providerid = o.providerid"
+        u" AND e.providerepisodeid = n.providerepisodeid AND e.language = :language"
+        u" WHERE n.orderkey = :alternative AND o.provider = :provider AND o.providerid = :id"
+        u" AND n.season = :season AND n.episode = :episode ORDER BY n.position"_s);
     QList<PairedEpisode> found;
     for (int number : numbers) {
-        episode.bind(":provider", lookup.provider)
-            .bind(":id", lookup.providerId)
-            .bind(":language", lookup.language)
-            .bind(":season", season)
-            .bind(":episode", number);
-        const bool exists = episode.next();
-        if (exists)
-            found.append({episode.int64(0), season, number});
-        episode.reset();
+        bool exists = false;
+        for (db::Statement* query : {&ordered, &aired}) {
+            if (query == &ordered && lookup.alternative.isEmpty())
+                continue;
+            query->bind(":provider", lookup.provider)
+                .bind(":id", lookup.providerId)
+                .bind(":language", lookup.language)
+                .bind(":alternative", lookup.alternative)
+                .bind(":season", season)
+                .bind(":episode", number);
+            while (query->next()) {
+                found.append({query->int64(0), season, number});
+                exists = true;
+            }
+            query->reset();
+            if (exists)
+                break;
+        }
         if (!exists)
             return {};
     }
@@ -565,25 +615,37 @@ QList<AutoDetect::PairedEpisode> AutoDetect::episodesByAbsoluteNumber(const Look
                                                                       const QList<int>& numbers)
 {
     // The continuous number: the place among the regular episodes of all seasons, counted the
-    // way the catalogue's renumbering counts them, whether or not that has run since the fetch.
+    // way the catalogue's renumbering counts them, whether or not that has run since the fetch;
+    // in an alternative order, the order's own continuous number.
     db::Statement& episode =
         statement(u"SELECT episodeid, airseason, airepisode FROM episodes WHERE provider = :provider AND"
                   u" providerid = :id AND language = :language AND airseason <> 0"
                   u" ORDER BY airseason, airepisode_float, episodeid LIMIT 1 OFFSET :offset"_s);
+    db::Statement& ordered =
+        statement(u"SELECT e.episodeid, n.season, n.episode FROM episode_order_numbers n"
+                  u" JOIN episode_orders o ON o.orderkey = n.orderkey"
+                  u" JOIN episodes e ON e.provider = o.provider AND e.providerid = o.providerid"
+                  u" AND e.providerepisodeid = n.providerepisodeid AND e.language = :language"
+                  u" WHERE n.orderkey = :alternative AND o.provider = :provider AND o.providerid = :id"
+                  u" AND n.season <> 0 AND n.episode_cont = :number ORDER BY n.position"_s);
+    db::Statement& query = lookup.alternative.isEmpty() ? episode : ordered;
     QList<PairedEpisode> found;
     for (int number : numbers) {
-        episode.bind(":provider", lookup.provider)
+        query.bind(":provider", lookup.provider)
             .bind(":id", lookup.providerId)
-            .bind(":language", lookup.language)
-            .bind(":offset", number - 1);
-        const bool exists = number > 0 && episode.next();
+            .bind(":language", lookup.language);
+        if (lookup.alternative.isEmpty())
+            query.bind(":offset", number - 1);
+        else
+            query.bind(":alternative", lookup.alternative).bind(":number", number);
+        const bool exists = number > 0 && query.next();
         if (exists) {
-            found.append({episode.int64(0), episode.integer(1), episode.integer(2)});
+            found.append({query.int64(0), query.integer(1), query.integer(2)});
             log(u"ABSOLUTE - Episode "_s + QString::number(number) + u" is Season "_s +
                 QString::number(found.last().season) + u", Episode "_s +
                 QString::number(found.last().episode) + u" (continuous numbering)"_s);
         }
-        episode.reset();
+        query.reset();
         if (!exists)
             return {};
     }
@@ -692,7 +754,9 @@ db::Status AutoDetect::reorder()
             u"CREATE TEMP TABLE Output (id INTEGER PRIMARY KEY, n INTEGER);"
             u"INSERT INTO temp.Output SELECT r.rowid, row_number() OVER (ORDER BY CASE WHEN r.fileid > 0 "
             u"THEN 0 ELSE 1 END,"
-            u" t.name, e.airseason, e.airepisode, r.row, r.rowid) FROM rename_episodes r"
+            u" t.name, CASE WHEN ro.orderkey IS NULL THEN e.airseason ELSE r.season END,"
+            u" CASE WHEN ro.orderkey IS NULL THEN e.airepisode ELSE r.episode END, r.row, r.rowid)"
+            u" FROM rename_episodes r LEFT JOIN rename_episode_orders ro ON ro.episodeid = r.episodeid"
             u" LEFT JOIN episodes e ON e.episodeid = r.episodeid"
             u" LEFT JOIN tvshows t ON t.provider = e.provider AND t.providerid = e.providerid"
             u" AND t.language = e.language;"

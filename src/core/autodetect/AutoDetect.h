@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/EpisodeOrders.h"
 #include "renamelist/RenameList.h"
 
 #include <QHash>
@@ -77,13 +78,18 @@ private:
         QString provider;
         qint64 providerId = -1;
         QString language;
+        QString alternative; // the show's alternative order, which numbers in names follow
     };
     struct PairedEpisode
     {
         qint64 id = 0;
-        int season = 0; // aired numbers
+        int season = 0; // the numbers the name gave, or aired numbers
         int episode = 0;
     };
+    // The order a file of `show` is paired and named in: the list's, with the show's own
+    // alternative order (the list's when it is the show's, else the one chosen for the show).
+    // `name`, when given, receives the alternative order's name.
+    naming::EpisodeOrder orderFor(const ShowMatch& show, QString* name = nullptr);
     struct TitleOutcome
     {
         QString log;
@@ -113,6 +119,7 @@ private:
     catalogue::ShowCache& m_cache;
     renamelist::RenameList& m_list;
     app::Feedback& m_feedback;
+    catalogue::EpisodeOrders m_orders;
     QHash<QString, std::shared_ptr<db::Statement>> m_statements;
     QSet<QString> m_showNames;
     QString m_showNamesKey;

@@ -44,12 +44,26 @@ Selection selectInverse(const QList<EpisodeListEntry>& entries, const Selection&
 }
 
 Selection selectSeason(const db::Database& db, const QList<EpisodeListEntry>& entries,
-                       const Selection& selection, qint64 episodeId, bool dvd)
+                       const Selection& selection, qint64 episodeId, const naming::EpisodeOrder& order)
 {
     Selection result = selection;
     result.resize(entries.size());
     if (episodeId < 0)
         return result;
+    if (!order.alternative.isEmpty()) {
+        // The list's own grouping: the order's seasons are its groups, not the cache's columns.
+        const auto at = std::find_if(entries.cbegin(), entries.cend(),
+                                     [&](const EpisodeListEntry& e) { return e.episodeId == episodeId; });
+        if (at == entries.cend() || isHeader(*at))
+            return result;
+        qsizetype first = at - entries.cbegin();
+        while (first > 0 && !isHeader(entries[first - 1]))
+            --first;
+        for (qsizetype i = first; i < entries.size() && !isHeader(entries[i]); ++i)
+            result[i] = true;
+        return result;
+    }
+    const bool dvd = order.dvd;
     const QString season = dvd ? u"dvdseason"_s : u"airseason"_s;
     db::Statement same = db.prepare(
         u"SELECT e.episodeid FROM episodes e JOIN episodes x ON x.episodeid = :id AND e.provider = x.provider"

@@ -14,9 +14,10 @@ Selection selectAll(const QList<EpisodeListEntry>& entries);
 // Every episode from the first season header on: the specials before it stay unselected.
 Selection selectAllNormal(const QList<EpisodeListEntry>& entries);
 Selection selectInverse(const QList<EpisodeListEntry>& entries, const Selection& selection);
-// Adds every episode of the season of `episodeId` (in the order and language of the list).
+// Adds every episode of the season of `episodeId` (in the order and language of the list; in
+// an alternative order, the episodes under the same header).
 Selection selectSeason(const db::Database& db, const QList<EpisodeListEntry>& entries,
-                       const Selection& selection, qint64 episodeId, bool dvd);
+                       const Selection& selection, qint64 episodeId, const naming::EpisodeOrder& order);
 // The episode ids of the selected entries, top to bottom.
 QList<qint64> selectedEpisodes(const QList<EpisodeListEntry>& entries, const Selection& selection);
 

@@ -1,10 +1,12 @@
 #include "ShowCache.h"
 
+#include "EpisodeOrders.h"
 #include "app/Feedback.h"
 #include "app/Text.h"
 #include "db/Database.h"
 #include "db/History.h"
 #include "db/Prefs.h"
+#include "naming/OrderTerms.h"
 
 using namespace Qt::StringLiterals;
 using kelvo::providers::LongShowId;
@@ -164,6 +166,7 @@ std::optional<ShowDetails> ShowCache::forceRefresh(LongShowId id, const QString&
         u"UPDATE tvshows SET lastupdated_episodes = 0, lastupdated_local = 0, lastupdated_provider = 0"
         u" WHERE provider = :provider AND providerid = :id AND language = :language"_s,
         show);
+    EpisodeOrders::forgetDates(m_db, providers::providerToString(split->provider), split->providerId);
     auto details = showDetails(id, language, true);
     getEpisodes(id, language);
     if (m_catalogues.context().feedback.cancelled() && before.episodes.isValid()) {
@@ -268,48 +271,69 @@ void ShowCache::fixFirstAiredFromFirstEpisode(qint64 providerId, const QString& 
     (void)transaction.commit(); // failing, the catalogue's own first-aired date stays
 }
 
-QList<EpisodeListEntry> ShowCache::episodeList(LongShowId id, const QString& language, bool dvd,
-                                               bool continuous) const
+QList<EpisodeListEntry> ShowCache::episodeList(LongShowId id, const QString& language,
+                                               const naming::EpisodeOrder& order) const
+{
+    return catalogue::episodeList(m_db, id, language, order);
+}
+
+QString seasonHeader(qint64 season, int width, const QString& group, bool absent)
+{
+    QString text =
+        season == 0 ? u"__Specials"_s : u"__Season "_s + QString::number(season).rightJustified(width, u'0');
+    // A group named after its season says nothing more.
+    const QString plain = season == 0 ? u"Specials"_s : u"Season "_s + QString::number(season);
+    if (!group.isEmpty() && group.compare(plain, Qt::CaseInsensitive) != 0 &&
+        group.compare(text.mid(2), Qt::CaseInsensitive) != 0)
+        text += u" - "_s + group;
+    if (absent)
+        text += u" (aired numbers, not in this order)"_s;
+    return text;
+}
+
+QList<EpisodeListEntry> episodeList(const db::Database& db, LongShowId id, const QString& language,
+                                    const naming::EpisodeOrder& order)
 {
     const auto split = providers::splitLongShowId(id);
     if (!split)
         return {};
     // Only TheTVDB knows a DVD order.
-    dvd = dvd && split->provider == providers::Provider::TheTVDB;
-    const QString provider = providers::providerToString(split->provider);
-    const auto show = selectShow(provider, split->providerId, language, false);
-    const int seasonWidth = !show ? 0 : dvd ? show->maxlenDvdSeason : show->maxlenAirSeason;
-    const int episodeWidth = !show ? 0
-                             : dvd ? (continuous ? show->maxlenDvdEpisodeCont : show->maxlenDvdEpisode)
-                                   : (continuous ? show->maxlenAirEpisodeCont : show->maxlenAirEpisode);
-    const QString order =
-        dvd ? u"dvdseason, dvdepisode_float, dvdepisode"_s : u"airseason, airepisode_float, airepisode"_s;
-    const QString number = dvd ? (continuous ? u"dvdepisode_cont"_s : u"dvdepisode"_s)
-                               : (continuous ? u"airepisode_cont"_s : u"airepisode"_s);
-    db::Statement select =
-        m_db.prepare(u"SELECT "_s + (dvd ? u"dvdseason"_s : u"airseason"_s) + u", "_s + number +
-                     u", title, episodeid FROM episodes WHERE provider = :provider"
-                     u" AND providerid = :id AND language = :language ORDER BY "_s +
-                     order);
-    select.bind(":provider", provider).bind(":id", split->providerId).bind(":language", language);
+    const bool dvd = order.dvd && split->provider == providers::Provider::TheTVDB;
+    const naming::OrderTerms terms = naming::orderTerms(u":dvd"_s, u":continuous"_s, u":alternative"_s);
+    db::Statement select = db.prepare(
+        u"SELECT "_s + terms.season + u", "_s + terms.episode + u", e.title, e.episodeid, "_s + terms.absent +
+        u", "_s + terms.group + u", ifnull("_s + terms.seasonWidth + u", 0), ifnull("_s + terms.episodeWidth +
+        u", 0) FROM episodes e LEFT JOIN tvshows t ON t.provider = e.provider AND t.providerid = e.providerid"
+        u" AND t.language = e.language"_s +
+        terms.joins +
+        u" WHERE e.provider = :provider AND e.providerid = :id AND e.language = :language ORDER BY "_s +
+        terms.orderBy);
+    select.bind(":provider", providers::providerToString(split->provider))
+        .bind(":id", split->providerId)
+        .bind(":language", language)
+        .bind(":dvd", dvd)
+        .bind(":continuous", order.continuous)
+        .bind(":alternative", order.alternative);
     QList<EpisodeListEntry> entries;
-    qint64 lastSeason = -1;
+    std::optional<std::tuple<qint64, QString, bool>> lastSeason;
     while (select.next()) {
         const QString title = select.text(2);
         if (title.trimmed().isEmpty())
             continue;
         const qint64 season = select.int64(0);
-        if (season != lastSeason) {
+        const bool absent = select.int64(4) != 0;
+        const QString group = select.text(5);
+        const std::tuple<qint64, QString, bool> current{season, group, absent};
+        if (current != lastSeason) {
             if (!entries.isEmpty() && entries.last().isHeader())
                 entries.removeLast();
-            entries.append({season == 0
-                                ? u"__Specials"_s
-                                : u"__Season "_s + QString::number(season).rightJustified(seasonWidth, u'0'),
-                            EpisodeListEntry::headerMarker});
-            lastSeason = season;
+            entries.append(
+                {seasonHeader(season, select.integer(6), group, absent), EpisodeListEntry::headerMarker});
+            lastSeason = current;
         }
-        entries.append({QString::number(select.int64(1)).rightJustified(episodeWidth, u'0') + u'\t' + title,
-                        select.int64(3)});
+        entries.append(
+            {QString::number(select.int64(1)).rightJustified(select.integer(7), u'0') + u'\t' + title,
+             select.int64(3)});
     }
     return entries;
 }

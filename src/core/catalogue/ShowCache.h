@@ -1,5 +1,6 @@
 #pragma once
 
+#include "naming/NameBuilder.h"
 #include "providers/Catalogues.h"
 
 #include <limits>
@@ -78,8 +79,8 @@ public:
     void fixFirstAiredFromFirstEpisode(qint64 providerId, const QString& provider);
 
     // The found-episodes list of a show: season headers and numbered titles.
-    QList<EpisodeListEntry> episodeList(providers::LongShowId id, const QString& language, bool dvd,
-                                        bool continuous) const;
+    QList<EpisodeListEntry> episodeList(providers::LongShowId id, const QString& language,
+                                        const naming::EpisodeOrder& order) const;
 
 private:
     // The statements of renumberEpisodes; false at the first that failed.
@@ -91,5 +92,15 @@ private:
     const db::Prefs& m_prefs;
     providers::Catalogues& m_catalogues;
 };
+
+// The found-episodes list of a cached show in `order`; nothing is fetched. An alternative
+// order lists its episodes under its groups ("__Season 01 - Volume 1"), then the show's other
+// episodes with their aired numbers under headers that say so. Only TheTVDB's shows have a
+// DVD order: the others are listed aired.
+QList<EpisodeListEntry> episodeList(const db::Database& db, providers::LongShowId id, const QString& language,
+                                    const naming::EpisodeOrder& order);
+
+// The header text ("__…") of a season in an order, and of aired episodes the order lacks.
+QString seasonHeader(qint64 season, int width, const QString& group, bool absent);
 
 } // namespace kelvo::catalogue

@@ -409,6 +409,62 @@ Status recreateSearchResults(const Database& db)
     return db.execScript(searchResultsSql);
 }
 
+Status createEpisodeOrderTables(const Database& db)
+{
+    // episode_order_lists: when a show's list of orders was last asked for (a show without
+    // any is asked once per expiry, not at every look). episode_orders: one order of a show,
+    // its digit widths and when its numbers came. episode_order_numbers: an episode's place in
+    // an order, by the catalogue's episode id, so that it serves every language.
+    Transaction transaction(db);
+    if (Status s = db.execScript(uR"sql(
+CREATE TABLE IF NOT EXISTS episode_order_lists (
+  provider Text NOT NULL,
+  providerid Integer NOT NULL,
+  fetched Text NOT NULL,
+  PRIMARY KEY (provider, providerid)
+);
+CREATE TABLE IF NOT EXISTS episode_orders (
+  orderkey Text NOT NULL PRIMARY KEY,
+  provider Text NOT NULL,
+  providerid Integer NOT NULL,
+  catalogueid Text NOT NULL,
+  position Integer NOT NULL DEFAULT 0,
+  name Text NOT NULL,
+  kind Text NOT NULL,
+  episode_count Integer NOT NULL DEFAULT -1,
+  maxlen_season Integer NOT NULL DEFAULT 1,
+  maxlen_episode Integer NOT NULL DEFAULT 1,
+  maxlen_episode_cont Integer NOT NULL DEFAULT 1,
+  fetched Text
+);
+CREATE INDEX IF NOT EXISTS episode_orders_show ON episode_orders (provider, providerid);
+CREATE TABLE IF NOT EXISTS episode_order_numbers (
+  orderkey Text NOT NULL,
+  providerepisodeid LargeInt NOT NULL,
+  season Integer NOT NULL,
+  episode Integer NOT NULL,
+  episode_cont Integer NOT NULL DEFAULT 0,
+  position Integer NOT NULL,
+  groupname Text NOT NULL DEFAULT '',
+  PRIMARY KEY (orderkey, providerepisodeid)
+);
+CREATE INDEX IF NOT EXISTS episode_order_numbers_place ON episode_order_numbers (orderkey, season, episode);
+CREATE TABLE IF NOT EXISTS episode_order_choice (
+  provider Text NOT NULL,
+  providerid Integer NOT NULL,
+  choice Text NOT NULL,
+  PRIMARY KEY (provider, providerid)
+);
+CREATE TABLE IF NOT EXISTS rename_episode_orders (
+  episodeid Integer NOT NULL PRIMARY KEY,
+  orderkey Text NOT NULL
+);
+)sql"_s);
+        !s)
+        return s;
+    return transaction.commit();
+}
+
 Status emptyRenameList(const Database& db)
 {
     // A list that comes back after a power cut is emptied again at the next start: this needs
@@ -425,6 +481,7 @@ Status emptyRenameList(const Database& db)
                 u"DELETE FROM rename_episodes;"
                 u"DELETE FROM rename_files;"
                 u"DELETE FROM rename_linked;"
+                u"DELETE FROM rename_episode_orders;"
                 u"DELETE FROM sqlite_sequence WHERE name IN ('rename_episodes', 'rename_files');"
                 u"CREATE INDEX IF NOT EXISTS rename_episodes_episodeid ON rename_episodes (episodeid);"
                 u"CREATE INDEX IF NOT EXISTS rename_episodes_row ON rename_episodes (row);"

@@ -32,7 +32,13 @@ Status createDatabase(const QString& dataFolder, const QRect& window, app::Feedb
 // Drops and creates `searchresults` (a new search starts from nothing).
 Status recreateSearchResults(const Database& db);
 
-// Empties the rename-list tables and restarts their id counters, without waiting for the disk.
+// Creates, when missing, the tables of the catalogues' alternative episode orders, the order
+// chosen per show and the order of each rename-list entry. They stand beside the tables of the
+// layout above, which they leave as they are, and the database version does not change.
+Status createEpisodeOrderTables(const Database& db);
+
+// Empties the rename-list tables (the entries' orders too) and restarts their id counters,
+// without waiting for the disk.
 Status emptyRenameList(const Database& db);
 
 // Rewrites the database file through a handle of its own ("VACUUM;"). The file must not

@@ -1,5 +1,6 @@
 #include "NameBuilder.h"
 
+#include "OrderTerms.h"
 #include "app/Text.h"
 
 #include <QStringList>
@@ -10,27 +11,12 @@ namespace kelvo::naming {
 
 namespace {
 
-// Columns shared by both queries; `dvd` and `continuous` are the SQL terms that hold the order.
-QString episodeColumns(const QString& dvd, const QString& continuous)
+// Columns shared by both queries; the order's three parts are SQL terms.
+QString episodeColumns(const OrderTerms& order)
 {
-    return u"ifnull(CASE WHEN "_s + dvd +
-           u" THEN e.dvdseason ELSE e.airseason END, 0) AS season,"
-           u" ifnull(CASE WHEN "_s +
-           dvd + u" THEN (CASE WHEN "_s + continuous +
-           u" THEN e.dvdepisode_cont ELSE e.dvdepisode END)"
-           u" ELSE (CASE WHEN "_s +
-           continuous +
-           u" THEN e.airepisode_cont ELSE e.airepisode END) END, 0) AS episode,"
-           u" CASE WHEN "_s +
-           dvd +
-           u" THEN t.maxlen_dvdseason ELSE t.maxlen_airseason END,"
-           u" CASE WHEN "_s +
-           dvd + u" THEN (CASE WHEN "_s + continuous +
-           u" THEN t.maxlen_dvdepisode_cont ELSE t.maxlen_dvdepisode END)"
-           u" ELSE (CASE WHEN "_s +
-           continuous +
-           u" THEN t.maxlen_airepisode_cont ELSE t.maxlen_airepisode END) END,"
-           u" t.name, t.nameyear, t.NameYearDefault, t.firstairedyear, t.tvdbid, e.title"_s;
+    return order.season + u" AS season, ifnull("_s + order.episode + u", 0) AS episode, "_s +
+           order.seasonWidth + u", "_s + order.episodeWidth +
+           u", t.name, t.nameyear, t.NameYearDefault, t.firstairedyear, t.tvdbid, e.title"_s;
 }
 
 // A show cached in several languages is matched in the episode's own language, so every
@@ -161,15 +147,18 @@ NameValues previewSecondEpisode()
 
 QList<NameValues> NameReader::episode(qint64 episodeId, EpisodeOrder order)
 {
-    if (!m_episodeQuery.columnCount())
-        m_episodeQuery = m_db.prepare(u"SELECT "_s + episodeColumns(u":dvd"_s, u":continuous"_s) +
-                                      u", e.firstaired FROM episodes e JOIN"_s + showJoin +
-                                      u" WHERE e.episodeid = :id AND e.language = :language"_s);
+    if (!m_episodeQuery.columnCount()) {
+        const OrderTerms terms = orderTerms(u":dvd"_s, u":continuous"_s, u":alternative"_s);
+        m_episodeQuery =
+            m_db.prepare(u"SELECT "_s + episodeColumns(terms) + u", e.firstaired FROM episodes e JOIN"_s +
+                         showJoin + terms.joins + u" WHERE e.episodeid = :id AND e.language = :language"_s);
+    }
     m_episodeQuery.reset();
     m_episodeQuery.bind(":id", episodeId)
         .bind(":language", m_language)
         .bind(":dvd", order.dvd)
-        .bind(":continuous", order.continuous);
+        .bind(":continuous", order.continuous)
+        .bind(":alternative", order.alternative);
     return runQuery(m_episodeQuery, false);
 }
 
@@ -179,19 +168,23 @@ QList<NameValues> NameReader::renameRow(qint64 episodeId, qint64 rowId)
     if (!m_renameRowQuery.columnCount()) {
         // The row's own episode, then its merged ones. The statement needs no temporary table
         // (no DISTINCT, UNION or ORDER BY): runQuery() drops repeated episodes and sorts.
+        // Each entry keeps the order it was added in; its merged episodes follow the same.
         const auto prepare = [&](const QString& rowCondition) {
+            const OrderTerms terms =
+                orderTerms(u"r.dvdorder"_s, u"r.continiousnumbering"_s, u"ro.orderkey"_s);
             const QString columns =
-                u"SELECT "_s + episodeColumns(u"r.dvdorder"_s, u"r.continiousnumbering"_s) +
+                u"SELECT "_s + episodeColumns(terms) +
                 u", r.firstaired, f.fullfilename, f.audiocodec, f.audiochannels, f.audiolayout,"
                 u" f.videocodec, f.videoresolution, f.videoformat, r.rowid, "_s;
-            const QString joins = u" LEFT JOIN"_s + showJoin +
+            const QString entryOrder = u" LEFT JOIN rename_episode_orders ro ON ro.episodeid = r.episodeid"_s;
+            const QString joins = u" LEFT JOIN"_s + showJoin + terms.joins +
                                   u" LEFT JOIN rename_files f ON f.fileid = r.fileid AND r.fileid <> 0"_s;
             return m_db.prepare(
-                columns + u"r.episodeid FROM rename_episodes r"_s +
+                columns + u"r.episodeid FROM rename_episodes r"_s + entryOrder +
                 u" LEFT JOIN episodes e ON e.episodeid = r.episodeid AND e.language = :language"_s + joins +
                 u" WHERE "_s + rowCondition + u" UNION ALL "_s + columns +
                 u"l.linked_episodeid FROM rename_linked l JOIN rename_episodes r ON "_s + rowCondition +
-                u" AND r.episodeid = l.episodeid"
+                u" AND r.episodeid = l.episodeid"_s + entryOrder +
                 u" LEFT JOIN episodes e ON e.episodeid = l.linked_episodeid AND e.language = :language"_s +
                 joins + u" WHERE l.episodeid = :id"_s);
         };

@@ -41,6 +41,12 @@ struct EpisodeOrder
 {
     bool dvd = false;
     bool continuous = false;
+    // The key of one of a show's alternative orders ("TMDB:5b11…", "TVMAZE:12"), empty for
+    // none. The episodes it lists take its numbers, the show's others keep their aired ones;
+    // `dvd` then does not apply. Episodes of other shows are not touched by it.
+    QString alternative;
+
+    friend bool operator==(const EpisodeOrder&, const EpisodeOrder&) = default;
 };
 
 // How a name is finished.

@@ -4,6 +4,7 @@
 #include "db/Database.h"
 
 #include <QDate>
+#include <QHash>
 
 using namespace Qt::StringLiterals;
 
@@ -225,6 +226,139 @@ db::Status writeEpisodeFetch(const db::Database& db, const QList<EpisodeRow>& ro
     if (db::Status s = writeEpisodeRows(db, rows); !s)
         return s;
     markEpisodesUpdated(db, providerId, provider);
+    return transaction.commit();
+}
+
+QString episodeOrderKey(const QString& provider, const QString& catalogueId)
+{
+    return provider + u':' + catalogueId;
+}
+
+db::Status writeEpisodeOrderList(const db::Database& db, const QString& provider, qint64 providerId,
+                                 QList<EpisodeOrderRow> rows)
+{
+    // A name says which order it is: two lists of one kind are told apart by a number.
+    QHash<QString, int> seen;
+    for (EpisodeOrderRow& row : rows) {
+        const int count = ++seen[row.name];
+        if (count > 1)
+            row.name += u" ("_s + QString::number(count) + u')';
+    }
+    QStringList keys;
+    for (const EpisodeOrderRow& row : std::as_const(rows))
+        keys << episodeOrderKey(provider, row.catalogueId);
+
+    db::Transaction transaction(db);
+    const db::Params show{{":provider", provider}, {":providerid", providerId}};
+    QStringList gone;
+    {
+        db::Statement cached = db.prepare(
+            u"SELECT orderkey FROM episode_orders WHERE provider = :provider AND providerid = :providerid"_s);
+        cached.bind(show);
+        while (cached.next())
+            if (!keys.contains(cached.text(0)))
+                gone << cached.text(0);
+        if (!cached.status())
+            return cached.status();
+    }
+    for (const QString& key : std::as_const(gone)) {
+        if (db::Status s =
+                db.exec(u"DELETE FROM episode_order_numbers WHERE orderkey = :key"_s, {{":key", key}});
+            !s)
+            return s;
+        if (db::Status s = db.exec(u"DELETE FROM episode_orders WHERE orderkey = :key"_s, {{":key", key}});
+            !s)
+            return s;
+    }
+    db::Statement upsert = db.prepare(uR"sql(
+INSERT INTO episode_orders (orderkey, provider, providerid, catalogueid, position, name, kind, episode_count)
+VALUES (:key, :provider, :providerid, :catalogueid, :position, :name, :kind, :count)
+ON CONFLICT (orderkey) DO UPDATE
+SET position = excluded.position, name = excluded.name, kind = excluded.kind,
+    episode_count = excluded.episode_count
+)sql"_s);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        upsert.reset();
+        upsert.bind(show)
+            .bind(":key", keys[i])
+            .bind(":catalogueid", rows[i].catalogueId)
+            .bind(":position", int(i))
+            .bind(":name", rows[i].name)
+            .bind(":kind", rows[i].kind)
+            .bind(":count", rows[i].episodeCount);
+        if (db::Status s = upsert.run(); !s)
+            return s;
+    }
+    if (db::Status s = db.exec(u"INSERT OR REPLACE INTO episode_order_lists (provider, providerid, fetched)"
+                               u" VALUES (:provider, :providerid, datetime('now'))"_s,
+                               show);
+        !s)
+        return s;
+    return transaction.commit();
+}
+
+db::Status writeEpisodeOrderNumbers(const db::Database& db, const QString& provider, qint64 providerId,
+                                    const QString& catalogueId, const QList<EpisodeOrderNumberRow>& rows,
+                                    bool ignoreSeason0)
+{
+    const QString key = episodeOrderKey(provider, catalogueId);
+    db::Transaction transaction(db);
+    const db::Result<QVariant> listed =
+        db.scalar(u"SELECT count(*) FROM episode_orders WHERE orderkey = :key AND provider = :provider"
+                  u" AND providerid = :providerid"_s,
+                  {{":key", key}, {":provider", provider}, {":providerid", providerId}});
+    if (!listed.ok())
+        return listed.status();
+    if (listed->toInt() == 0)
+        return db::Status::failure(u"The episode order "_s + key + u" is not listed for the show."_s);
+    if (db::Status s = db.exec(u"DELETE FROM episode_order_numbers WHERE orderkey = :key"_s, {{":key", key}});
+        !s)
+        return s;
+    db::Statement insert = db.prepare(uR"sql(
+INSERT OR IGNORE INTO episode_order_numbers (orderkey, providerepisodeid, season, episode, episode_cont,
+                                             position, groupname)
+VALUES (:key, :episodeid, :season, :episode, :episode, :position, :group)
+)sql"_s);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        insert.reset();
+        insert.bind(":key", key)
+            .bind(":episodeid", numberOrText(rows[i].providerEpisodeId))
+            .bind(":season", rows[i].season)
+            .bind(":episode", rows[i].episode)
+            .bind(":position", int(i))
+            .bind(":group", rows[i].group);
+        if (db::Status s = insert.run(); !s)
+            return s;
+    }
+    // Continuous numbers count the places of the regular seasons, in order; an entry that
+    // stands for several episodes (a merged cut) counts once. Specials keep their numbers.
+    if (db::Status s = db.exec(uR"sql(
+UPDATE episode_order_numbers
+SET episode_cont = c.cont
+FROM (SELECT providerepisodeid AS id,
+             dense_rank() OVER (ORDER BY season, episode) AS cont
+      FROM episode_order_numbers
+      WHERE orderkey = :key AND season <> 0) AS c
+WHERE episode_order_numbers.orderkey = :key AND episode_order_numbers.providerepisodeid = c.id
+)sql"_s,
+                               {{":key", key}});
+        !s)
+        return s;
+    const QString counted = ignoreSeason0 ? u" AND season <> 0"_s : QString();
+    if (db::Status s = db.exec(uR"sql(
+UPDATE episode_orders
+SET fetched = datetime('now'),
+    (maxlen_season, maxlen_episode, maxlen_episode_cont) =
+    (SELECT ifnull(length(max(season)), 1), ifnull(length(max(episode)), 1),
+            ifnull(length(max(episode_cont)), 1)
+     FROM episode_order_numbers
+     WHERE orderkey = :key)sql"_s + counted +
+                                   uR"sql()
+WHERE orderkey = :key
+)sql"_s,
+                               {{":key", key}});
+        !s)
+        return s;
     return transaction.commit();
 }
 

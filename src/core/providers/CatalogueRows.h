@@ -71,6 +71,28 @@ struct EpisodeRow
     QString language;
 };
 
+// One alternative episode order of a show, as its catalogue lists it (TMDB's episode groups,
+// TVmaze's alternate lists).
+struct EpisodeOrderRow
+{
+    QString catalogueId;   // the catalogue's own id of the order; letters and digits only
+    QString name;          // what the user chooses by: "DVD (TVmaze)", "Story arc: Pied Piper"
+    QString kind;          // "DVD", "Story arc", …
+    int episodeCount = -1; // −1 when the list does not tell
+};
+
+// An episode's place in an alternative order: its season (group) and number there.
+struct EpisodeOrderNumberRow
+{
+    QString providerEpisodeId;
+    int season = 0;
+    int episode = 0;
+    QString group; // the group's name, empty when the catalogue gives none
+};
+
+// The key an order is stored and chosen by: the catalogue and its own id ("TMDB:5b11…").
+QString episodeOrderKey(const QString& provider, const QString& catalogueId);
+
 // The text without its HTML tags; entities stay as they are.
 QString stripHtmlTags(QString text);
 
@@ -102,5 +124,16 @@ void markEpisodesUpdated(const db::Database& db, qint64 providerId, const QStrin
 // fails or is cut off leaves the cache as it was, and a whole list costs one commit.
 db::Status writeEpisodeFetch(const db::Database& db, const QList<EpisodeRow>& rows, qint64 providerId,
                              const QString& provider);
+// The show's list of alternative orders, replacing the one cached: orders that are no longer
+// listed go with their numbers, the others keep theirs. Names that repeat get a number.
+// Stamps the list as asked for now, also when it is empty.
+db::Status writeEpisodeOrderList(const db::Database& db, const QString& provider, qint64 providerId,
+                                 QList<EpisodeOrderRow> rows);
+// The numbers of one listed order, replacing those cached, with its continuous numbers and
+// digit widths (without the specials when `ignoreSeason0`); an episode listed twice keeps
+// its first place. Fails when the order is not listed for the show.
+db::Status writeEpisodeOrderNumbers(const db::Database& db, const QString& provider, qint64 providerId,
+                                    const QString& catalogueId, const QList<EpisodeOrderNumberRow>& rows,
+                                    bool ignoreSeason0);
 
 } // namespace kelvo::providers

@@ -134,6 +134,19 @@ bool Catalogues::getProviderDataByLongId(LongShowId id, const QString& language,
     return split && getProviderData(split->providerId, providerToString(split->provider), language, part);
 }
 
+bool Catalogues::getEpisodeOrders(qint64 providerId, const QString& provider, const QString& language)
+{
+    CatalogueClient* catalogue = client(providerFromString(provider));
+    return catalogue && catalogue->getEpisodeOrders(providerId, language);
+}
+
+bool Catalogues::getEpisodeOrder(qint64 providerId, const QString& provider, const QString& catalogueId,
+                                 const QString& language)
+{
+    CatalogueClient* catalogue = client(providerFromString(provider));
+    return catalogue && catalogue->getEpisodeOrder(providerId, catalogueId, language);
+}
+
 void Catalogues::cleanUpSearchResults(const QString& searchText)
 {
     const db::Database& db = m_context.db;

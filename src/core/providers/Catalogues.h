@@ -46,6 +46,11 @@ public:
     int searchAllProviders(const QString& text, int selection, const QString& language, bool cleanUp);
     bool getProviderData(qint64 providerId, const QString& provider, const QString& language, FetchPart part);
     bool getProviderDataByLongId(LongShowId id, const QString& language, FetchPart part);
+    // A show's list of alternative episode orders, and the numbers of one of them, from the
+    // show's catalogue (see CatalogueClient); false when nothing usable came.
+    bool getEpisodeOrders(qint64 providerId, const QString& provider, const QString& language);
+    bool getEpisodeOrder(qint64 providerId, const QString& provider, const QString& catalogueId,
+                         const QString& language);
 
     // Removes the hits whose titles do not contain the search text's characters in order,
     // at most one other character apart, ignoring ASCII case.

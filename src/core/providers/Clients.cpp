@@ -5,6 +5,7 @@
 #include "Json.h"
 #include "Provider.h"
 #include "app/Feedback.h"
+#include "app/Text.h"
 #include "db/Prefs.h"
 
 #include <QDateTime>
@@ -149,6 +150,44 @@ bool CatalogueClient::storeShow(CatalogueContext& context, ShowFetchHooks& hooks
     if (show.provider != u"TVDB"_s && context.prefs.GrabMissingFromTVDB && ok && tvdb > 0)
         hooks.grabMissingArtworkFromTVDB(show.providerId, show.provider, show.language);
     hooks.downloadAllArtwork(show.providerId, show.provider);
+    return true;
+}
+
+std::optional<int> CatalogueClient::smallNumber(const JsonDocument& document, int node, QStringView path,
+                                                int max)
+{
+    const JsonDocument::Node member = document.find(node, path);
+    if (member < 0 || document.type(member) != JsonDocument::Type::Number)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 number = document.value(member, {}, {}, true).toLongLong(&ok);
+    if (!ok || number < 0 || number > max)
+        return std::nullopt;
+    return int(number);
+}
+
+QString CatalogueClient::shownName(const JsonDocument& document, int node, QStringView path)
+{
+    const JsonDocument::Node member = document.find(node, path);
+    if (member < 0 || document.type(member) != JsonDocument::Type::String)
+        return {};
+    QString name = document.value(member, {});
+    for (QChar& c : name)
+        if (c.category() == QChar::Other_Control || c == u'\n' || c == u'\r')
+            c = u' ';
+    name = name.simplified();
+    if (name.size() > EpisodeOrderLimits::nameLength)
+        name = name.left(EpisodeOrderLimits::nameLength - 1).trimmed() + QChar(0x2026);
+    return name;
+}
+
+bool CatalogueClient::safeOrderId(const QString& id)
+{
+    if (id.isEmpty() || id.size() > 64)
+        return false;
+    for (QChar c : id)
+        if (!app::isAsciiAlnum(c))
+            return false;
     return true;
 }
 

@@ -52,6 +52,17 @@ private:
     bool m_cancelled = false;
 };
 
+// However a catalogue lists a show's alternative episode orders, no more than this is read.
+struct EpisodeOrderLimits
+{
+    static constexpr int orders = 50;               // orders of one show
+    static constexpr int groups = 500;              // groups (seasons) of one order
+    static constexpr int episodes = 20000;          // episodes of one order
+    static constexpr int number = 99999;            // the highest season or episode number taken
+    static constexpr qsizetype listBytes = 1 << 20; // the answer that lists a show's orders
+    static constexpr int nameLength = 120;          // characters of a name shown to the user
+};
+
 // Tells the user `message` through the channel (kept for later) or the feedback.
 void notifyThrough(CatalogueContext& context, const Channel* channel, const QString& message);
 struct ShowRow;
@@ -75,6 +86,17 @@ public:
     {
         return getShow(showId, language) && getEpisodes(showId, language);
     }
+    // The show's alternative episode orders, written with writeEpisodeOrderList: one request.
+    // False when the catalogue gave no usable list; the cache then stays as it was. A
+    // catalogue without such orders asks nothing.
+    virtual bool getEpisodeOrders(qint64 /*showId*/, const QString& /*language*/) { return false; }
+    // The numbers of one listed order (its catalogue id), written with
+    // writeEpisodeOrderNumbers: one request.
+    virtual bool getEpisodeOrder(qint64 /*showId*/, const QString& /*catalogueId*/,
+                                 const QString& /*language*/)
+    {
+        return false;
+    }
 
 protected:
     virtual CatalogueContext& context() = 0;
@@ -93,6 +115,14 @@ protected:
     // show is known there and the user wants that, then downloads the artwork.
     static bool storeShow(CatalogueContext& context, ShowFetchHooks& hooks, ShowRow& show,
                           const QString& title);
+    // A whole number from 0 to `max` at `path` of `node`; nullopt for anything else (text,
+    // a fraction, null, an object).
+    static std::optional<int> smallNumber(const JsonDocument& document, int node, QStringView path, int max);
+    // A text at `path` fit to show: one line, trimmed, at most EpisodeOrderLimits::nameLength
+    // characters; empty for anything that is not a text.
+    static QString shownName(const JsonDocument& document, int node, QStringView path);
+    // An order's id as it goes into a request address: letters and digits only.
+    static bool safeOrderId(const QString& id);
 };
 
 // TheTVDB (version 2): a login exchanges the API key for a token once per run.
@@ -132,6 +162,9 @@ public:
                                      const Channel& channel) override;
     bool getShow(qint64 showId, const QString& language) override;
     bool getEpisodes(qint64 showId, const QString& language) override;
+    // Episode groups.
+    bool getEpisodeOrders(qint64 showId, const QString& language) override;
+    bool getEpisodeOrder(qint64 showId, const QString& catalogueId, const QString& language) override;
 
 private:
     CatalogueContext& context() override { return m_context; }
@@ -155,6 +188,9 @@ public:
                                      const Channel& channel) override;
     bool getShow(qint64 showId, const QString& language) override;
     bool getEpisodes(qint64 showId, const QString& language) override;
+    // Alternate lists, in every language alike: their numbers are the same in all.
+    bool getEpisodeOrders(qint64 showId, const QString& language) override;
+    bool getEpisodeOrder(qint64 showId, const QString& catalogueId, const QString& language) override;
 
 private:
     CatalogueContext& context() override { return m_context; }

@@ -2,6 +2,7 @@
 #include "Clients.h"
 #include "Http.h"
 #include "Json.h"
+#include "Provider.h"
 #include "app/Feedback.h"
 #include "db/Prefs.h"
 
@@ -18,6 +19,14 @@ const QByteArray statusMessage = "\"status_message\":";
 const QString provider = u"TMDB"_s;
 // TMDB serves no search page past the 500th.
 constexpr int maxSearchPages = 500;
+
+// What TMDB's group types 1 to 7 stand for.
+QString groupKind(std::optional<int> type)
+{
+    static const QString kinds[] = {u"Original air date"_s, u"Absolute"_s,   u"DVD"_s, u"Digital"_s,
+                                    u"Story arc"_s,         u"Production"_s, u"TV"_s};
+    return type && *type >= 1 && *type <= 7 ? kinds[*type - 1] : u"Other"_s;
+}
 
 } // namespace
 
@@ -188,6 +197,122 @@ bool TheMovieDB::getEpisodes(qint64 showId, const QString& language)
     if (fetch.cancelled())
         return false; // the cache keeps what it had, its date too
     return writeEpisodeFetch(m_context.db, rows, showId, provider).ok() && result;
+}
+
+bool TheMovieDB::getEpisodeOrders(qint64 showId, const QString& language)
+{
+    if (!hasKey())
+        return false;
+    CatalogueFetch fetch(m_context, provider);
+    const QByteArray answer =
+        fetch.get(address(u"/3/tv/[ID]/episode_groups?api_key=[KEY]&language=[LANG]"_s, language, showId),
+                  language, {}, EpisodeOrderLimits::listBytes);
+    if (fetch.cancelled() || answer.contains(statusCode))
+        return false;
+    const auto document = JsonDocument::parse(answer);
+    const JsonDocument::Node root = document ? document->root() : -1;
+    if (!document || document->type(root) != JsonDocument::Type::Object ||
+        !document->is(root, u"results", JsonDocument::Type::Array))
+        return false;
+    const JsonDocument::Node results = document->find(root, u"results");
+    QList<EpisodeOrderRow> rows;
+    QStringList ids;
+    for (int i = 0; i < document->childCount(results); ++i) {
+        if (rows.size() >= EpisodeOrderLimits::orders) {
+            fetch.notice(u"TMDB lists more than "_s + QString::number(EpisodeOrderLimits::orders) +
+                         u" episode orders for the show; the first "_s +
+                         QString::number(EpisodeOrderLimits::orders) + u" are offered."_s);
+            break;
+        }
+        const JsonDocument::Node group = document->child(results, i);
+        if (document->type(group) != JsonDocument::Type::Object)
+            continue;
+        const QString id = shownName(*document, group, u"id");
+        if (!safeOrderId(id) || ids.contains(id))
+            continue;
+        ids << id;
+        const QString kind = groupKind(smallNumber(*document, group, u"type", 99));
+        const QString name = shownName(*document, group, u"name");
+        // "DVD Order" says its kind already; "Pied Piper" becomes "Story arc: Pied Piper".
+        const bool named = name.contains(kind, Qt::CaseInsensitive);
+        rows.append(
+            {id,
+             name.isEmpty() ? kind
+             : named        ? name
+                            : kind + u": "_s + name,
+             kind,
+             smallNumber(*document, group, u"episode_count", EpisodeOrderLimits::episodes).value_or(-1)});
+    }
+    return writeEpisodeOrderList(m_context.db, provider, showId, rows).ok();
+}
+
+bool TheMovieDB::getEpisodeOrder(qint64 showId, const QString& catalogueId, const QString& language)
+{
+    if (!hasKey() || !safeOrderId(catalogueId))
+        return false;
+    CatalogueFetch fetch(m_context, provider);
+    const QByteArray answer = fetch.get(
+        address(u"/3/tv/episode_group/"_s + catalogueId + u"?api_key=[KEY]&language=[LANG]"_s, language),
+        language);
+    if (fetch.cancelled() || answer.contains(statusCode))
+        return false;
+    const auto document = JsonDocument::parse(answer);
+    const JsonDocument::Node root = document ? document->root() : -1;
+    if (!document || document->type(root) != JsonDocument::Type::Object ||
+        !document->is(root, u"groups", JsonDocument::Type::Array))
+        return false;
+    const JsonDocument::Node groups = document->find(root, u"groups");
+    // A group is a season of the order: its "order" is the season's number, and an episode's
+    // "order" inside it counts from 0. Groups come in their order, whatever the list's.
+    struct Group
+    {
+        int season;
+        int index;
+        JsonDocument::Node node;
+    };
+    QList<Group> taken;
+    for (int i = 0; i < document->childCount(groups); ++i) {
+        if (taken.size() >= EpisodeOrderLimits::groups) {
+            fetch.notice(u"TMDB: an episode order of more than "_s +
+                         QString::number(EpisodeOrderLimits::groups) + u" groups was cut there."_s);
+            break;
+        }
+        const JsonDocument::Node group = document->child(groups, i);
+        if (document->type(group) != JsonDocument::Type::Object ||
+            !document->is(group, u"episodes", JsonDocument::Type::Array))
+            continue;
+        taken.append(
+            {smallNumber(*document, group, u"order", EpisodeOrderLimits::number).value_or(i), i, group});
+    }
+    std::stable_sort(taken.begin(), taken.end(),
+                     [](const Group& a, const Group& b) { return a.season < b.season; });
+    QList<EpisodeOrderNumberRow> rows;
+    for (const Group& group : std::as_const(taken)) {
+        const QString name = shownName(*document, group.node, u"name");
+        const JsonDocument::Node episodes = document->find(group.node, u"episodes");
+        for (int i = 0; i < document->childCount(episodes); ++i) {
+            if (rows.size() >= EpisodeOrderLimits::episodes) {
+                fetch.notice(u"TMDB: an episode order of more than "_s +
+                             QString::number(EpisodeOrderLimits::episodes) + u" episodes was cut there."_s);
+                break;
+            }
+            const JsonDocument::Node episode = document->child(episodes, i);
+            if (document->type(episode) != JsonDocument::Type::Object)
+                continue;
+            const QString id = document->value(episode, u"id", {}, true);
+            if (document->type(document->find(episode, u"id")) != JsonDocument::Type::Number ||
+                !validProviderId(id))
+                continue;
+            const int place =
+                smallNumber(*document, episode, u"order", EpisodeOrderLimits::number - 1).value_or(i);
+            rows.append({id, group.season, place + 1, name});
+        }
+    }
+    if (fetch.cancelled())
+        return false;
+    return writeEpisodeOrderNumbers(m_context.db, provider, showId, catalogueId, rows,
+                                    m_context.prefs.IgnoreSeason0ForEpisodes)
+        .ok();
 }
 
 } // namespace kelvo::providers

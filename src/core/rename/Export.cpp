@@ -1,5 +1,6 @@
 #include "Export.h"
 
+#include "catalogue/ShowCache.h"
 #include "db/Database.h"
 #include "naming/NameBuilder.h"
 
@@ -9,49 +10,27 @@ using namespace Qt::StringLiterals;
 
 namespace kelvo::rename {
 
-QString exportShowText(const db::Database& db, providers::LongShowId id, const QString& language, bool dvd,
-                       bool continuous)
+QString exportShowText(const db::Database& db, providers::LongShowId id, const QString& language,
+                       const naming::EpisodeOrder& order)
 {
     const auto split = providers::splitLongShowId(id);
     if (!split)
         return {};
-    const QString provider = providers::providerToString(split->provider);
-    db::Statement show = db.prepare(
-        u"SELECT nameyear, maxlen_airseason, maxlen_airepisode, maxlen_airepisode_cont, maxlen_dvdseason,"
-        u" maxlen_dvdepisode, maxlen_dvdepisode_cont FROM tvshows WHERE provider = :provider AND providerid "
-        u"= :id"
-        u" AND language = :language"_s);
-    show.bind(":provider", provider).bind(":id", split->providerId).bind(":language", language);
-    if (!show.next())
+    const db::Result<QVariant> nameYear =
+        db.scalar(u"SELECT nameyear FROM tvshows WHERE provider = :provider AND providerid = :id"
+                  u" AND language = :language"_s,
+                  {{":provider", providers::providerToString(split->provider)},
+                   {":id", split->providerId},
+                   {":language", language}});
+    if (!nameYear.ok() || !nameYear->isValid())
         return {};
-    const int seasonWidth = show.integer(dvd ? 4 : 1);
-    const int episodeWidth = show.integer(dvd ? (continuous ? 6 : 5) : (continuous ? 3 : 2));
-    QString text = u"TV Show: "_s + show.text(0) + u'\n';
-    show.reset();
-
-    const QString season = dvd ? u"dvdseason"_s : u"airseason"_s;
-    const QString number = dvd ? (continuous ? u"dvdepisode_cont"_s : u"dvdepisode"_s)
-                               : (continuous ? u"airepisode_cont"_s : u"airepisode"_s);
-    db::Statement episodes = db.prepare(
-        u"SELECT "_s + season + u", "_s + number +
-        u", title FROM episodes WHERE provider = :provider AND providerid = :id"
-        u" AND language = :language ORDER BY "_s +
-        (dvd ? u"dvdseason, dvdepisode_float, dvdepisode"_s : u"airseason, airepisode_float, airepisode"_s));
-    episodes.bind(":provider", provider).bind(":id", split->providerId).bind(":language", language);
-    qint64 previous = -1;
-    while (episodes.next()) {
-        const QString title = episodes.text(2);
-        if (title.trimmed().isEmpty())
-            continue;
-        const qint64 current = episodes.int64(0);
-        if (current != previous) {
-            text += current == 0
-                        ? u"\n\n-- Specials --\n\n"_s
-                        : u"\n\n-- Season "_s + QString::number(current).rightJustified(seasonWidth, u'0') +
-                              u" --\n\n"_s;
-            previous = current;
-        }
-        text += QString::number(episodes.int64(1)).rightJustified(episodeWidth, u'0') + u'\t' + title + u'\n';
+    // The episodes as the list shows them: the same numbers, widths and headings.
+    QString text = u"TV Show: "_s + nameYear->toString() + u'\n';
+    for (const catalogue::EpisodeListEntry& entry : catalogue::episodeList(db, id, language, order)) {
+        if (entry.isHeader())
+            text += u"\n\n-- "_s + entry.text.mid(2) + u" --\n\n"_s;
+        else
+            text += entry.text + u'\n';
     }
     return text;
 }
@@ -77,10 +56,10 @@ WHERE provider = :provider AND providerid = :id AND language = :language
     return naming::NameRenderer(prefs).applyReplaceChars(nameYear, false) + u".txt"_s;
 }
 
-QString saveShowExport(const db::Database& db, providers::LongShowId id, const QString& language, bool dvd,
-                       bool continuous, const QString& path)
+QString saveShowExport(const db::Database& db, providers::LongShowId id, const QString& language,
+                       const naming::EpisodeOrder& order, const QString& path)
 {
-    const QString text = exportShowText(db, id, language, dvd, continuous);
+    const QString text = exportShowText(db, id, language, order);
     if (text.isEmpty())
         return u"The show is not in the local database."_s;
     QSaveFile file(path);

@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 #include "db/Prefs.h"
+#include "naming/OrderTerms.h"
 #include "providers/Artwork.h"
 
 #include <QDate>
@@ -81,19 +82,22 @@ QString showNfoText(const db::Database& db, qint64 episodeId)
 
 QString episodeNfoText(const db::Database& db, const db::Prefs& prefs, qint64 episodeId)
 {
+    // Season and episode in the entry's own order, its merged episodes too.
+    const naming::OrderTerms order =
+        naming::orderTerms(u"r.dvdorder"_s, u"r.continiousnumbering"_s, u"ro.orderkey"_s);
     db::Statement select = db.prepare(
-        u"SELECT e.title, t.name, CASE WHEN r.dvdorder THEN e.dvdseason ELSE e.airseason END AS season,"
-        u" CASE WHEN r.dvdorder THEN (CASE WHEN r.continiousnumbering THEN e.dvdepisode_cont ELSE "
-        u"e.dvdepisode END)"
-        u" ELSE (CASE WHEN r.continiousnumbering THEN e.airepisode_cont ELSE e.airepisode END) END AS "
-        u"episode,"
+        u"SELECT e.title, t.name, "_s + order.season + u" AS season, "_s + order.episode +
+        u" AS episode,"
         u" e.overview, e.provider, e.providerepisodeid, t.firstairedyear, r.firstaired, t.network,"
         u" f.videocodec, f.videoresolution, f.videoformat, f.audiocodec, f.audiochannels, f.audiolayout"
         u" FROM (SELECT :id AS episodeid UNION SELECT linked_episodeid FROM rename_linked WHERE episodeid = "
         u":id) ids"
-        u" JOIN rename_episodes r ON r.episodeid = :id JOIN episodes e ON e.episodeid = ids.episodeid"
+        u" JOIN rename_episodes r ON r.episodeid = :id"
+        u" LEFT JOIN rename_episode_orders ro ON ro.episodeid = r.episodeid"
+        u" JOIN episodes e ON e.episodeid = ids.episodeid"
         u" LEFT JOIN tvshows t ON t.provider = e.provider AND t.providerid = e.providerid AND t.language = "
-        u"e.language"
+        u"e.language"_s +
+        order.joins +
         u" LEFT JOIN rename_files f ON f.fileid = r.fileid AND r.fileid <> 0 ORDER BY season, episode"_s);
     select.bind(":id", episodeId);
     QString text;

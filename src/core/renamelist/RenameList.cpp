@@ -3,6 +3,7 @@
 #include "app/Feedback.h"
 #include "db/Database.h"
 #include "db/Prefs.h"
+#include "naming/OrderTerms.h"
 
 #include <QHash>
 #include <QSet>
@@ -174,16 +175,21 @@ db::Status RenameList::renumber()
 
 db::Status RenameList::regenerateNames()
 {
-    const naming::EpisodeOrder order = m_context.order;
-    const QString season = order.dvd ? u"e.dvdseason"_s : u"e.airseason"_s;
-    const QString episode = order.dvd ? (order.continuous ? u"e.dvdepisode_cont"_s : u"e.dvdepisode"_s)
-                                      : (order.continuous ? u"e.airepisode_cont"_s : u"e.airepisode"_s);
+    // The grid text shows the numbers of the order chosen now, and an entry added in an
+    // alternative order those of its order, as its name does.
+    const naming::OrderTerms order =
+        naming::orderTerms(m_context.order.dvd ? u"1"_s : u"0"_s,
+                           m_context.order.continuous ? u"1"_s : u"0"_s, u"ro.orderkey"_s);
+    const QString season = order.season;
+    const QString episode = order.episode;
     db::Transaction transaction(m_db);
     db::Statement select = m_db.prepare(
         u"SELECT r.episodeid, r.titleManual, r.gridtext, "_s + season + u", "_s + episode +
         u", e.title, (SELECT t.nameyear FROM tvshows t WHERE t.provider = e.provider AND t.providerid = "
         u"e.providerid AND t.language = e.language), r.rowid"
-        u" FROM rename_episodes r LEFT JOIN episodes e ON e.episodeid = r.episodeid"_s);
+        u" FROM rename_episodes r LEFT JOIN rename_episode_orders ro ON ro.episodeid = r.episodeid"
+        u" LEFT JOIN episodes e ON e.episodeid = r.episodeid"_s +
+        order.joins);
     // Rows are addressed by their row id: the list has no index, and a lookup by episode
     // would read the whole list for every row.
     db::Statement update = m_db.prepare(
@@ -287,22 +293,29 @@ DuplicateCount RenameList::countEpisodeInList(qint64 episodeId) const
 db::Status RenameList::addEpisodeToList(qint64 episodeId, naming::EpisodeOrder order, const QString& gridText,
                                         const QString& cleanFileName)
 {
-    if (!m_addEpisode)
+    if (!m_addEpisode) {
+        const naming::OrderTerms terms = naming::orderTerms(u":dvd"_s, u":cont"_s, u":alternative"_s);
         m_addEpisode = m_db.prepare(
             u"INSERT INTO rename_episodes (episodeid, episode, season, firstaired, title, titleManual, "
             u"gridtext, row,"
             u" fileid, cleanfilename, dvdorder, continiousnumbering, linked_episode_count)"
-            u" SELECT e.episodeid,"
-            u" CASE WHEN :dvd THEN (CASE WHEN :cont THEN e.dvdepisode_cont ELSE e.dvdepisode END)"
-            u" ELSE (CASE WHEN :cont THEN e.airepisode_cont ELSE e.airepisode END) END,"
-            u" CASE WHEN :dvd THEN e.dvdseason ELSE e.airseason END, e.firstaired, ifnull(e.title, ''), 0, "
-            u":text,"
+            u" SELECT e.episodeid, "_s +
+            terms.episode + u", "_s + terms.season +
+            u", e.firstaired, ifnull(e.title, ''), 0, :text,"
             u" (SELECT ifnull(max(row) + 1, 0) FROM rename_episodes), 0, :name, :dvd, :cont, 0"
-            u" FROM episodes e WHERE e.episodeid = :id"_s);
-    // One statement: it is its own commit.
+            u" FROM episodes e"_s +
+            terms.joins + u" WHERE e.episodeid = :id"_s);
+        // The entry's alternative order, beside the row: the list's own table has no place for
+        // it. Every new entry writes or clears it, so none inherits that of an earlier entry.
+        m_entryOrder = m_db.prepare(
+            u"INSERT OR REPLACE INTO rename_episode_orders (episodeid, orderkey) VALUES (:id, :alternative)"_s);
+        m_noEntryOrder = m_db.prepare(u"DELETE FROM rename_episode_orders WHERE episodeid = :id"_s);
+    }
+    db::Transaction transaction(m_db);
     m_addEpisode->reset();
     const db::Status status = m_addEpisode->bind(":dvd", order.dvd)
                                   .bind(":cont", order.continuous)
+                                  .bind(":alternative", order.alternative)
                                   .bind(":text", gridText)
                                   .bind(":name", cleanFileName)
                                   .bind(":id", episodeId)
@@ -312,7 +325,16 @@ db::Status RenameList::addEpisodeToList(qint64 episodeId, naming::EpisodeOrder o
         return status;
     if (m_db.changes() == 0)
         return db::Status::failure(u"The episode is not in the cache."_s);
-    return {};
+    db::Statement& entryOrder = order.alternative.isEmpty() ? *m_noEntryOrder : *m_entryOrder;
+    entryOrder.reset();
+    entryOrder.bind(":id", episodeId);
+    if (!order.alternative.isEmpty())
+        entryOrder.bind(":alternative", order.alternative);
+    const db::Status stored = entryOrder.run();
+    entryOrder.reset();
+    if (!stored)
+        return stored;
+    return transaction.commit();
 }
 
 int RenameList::addEpisodes(const QList<qint64>& episodeIds)
@@ -388,7 +410,8 @@ db::Status RenameList::clear(bool episodes, bool files)
         if (episodes) {
             if (db::Status s = m_db.execScript(u"DELETE FROM rename_episodes;"
                                                u"DELETE FROM sqlite_sequence WHERE name = 'rename_episodes';"
-                                               u"DELETE FROM rename_linked;"_s);
+                                               u"DELETE FROM rename_linked;"
+                                               u"DELETE FROM rename_episode_orders;"_s);
                 !s)
                 return s;
         }

@@ -64,11 +64,35 @@ ShowView forceRefresh(Core& core, providers::LongShowId id, const QString& langu
     return withBanner(core, id, core.cache.forceRefresh(id, language));
 }
 
+namespace {
+
+catalogue::EpisodeOrders episodeOrders(Core& core)
+{
+    return {core.session.database(), core.session.prefs(), &core.catalogues};
+}
+
+EpisodesView listInOrder(Core& core, providers::LongShowId id, const QString& language,
+                         naming::EpisodeOrder order)
+{
+    catalogue::EpisodeOrders orders = episodeOrders(core);
+    order = orders.resolve(id, order, language);
+    core.list.context().order = order;
+    EpisodesView view;
+    view.show = id;
+    view.entries = core.cache.episodeList(id, language, order);
+    view.stopped = core.feedback.cancelled();
+    view.order = order;
+    view.orders = orders.orders(id, language, false);
+    return view;
+}
+
+} // namespace
+
 EpisodesView getEpisodes(Core& core, const QString& language, naming::EpisodeOrder order, bool clearLists)
 {
     const providers::LongShowId id = core.browser.currentShow();
     if (id.value < 0)
-        return {id, {}, false, {}, {}};
+        return {id, {}, false, {}, {}, order, {}};
     db::Status cleared;
     std::optional<ListSnapshot> list;
     if (clearLists) {
@@ -76,24 +100,39 @@ EpisodesView getEpisodes(Core& core, const QString& language, naming::EpisodeOrd
         list = core.listSnapshot();
     }
     core.cache.getEpisodes(id, language);
-    core.list.context().order = order;
-    return {id, core.cache.episodeList(id, language, order.dvd, order.continuous), core.feedback.cancelled(),
-            std::move(list), std::move(cleared)};
+    EpisodesView view = listInOrder(core, id, language, order);
+    view.list = std::move(list);
+    view.status = std::move(cleared);
+    return view;
 }
 
-QList<catalogue::EpisodeListEntry> listEpisodes(Core& core, const QString& language,
-                                                naming::EpisodeOrder order)
+EpisodesView listEpisodes(Core& core, const QString& language, naming::EpisodeOrder order)
 {
     core.list.context().order = order;
     const providers::LongShowId id = core.browser.currentShow();
-    return id.value < 0 ? QList<catalogue::EpisodeListEntry>{}
-                        : core.cache.episodeList(id, language, order.dvd, order.continuous);
+    if (id.value < 0)
+        return {id, {}, false, {}, {}, order, {}};
+    // Failing, the choice holds for this run only: the list is shown in it all the same.
+    (void)episodeOrders(core).remember(id, order);
+    return listInOrder(core, id, language, order);
+}
+
+db::Status rememberOrder(Core& core, const naming::EpisodeOrder& order)
+{
+    core.list.context().order = order;
+    const providers::LongShowId id = core.browser.currentShow();
+    return id.value < 0 ? db::Status{} : episodeOrders(core).remember(id, order);
+}
+
+catalogue::ShowOrders showOrders(Core& core, providers::LongShowId show, const QString& language)
+{
+    return episodeOrders(core).orders(show, language, true);
 }
 
 QList<bool> selectSeason(Core& core, const QList<catalogue::EpisodeListEntry>& entries,
-                         const QList<bool>& selection, qint64 episodeId, bool dvd)
+                         const QList<bool>& selection, qint64 episodeId, const naming::EpisodeOrder& order)
 {
-    return catalogue::selectSeason(core.session.database(), entries, selection, episodeId, dvd);
+    return catalogue::selectSeason(core.session.database(), entries, selection, episodeId, order);
 }
 
 std::optional<catalogue::EpisodeDetails> episodeDetails(Core& core, qint64 episodeId,
@@ -245,7 +284,7 @@ QString exportFileName(Core& core, providers::LongShowId id, const QString& lang
 QString saveExport(Core& core, providers::LongShowId id, const QString& language, naming::EpisodeOrder order,
                    const QString& path)
 {
-    return rename::saveShowExport(core.session.database(), id, language, order.dvd, order.continuous, path);
+    return rename::saveShowExport(core.session.database(), id, language, order, path);
 }
 
 } // namespace kelvo::ui::jobs

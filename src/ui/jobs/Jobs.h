@@ -2,6 +2,7 @@
 
 #include "Core.h"
 #include "catalogue/EpisodeDetails.h"
+#include "catalogue/EpisodeOrders.h"
 #include "db/History.h"
 #include "providers/Languages.h"
 #include "rename/Undo.h"
@@ -34,6 +35,8 @@ struct ListOutcome
     ListSnapshot list;
 };
 
+// A show's episodes as the list shows them, in the order the show is listed in (its
+// remembered choice, else the window's), with the alternative orders known for it so far.
 struct EpisodesView
 {
     providers::LongShowId show;
@@ -41,6 +44,8 @@ struct EpisodesView
     bool stopped = false;
     std::optional<ListSnapshot> list; // the rename list, when the job emptied it
     db::Status status;                // of emptying it
+    naming::EpisodeOrder order;       // the order the entries are in
+    catalogue::ShowOrders orders;     // the show's other orders, as far as known
 };
 
 // The found shows; `stopped` when the user stopped the search.
@@ -71,12 +76,17 @@ SearchView searchShows(Core& core, const QString& text, const QString& language,
 ShowView selectShow(Core& core, providers::LongShowId id, const QString& language, bool clearLists);
 ShowView forceRefresh(Core& core, providers::LongShowId id, const QString& language);
 // The current show's episodes, fetched when the cache is old; the order becomes the list's.
-// `clearLists` empties both rename lists first.
+// `clearLists` empties both rename lists first. The show's remembered order holds over `order`.
 EpisodesView getEpisodes(Core& core, const QString& language, naming::EpisodeOrder order, bool clearLists);
-QList<catalogue::EpisodeListEntry> listEpisodes(Core& core, const QString& language,
-                                                naming::EpisodeOrder order);
+// The current show's episodes listed again after the user chose `order` (remembered for the
+// show; nothing is remembered without a current show).
+EpisodesView listEpisodes(Core& core, const QString& language, naming::EpisodeOrder order);
+// Remembers `order` as the current show's choice; nothing without a current show.
+db::Status rememberOrder(Core& core, const naming::EpisodeOrder& order);
+// The alternative orders of `show`, their list fetched when it is missing or old.
+catalogue::ShowOrders showOrders(Core& core, providers::LongShowId show, const QString& language);
 QList<bool> selectSeason(Core& core, const QList<catalogue::EpisodeListEntry>& entries,
-                         const QList<bool>& selection, qint64 episodeId, bool dvd);
+                         const QList<bool>& selection, qint64 episodeId, const naming::EpisodeOrder& order);
 std::optional<catalogue::EpisodeDetails> episodeDetails(Core& core, qint64 episodeId,
                                                         naming::EpisodeOrder order);
 

@@ -16,11 +16,69 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace kelvo::ui {
+
+namespace {
+const QString otherOrdersCaption = u"Others"_s;
+const QString otherOrdersTip = u"The other episode orders the show's catalogue publishes"_s;
+constexpr int maxOrderButtonWidth = 180;
+
+} // namespace
+
+// The drop-down of the other orders: its caption is cut to the room the row leaves it, so
+// that the row fits the narrowest left side, and asks for its whole width where there is room.
+class OrderButton : public QToolButton
+{
+public:
+    OrderButton(const QString& plain, QWidget* parent) : QToolButton(parent), m_plain(plain) {}
+    void setCaption(const QString& caption)
+    {
+        m_caption = caption;
+        updateGeometry();
+        elide();
+    }
+    const QString& caption() const { return m_caption; }
+    // No wider than the caption without a choice: the left side keeps its width when the
+    // window grows, whatever order is chosen; a chosen order's name shows whole only where the
+    // row has room to spare.
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics = fontMetrics();
+        const int caption =
+            std::min(metrics.horizontalAdvance(m_caption), metrics.horizontalAdvance(m_plain));
+        return {frame() + caption, QToolButton::sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override
+    {
+        return {frame() + fontMetrics().horizontalAdvance(u"Oth…"_s), sizeHint().height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QToolButton::resizeEvent(event);
+        elide();
+    }
+
+private:
+    // What the button needs beside its text: the arrow and the margins.
+    int frame() const { return QToolButton::sizeHint().width() - fontMetrics().horizontalAdvance(text()); }
+    void elide()
+    {
+        const QString shown =
+            fontMetrics().elidedText(m_caption, Qt::ElideRight, std::max(width() - frame(), 0));
+        if (shown != text())
+            setText(shown);
+    }
+
+    QString m_plain; // the caption without a choice
+    QString m_caption;
+};
 
 EpisodesPanel::EpisodesPanel(ActionCollection& actions, QWidget* parent) : QWidget(parent)
 {
@@ -42,6 +100,17 @@ EpisodesPanel::EpisodesPanel(ActionCollection& actions, QWidget* parent) : QWidg
     m_aired = named(new QRadioButton(u"Aired"_s, this), u"rbAirDateSort"_s);
     m_aired->setChecked(true);
     m_dvd = named(new QRadioButton(u"DVD"_s, this), u"rbDVDSortOrder"_s);
+    // The show's other orders, by name: looked up only when the user opens the choice.
+    m_orderButton =
+        named(new OrderButton(otherOrdersCaption, this), u"btnEpisodeOrders"_s, u"Other episode orders"_s);
+    m_orderButton->setCaption(otherOrdersCaption);
+    m_orderButton->setPopupMode(QToolButton::InstantPopup);
+    m_orderButton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_orderButton->setMaximumWidth(maxOrderButtonWidth);
+    m_orderButton->setToolTip(otherOrdersTip);
+    m_orderMenu = named(new QMenu(m_orderButton), u"menuEpisodeOrders"_s);
+    m_orderButton->setMenu(m_orderMenu);
+    fillOrderMenu();
     m_continuous = named(new QCheckBox(u"Continuous"_s, this), u"cbContinuousNumbering"_s);
     m_selected = named(new QLabel(selectedEpisodesText(0), this), u"LabelSelectedEpisodes"_s);
     auto* find = named(new QLineEdit(this), u"edFind"_s, u"Find episodes"_s);
@@ -52,6 +121,7 @@ EpisodesPanel::EpisodesPanel(ActionCollection& actions, QWidget* parent) : QWidg
     m_matching = named(new QLabel(this), u"LabelMatchingEpisodes"_s);
     orderRow->addWidget(m_aired);
     orderRow->addWidget(m_dvd);
+    orderRow->addWidget(m_orderButton, 1);
     orderRow->addWidget(m_continuous);
     orderRow->addWidget(m_selected);
     orderRow->addStretch(1);
@@ -62,7 +132,25 @@ EpisodesPanel::EpisodesPanel(ActionCollection& actions, QWidget* parent) : QWidg
 
     connect(clearFind, &QPushButton::clicked, find, &QLineEdit::clear);
     connect(find, &QLineEdit::textChanged, this, &EpisodesPanel::updateMatches);
-    connect(m_dvd, &QRadioButton::toggled, this, &EpisodesPanel::orderChanged);
+    // Aired and DVD replace a chosen alternative order.
+    connect(m_dvd, &QRadioButton::toggled, this, [this](bool checked) {
+        if (checked)
+            showAlternative({});
+        emit orderChanged();
+    });
+    connect(m_aired, &QRadioButton::toggled, this, [this](bool checked) {
+        if (checked && !m_alternative.isEmpty()) {
+            showAlternative({});
+            emit orderChanged();
+        }
+    });
+    connect(m_orderMenu, &QMenu::aboutToShow, this, [this] {
+        if (m_orders.show.value >= 0 && !m_orders.listKnown) {
+            m_lookUpFailed = false; // asked again
+            fillOrderMenu();
+            emit ordersWanted(m_orders.show);
+        }
+    });
     connect(m_continuous, &QCheckBox::toggled, this, &EpisodesPanel::orderChanged);
     connect(m_list, &QListView::doubleClicked, actions[Command::AddEpisodes], &QAction::trigger);
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -128,12 +216,91 @@ void EpisodesPanel::showMenu(const QPoint& pos)
 
 naming::EpisodeOrder EpisodesPanel::order() const
 {
-    return {m_dvd->isChecked(), m_continuous->isChecked()};
+    return {m_dvd->isChecked() && m_alternative.isEmpty(), m_continuous->isChecked(), m_alternative};
+}
+
+void EpisodesPanel::setOrderChoice(providers::LongShowId show, const naming::EpisodeOrder& order,
+                                   const catalogue::ShowOrders& orders)
+{
+    m_orders = orders;
+    m_orders.show = show;
+    m_lookUpFailed = false;
+    {
+        const QSignalBlocker aired(m_aired), dvd(m_dvd), continuous(m_continuous);
+        if (order.alternative.isEmpty())
+            (order.dvd ? m_dvd : m_aired)->setChecked(true);
+        m_continuous->setChecked(order.continuous);
+    }
+    showAlternative(order.alternative);
+    fillOrderMenu();
+}
+
+void EpisodesPanel::setShowOrders(const catalogue::ShowOrders& orders)
+{
+    // An answer for a show the list has left since is of no use.
+    if (orders.show != m_orders.show)
+        return;
+    m_orders = orders;
+    m_lookUpFailed = !orders.listKnown;
+    fillOrderMenu();
+}
+
+void EpisodesPanel::fillOrderMenu()
+{
+    m_orderMenu->clear();
+    const auto note = [this](const QString& text) { m_orderMenu->addAction(text)->setEnabled(false); };
+    if (m_orders.show.value < 0)
+        note(u"Get a show's episodes first"_s);
+    else if (!m_orders.listKnown)
+        note(m_lookUpFailed ? u"The show's episode orders could not be looked up"_s
+                            : u"Looking up the show's episode orders ..."_s);
+    else if (m_orders.orders.isEmpty())
+        note(u"The show's catalogue has no other episode orders"_s);
+    for (qsizetype i = 0; i < m_orders.orders.size(); ++i) {
+        const catalogue::AlternativeOrder& order = m_orders.orders[i];
+        QAction* item = m_orderMenu->addAction(order.name);
+        item->setObjectName(u"menuEpisodeOrder"_s + QString::number(i));
+        item->setCheckable(true);
+        item->setChecked(order.key == m_alternative);
+        connect(item, &QAction::triggered, this, [this, key = order.key] { chooseAlternative(key); });
+    }
+}
+
+void EpisodesPanel::chooseAlternative(const QString& key)
+{
+    if (key == m_alternative) {
+        fillOrderMenu(); // a click unchecks a checked item: it stays the choice
+        return;
+    }
+    showAlternative(key);
+    fillOrderMenu();
+    emit orderChanged();
+}
+
+void EpisodesPanel::showAlternative(const QString& key)
+{
+    m_alternative = key;
+    QString caption = otherOrdersCaption;
+    for (const catalogue::AlternativeOrder& order : std::as_const(m_orders.orders))
+        if (order.key == key)
+            caption = order.name;
+    m_orderButton->setCaption(caption);
+    m_orderButton->setToolTip(key.isEmpty() ? otherOrdersTip : caption); // whole where it is cut
+    if (key.isEmpty())
+        return;
+    // Neither built-in order is chosen: the buttons are unchecked for the while.
+    const QSignalBlocker aired(m_aired), dvd(m_dvd);
+    m_aired->setAutoExclusive(false);
+    m_dvd->setAutoExclusive(false);
+    m_aired->setChecked(false);
+    m_dvd->setChecked(false);
+    m_aired->setAutoExclusive(true);
+    m_dvd->setAutoExclusive(true);
 }
 
 QList<QWidget*> EpisodesPanel::jobControls() const
 {
-    return {m_aired, m_dvd, m_continuous};
+    return {m_aired, m_dvd, m_orderButton, m_continuous};
 }
 
 void EpisodesPanel::setScheme(const theme::ColourScheme* scheme)
@@ -254,6 +421,16 @@ void EpisodesPanel::updateMatches(const QString& text)
             ++matches;
     }
     m_matching->setText(QString::number(matches) + (matches == 1 ? u" match"_s : u" matches"_s));
+}
+
+QToolButton* EpisodesPanel::orderButton() const
+{
+    return m_orderButton;
+}
+
+QString EpisodesPanel::orderCaption() const
+{
+    return m_orderButton->caption();
 }
 
 } // namespace kelvo::ui

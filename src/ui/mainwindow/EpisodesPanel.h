@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/EpisodeOrders.h"
 #include "catalogue/ShowCache.h"
 #include "naming/NameBuilder.h"
 #include "theme/Colours.h"
@@ -11,10 +12,12 @@ class QLabel;
 class QListView;
 class QMenu;
 class QRadioButton;
+class QToolButton;
 
 namespace kelvo::ui {
 
 class ActionCollection;
+class OrderButton;
 class ListDelegate;
 class RowsModel;
 
@@ -29,6 +32,17 @@ public:
     QLabel* header() const { return m_header; }
     QListView* list() const { return m_list; }
     naming::EpisodeOrder order() const;
+    // The order the list of `show` is in, and the show's alternative orders as far as they are
+    // known; the Order row shows them without announcing a change.
+    void setOrderChoice(providers::LongShowId show, const naming::EpisodeOrder& order,
+                        const catalogue::ShowOrders& orders);
+    // The show's alternative orders, looked up after the order choice asked for them.
+    void setShowOrders(const catalogue::ShowOrders& orders);
+    // The drop-down of the show's alternative orders (opened by `orderButton`).
+    QMenu* orderMenu() const { return m_orderMenu; }
+    QToolButton* orderButton() const;
+    // The caption of the order button, whole (the button may show it cut).
+    QString orderCaption() const;
     // Controls a running job may not change (the order is the list's while it works).
     QList<QWidget*> jobControls() const;
     void setScheme(const theme::ColourScheme* scheme);
@@ -49,6 +63,8 @@ public:
 
 signals:
     void orderChanged();
+    // The order choice was opened for a show whose alternative orders are not known yet.
+    void ordersWanted(providers::LongShowId show);
     // "Select this Season" on the episode under the pointer.
     void seasonRequested(qint64 episodeId);
 
@@ -57,6 +73,11 @@ private:
     void showMenu(const QPoint& pos);
     void updateSelectionCount();
     void updateMatches(const QString& text);
+    void fillOrderMenu();
+    void chooseAlternative(const QString& key);
+    // Shows `key` (empty: none) as the chosen alternative order; the radio buttons are cleared
+    // for one and left as they are without.
+    void showAlternative(const QString& key);
 
     RowsModel* m_model = nullptr;
     ListDelegate* m_delegate = nullptr;
@@ -65,6 +86,11 @@ private:
     QRadioButton* m_aired = nullptr;
     QRadioButton* m_dvd = nullptr;
     QCheckBox* m_continuous = nullptr;
+    OrderButton* m_orderButton = nullptr;
+    QMenu* m_orderMenu = nullptr;
+    catalogue::ShowOrders m_orders; // of the show the list is of
+    QString m_alternative;          // the key of the chosen alternative order, or empty
+    bool m_lookUpFailed = false;    // the last look-up brought no list
     QLabel* m_selected = nullptr;
     QLabel* m_matching = nullptr;
     QMenu* m_menu = nullptr;

@@ -251,6 +251,7 @@ void MainWindow::connectPanels()
         showNotification(u"Copied the ID of \""_s + title + u"\" to your clipboard"_s, u'(' + id + u')');
     });
     connect(m_episodes, &EpisodesPanel::orderChanged, this, &MainWindow::relistEpisodes);
+    connect(m_episodes, &EpisodesPanel::ordersWanted, this, &MainWindow::lookUpOrders);
     connect(m_episodes, &EpisodesPanel::seasonRequested, this, &MainWindow::selectSeason);
     connect(m_list, &RenameListPanel::moveBlockRequested, this,
             [this](renamelist::Side side, const QList<qint64>& ids, int above) {

@@ -102,6 +102,8 @@ private:
     void showClicked(providers::LongShowId id);
     void getEpisodes();
     void relistEpisodes();
+    // The alternative orders of the episode list's show, for the order choice the user opened.
+    void lookUpOrders(providers::LongShowId show);
     void forceRefresh();
     void addSelectedEpisodes();
     void addFilesDialog();

@@ -126,23 +126,43 @@ void MainWindow::getEpisodes()
             if (view.list)
                 showList(*view.list);
             // Another show chosen meanwhile: its own episodes are on their way.
-            if (view.show == m_shows->chosenShow())
+            if (view.show == m_shows->chosenShow()) {
+                if (view.show.value >= 0)
+                    m_episodes->setOrderChoice(view.show, view.order, view.orders);
                 m_episodes->setEntries(view.entries);
+            }
             reloadHistory(); // Get Episodes recorded the show in the history
         });
 }
 
 void MainWindow::relistEpisodes()
 {
-    if (m_episodes->rowCount() == 0)
-        return;
     const QString lang = m_language;
     const naming::EpisodeOrder order = m_episodes->order();
+    if (m_episodes->rowCount() == 0) {
+        // Nothing to list again, but the choice is the current show's all the same.
+        m_worker.post<db::Status>(QString(), [order](Core& core) { return jobs::rememberOrder(core, order); },
+                                  {});
+        return;
+    }
     m_episodes->clear();
-    job<QList<catalogue::EpisodeListEntry>>(
+    job<jobs::EpisodesView>(
         m_episodes->header(), u"Sorting Episodes"_s,
         [lang, order](Core& core) { return jobs::listEpisodes(core, lang, order); },
-        [this](QList<catalogue::EpisodeListEntry> entries) { m_episodes->setEntries(entries); });
+        [this](jobs::EpisodesView view) {
+            if (view.show.value >= 0)
+                m_episodes->setOrderChoice(view.show, view.order, view.orders);
+            m_episodes->setEntries(view.entries);
+        });
+}
+
+void MainWindow::lookUpOrders(providers::LongShowId show)
+{
+    const QString lang = m_language;
+    job<catalogue::ShowOrders>(
+        m_episodes->header(), u"Looking up Episode Orders"_s,
+        [show, lang](Core& core) { return jobs::showOrders(core, show, lang); },
+        [this](catalogue::ShowOrders orders) { m_episodes->setShowOrders(orders); });
 }
 
 void MainWindow::forceRefresh()
@@ -165,12 +185,12 @@ void MainWindow::selectSeason(qint64 episodeId)
 {
     const QList<catalogue::EpisodeListEntry> entries = m_episodes->entries();
     const QList<bool> selection = m_episodes->selection();
-    const bool dvd = m_episodes->order().dvd;
+    const naming::EpisodeOrder order = m_episodes->order();
     // The season is the cache's to say: asked on the worker.
     m_worker.post<QList<bool>>(
         QString(),
-        [entries, selection, episodeId, dvd](Core& core) {
-            return jobs::selectSeason(core, entries, selection, episodeId, dvd);
+        [entries, selection, episodeId, order](Core& core) {
+            return jobs::selectSeason(core, entries, selection, episodeId, order);
         },
         [this, entries](QList<bool> chosen) {
             if (m_episodes->entries() == entries)
