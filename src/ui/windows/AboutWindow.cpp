@@ -43,41 +43,32 @@ QString dottedVersion(int version)
 
 } // namespace
 
-AboutWindow::AboutWindow(const QString& dataFolder, QWidget* parent)
-    : QDialog(parent,
-              Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_dataFolder(dataFolder)
+QLabel* AboutWindow::label(const QString& name, const QString& text)
 {
-    setObjectName(u"fmAbout"_s);
-    setWindowTitle(u"Kelvo - About"_s);
-    setFixedSize(windowSize);
-    setModal(false);
-
-    const auto label = [this](const QString& name, const QString& text, QWidget* parent_) {
-        auto* l = new QLabel(text, parent_);
-        if (!name.isEmpty())
-            l->setObjectName(name);
-        l->setAccessibleName(text);
-        setPixelFont(l, 13);
-        m_greyTexts << l;
-        return l;
-    };
-    const auto link = [this](const QString& name, const QString& url, const QString& text, QWidget* parent_) {
-        auto* l = new QLabel(parent_);
+    auto* l = new QLabel(text, this);
+    if (!name.isEmpty())
         l->setObjectName(name);
-        l->setAccessibleName(text);
-        l->setOpenExternalLinks(true);
-        l->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-        l->setToolTip(url);
-        setPixelFont(l, 13);
-        m_links << Link{l, url, text};
-        return l;
-    };
+    l->setAccessibleName(text);
+    setPixelFont(l, 13);
+    m_greyTexts << l;
+    return l;
+}
 
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(24);
+QLabel* AboutWindow::link(const QString& name, const QString& url, const QString& text)
+{
+    auto* l = new QLabel(this);
+    l->setObjectName(name);
+    l->setAccessibleName(text);
+    l->setOpenExternalLinks(true);
+    l->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    l->setToolTip(url);
+    setPixelFont(l, 13);
+    m_links << Link{l, url, text};
+    return l;
+}
 
+QLayout* AboutWindow::buildFacts()
+{
     // Left: the picture, the three version rows and the copy button.
     auto* left = new QVBoxLayout;
     auto* picture = new AppIconView(this, QMargins(40, 4, 40, 12));
@@ -86,13 +77,13 @@ AboutWindow::AboutWindow(const QString& dataFolder, QWidget* parent)
     left->addWidget(picture);
     auto* facts = new QGridLayout;
     facts->setHorizontalSpacing(8);
-    auto* version = label(u"lblVersion"_s, app::versionText(true), this);
-    m_sqliteVersion = label(u"lblSQLiteVersion"_s, QString(), this);
-    auto* os = label(u"lblOSInfo"_s, app::systemInfo(true), this);
+    auto* version = label(u"lblVersion"_s, app::versionText(true));
+    m_sqliteVersion = label(u"lblSQLiteVersion"_s, QString());
+    auto* os = label(u"lblOSInfo"_s, app::systemInfo(true));
     const QList<std::pair<QString, QLabel*>> rows{
         {u"Application:"_s, version}, {u"SQLite Lib:"_s, m_sqliteVersion}, {u"Your system:"_s, os}};
     for (int row = 0; row < int(rows.size()); ++row) {
-        QLabel* caption = label(QString(), rows[row].first, this);
+        QLabel* caption = label(QString(), rows[row].first);
         caption->setAlignment(Qt::AlignRight | Qt::AlignTop);
         rows[row].second->setWordWrap(true);
         rows[row].second->setMaximumWidth(193);
@@ -109,51 +100,12 @@ AboutWindow::AboutWindow(const QString& dataFolder, QWidget* parent)
     copy->setToolTip(u"Copy System and Application info,\nconvenient for when reporting issues."_s);
     copy->setAutoDefault(false);
     left->addWidget(copy);
-    layout->addLayout(left);
+    connect(copy, &QPushButton::clicked, this, &AboutWindow::copyApplicationInfo);
+    return left;
+}
 
-    // Right: title, notices, divider, the six credits and OK.
-    auto* right = new QVBoxLayout;
-    right->setSpacing(4); // the window's height is fixed: room for the credits picture
-    auto* titleRow = new QHBoxLayout;
-    auto* title = new QLabel(u"Kelvo"_s, this);
-    title->setObjectName(u"lblTitle"_s);
-    title->setAccessibleName(title->text());
-    setPixelFont(title, 32, true);
-    titleRow->addWidget(title);
-    titleRow->addStretch(1);
-    const QString home = app::homePage();
-    titleRow->addWidget(link(u"urlParvane"_s, home, QString(home).remove(u"https://"_s), this), 0,
-                        Qt::AlignTop);
-    right->addLayout(titleRow);
-    right->addWidget(label(u"lblFreeNotice"_s,
-                           u"Kelvo is free software under the GNU General Public License, version 3 or "
-                           u"later, built on the tools and data credited below."_s,
-                           this));
-    right->addWidget(label(
-        u"lblCopyright"_s,
-        u"© "_s + app::productTitleLine(u"2013"_s).section(u'©', 1) + u" The Kelvo developers"_s, this));
-    m_participation = new QLabel(u"Participation in collecting and maintaining TV Show data with \nthe below "
-                                 u"listed data providers is appreciated and encouraged."_s,
-                                 this);
-    m_participation->setObjectName(u"lblParticipation"_s);
-    m_participation->setAccessibleName(m_participation->text());
-    m_participation->setAlignment(Qt::AlignRight);
-    setPixelFont(m_participation, 11);
-    right->addWidget(m_participation);
-    auto* divider = new QFrame(this);
-    divider->setObjectName(u"shapeDivider"_s);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    right->addStretch(1);
-    right->addWidget(divider);
-    right->addSpacing(8);
-    for (const bool dark : {true, false}) {
-        auto* logos = new CreditsPicture(dark, this);
-        m_logos << logos;
-        right->addWidget(logos);
-    }
-    right->addSpacing(8);
-
+QLayout* AboutWindow::buildCredits()
+{
     static const Credit credits[] = {
         {u"Built with Qt", u"https://www.qt.io",
          u"The cross-platform application framework of Kelvo's windows."},
@@ -177,8 +129,7 @@ AboutWindow::AboutWindow(const QString& dataFolder, QWidget* parent)
         auto* column = new QVBoxLayout;
         column->setSpacing(4);
         const QString url = QString::fromUtf16(credit.url);
-        auto* heading =
-            label(u"lblCredit"_s + QString::number(i + 1), QString::fromUtf16(credit.heading), this);
+        auto* heading = label(u"lblCredit"_s + QString::number(i + 1), QString::fromUtf16(credit.heading));
         heading->setWordWrap(true);
         QFont bold = heading->font();
         bold.setBold(true);
@@ -187,25 +138,83 @@ AboutWindow::AboutWindow(const QString& dataFolder, QWidget* parent)
         heading->setMinimumHeight(2 * heading->fontMetrics().lineSpacing());
         heading->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
         column->addWidget(heading);
-        column->addWidget(
-            link(QString::fromUtf16(linkNames[i]), url, QString(url).remove(u"https://"_s), this));
-        auto* description = label(QString(), QString::fromUtf16(credit.description), this);
+        column->addWidget(link(QString::fromUtf16(linkNames[i]), url, QString(url).remove(u"https://"_s)));
+        auto* description = label(QString(), QString::fromUtf16(credit.description));
         description->setWordWrap(true);
         column->addWidget(description);
         if (i == 2) {
             auto* small = new QHBoxLayout;
             small->addWidget(link(u"urlFFmpegLicense"_s,
-                                  u"https://www.gnu.org/licenses/old-licenses/lgpl-2.1.html"_s, u"License"_s,
-                                  this));
+                                  u"https://www.gnu.org/licenses/old-licenses/lgpl-2.1.html"_s,
+                                  u"License"_s));
             small->addWidget(
-                link(u"urlFFmpegSources"_s, u"https://ffmpeg.org/download.html"_s, u"sources"_s, this));
+                link(u"urlFFmpegSources"_s, u"https://ffmpeg.org/download.html"_s, u"sources"_s));
             small->addStretch(1);
             column->addLayout(small);
         }
         column->addStretch(1);
         columns->addLayout(column, 1);
     }
-    right->addLayout(columns);
+    return columns;
+}
+
+AboutWindow::AboutWindow(const QString& dataFolder, QWidget* parent)
+    : QDialog(parent,
+              Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_dataFolder(dataFolder)
+{
+    setObjectName(u"fmAbout"_s);
+    setWindowTitle(u"Kelvo - About"_s);
+    setFixedSize(windowSize);
+    setModal(false);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(24);
+
+    layout->addLayout(buildFacts());
+
+    // Right: title, notices, divider, the six credits and OK.
+    auto* right = new QVBoxLayout;
+    right->setSpacing(4); // the window's height is fixed: room for the credits picture
+    auto* titleRow = new QHBoxLayout;
+    auto* title = new QLabel(u"Kelvo"_s, this);
+    title->setObjectName(u"lblTitle"_s);
+    title->setAccessibleName(title->text());
+    setPixelFont(title, 32, true);
+    titleRow->addWidget(title);
+    titleRow->addStretch(1);
+    const QString home = app::homePage();
+    titleRow->addWidget(link(u"urlParvane"_s, home, QString(home).remove(u"https://"_s)), 0, Qt::AlignTop);
+    right->addLayout(titleRow);
+    right->addWidget(label(u"lblFreeNotice"_s,
+                           u"Kelvo is free software under the GNU General Public License, version 3 or "
+                           u"later, built on the tools and data credited below."_s));
+    right->addWidget(label(u"lblCopyright"_s, u"© "_s + app::productTitleLine(u"2013"_s).section(u'©', 1) +
+                                                  u" The Kelvo developers"_s));
+    m_participation = new QLabel(u"Participation in collecting and maintaining TV Show data with \nthe below "
+                                 u"listed data providers is appreciated and encouraged."_s,
+                                 this);
+    m_participation->setObjectName(u"lblParticipation"_s);
+    m_participation->setAccessibleName(m_participation->text());
+    m_participation->setAlignment(Qt::AlignRight);
+    setPixelFont(m_participation, 11);
+    right->addWidget(m_participation);
+    auto* divider = new QFrame(this);
+    divider->setObjectName(u"shapeDivider"_s);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    right->addStretch(1);
+    right->addWidget(divider);
+    right->addSpacing(8);
+    for (const bool dark : {true, false}) {
+        auto* logos = new CreditsPicture(dark, this);
+        m_logos << logos;
+        right->addWidget(logos);
+    }
+    right->addSpacing(8);
+
+    right->addLayout(buildCredits());
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto* ok = new QPushButton(u"OK"_s, this);
@@ -217,7 +226,6 @@ AboutWindow::AboutWindow(const QString& dataFolder, QWidget* parent)
     right->addLayout(buttons);
     layout->addLayout(right, 1);
 
-    connect(copy, &QPushButton::clicked, this, &AboutWindow::copyApplicationInfo);
     connect(ok, &QPushButton::clicked, this, &QDialog::hide);
     applyLook();
 }

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QLabel;
+class QLayout;
 
 namespace kelvo::ui {
 
@@ -28,6 +29,11 @@ protected:
 
 private:
     void applyLook();
+    // A text of the window in its grey, and a link; both follow the appearance.
+    QLabel* label(const QString& name, const QString& text);
+    QLabel* link(const QString& name, const QString& url, const QString& text);
+    QLayout* buildFacts();   // the picture, the version rows and the copy button
+    QLayout* buildCredits(); // the six credits, a column each
 
     QString m_dataFolder;
     QLabel* m_sqliteVersion = nullptr;
