@@ -310,6 +310,7 @@ PreferencesWindow* MainWindow::preferencesWindow()
         // The help belongs to the preferences: it goes with them.
         connect(m_preferences, &PreferencesWindow::closing, m_secondary, &SecondaryWindows::hideFormatHelp);
         connect(m_preferences, &PreferencesWindow::historyChanged, this, &MainWindow::reloadHistory);
+        connect(m_preferences, &PreferencesWindow::resetMainWindowRequested, this, &MainWindow::resetWindow);
         connect(m_preferences, &PreferencesWindow::closed, this,
                 [this] { listJob({}, jobs::regenerateNames); });
     }

@@ -234,10 +234,7 @@ void PreferencesWindow::languagesJob(bool reduce)
 
 void PreferencesWindow::resetWindows()
 {
-    if (m_mainWindow) {
-        if (auto* reset = m_mainWindow->findChild<QAction*>(u"NotApple_ResetWindowSize"_s))
-            reset->trigger();
-    }
+    emit resetMainWindowRequested();
     showNormal();
     resize(minimumWindowSize);
     if (const QScreen* screen = this->screen()) {

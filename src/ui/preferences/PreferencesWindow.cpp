@@ -109,9 +109,11 @@ void PreferencesWindow::connectImmediateEffects()
                 applyNow([field, on](db::Prefs& prefs) { prefs.*field = on; });
         });
     };
-    now(findChild<QCheckBox*>(u"cbShowNotifications"_s), &db::Prefs::ShowNotifications);
-    now(findChild<QCheckBox*>(u"cbEnableHints"_s), &db::Prefs::EnableHints);
-    now(findChild<QCheckBox*>(u"cbAllowAudioFiles"_s), &db::Prefs::AllowAudioFiles);
+    for (bool db::Prefs::*field :
+         {&db::Prefs::ShowNotifications, &db::Prefs::EnableHints, &db::Prefs::AllowAudioFiles})
+        for (const CheckBinding& binding : std::as_const(m_checks))
+            if (binding.field == field)
+                now(binding.box, field);
     connect(m_autoSort, &QCheckBox::toggled, this, [this](bool on) {
         if (on)
             m_autoDetect->setChecked(false);

@@ -79,6 +79,8 @@ signals:
     // The history list changed; the history menus follow it.
     void historyChanged();
     void formatHelpRequested();
+    // "Reset window sizes": the main window goes back to its default size and place too.
+    void resetMainWindowRequested();
     // A job of the window ended (tests wait for it).
     void jobDone();
 
