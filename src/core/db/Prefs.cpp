@@ -84,6 +84,12 @@ const std::array<PrefColumn, 2> settings{{
     {"WindowSplitLeft", "Integer", false, nullptr, &P::WindowSplitLeft, 0, intMax},
 }};
 
+// The program's own settings live in a table beside `preferences`, made when first written.
+const QString createOwnSettings =
+    u"CREATE TABLE IF NOT EXISTS kelvo_settings (name TEXT PRIMARY KEY NOT NULL, value)"_s;
+const QString storeOwnSetting =
+    u"INSERT OR REPLACE INTO kelvo_settings (name, value) VALUES (:name, :value)"_s;
+
 QString name(const PrefColumn& column)
 {
     return QString::fromLatin1(column.name);
@@ -287,12 +293,9 @@ Status savePreferences(const Database& db, const Prefs& prefs)
     Transaction transaction(db);
     if (Status status = update.run(); !status)
         return status;
-    if (Status status = db.exec(u"CREATE TABLE IF NOT EXISTS kelvo_settings (name TEXT PRIMARY KEY NOT NULL, "
-                                u"value)"_s);
-        !status)
+    if (Status status = db.exec(createOwnSettings); !status)
         return status;
-    Statement store =
-        db.prepare(u"INSERT OR REPLACE INTO kelvo_settings (name, value) VALUES (:name, :value)"_s);
+    Statement store = db.prepare(storeOwnSetting);
     for (const PrefColumn& setting : settings) {
         store.reset();
         store.bind(":name", name(setting)).bind(":value", setting.get(prefs));
@@ -305,11 +308,8 @@ Status savePreferences(const Database& db, const Prefs& prefs)
 void saveWindowGeometry(const Database& db, const QRect& window, int splitLeft)
 {
     // Failing, the window opens where it was before: nothing else depends on it.
-    if (splitLeft > 0 &&
-        db.exec(u"CREATE TABLE IF NOT EXISTS kelvo_settings (name TEXT PRIMARY KEY NOT NULL, value)"_s).ok())
-        (void)db.exec(
-            u"INSERT OR REPLACE INTO kelvo_settings (name, value) VALUES ('WindowSplitLeft', :value)"_s,
-            {{":value", splitLeft}});
+    if (splitLeft > 0 && db.exec(createOwnSettings).ok())
+        (void)db.exec(storeOwnSetting, {{":name", u"WindowSplitLeft"_s}, {":value", splitLeft}});
     (void)db.exec(u"UPDATE preferences SET WindowHeight = :WindowHeight, WindowLeft = :WindowLeft, "
                   u"WindowTop = :WindowTop, WindowWidth = :WindowWidth"_s,
                   {{":WindowHeight", window.height()},
