@@ -363,9 +363,7 @@ private slots:
         m_folder = std::make_unique<test::TempDataFolder>();
         m_mock = std::make_unique<test::MockCatalogue>();
         m_mock->applyEnvironment();
-        m_mock->routeFile("GET", u"/tvmaze/shows/143"_s, 200, u"tvmaze/shows_143__silicon_valley.json"_s);
-        m_mock->routeFile("GET", u"/tvmaze/shows/143/episodes"_s, 200,
-                          u"tvmaze/shows_143_episodes__silicon_valley.json"_s);
+        m_mock->routeSiliconValley();
     }
     void cleanup()
     {
