@@ -17,6 +17,8 @@
 #include <QImage>
 #include <QTest>
 
+#include <link.h>
+
 using namespace Qt::StringLiterals;
 using namespace kelvo;
 using providers::LongShowId;
@@ -56,6 +58,14 @@ QByteArray pngBytes()
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG", 0);
     return bytes;
+}
+
+bool libcurlLoaded()
+{
+    const auto visit = [](dl_phdr_info* info, size_t, void*) -> int {
+        return QByteArray(info->dlpi_name).contains("/libcurl.so");
+    };
+    return ::dl_iterate_phdr(visit, nullptr) != 0;
 }
 
 } // namespace
@@ -110,6 +120,17 @@ private:
 private slots:
     void init() { m_f = std::make_unique<test::CatalogueFixture>(); }
     void cleanup() { m_f.reset(); }
+
+    // Loading libcurl and the libraries it brings would lengthen every start; the fixture's
+    // transport is made, and the library comes with the first request only. First in this
+    // suite, before any request.
+    void libcurlIsLoadedByTheFirstRequest()
+    {
+        QVERIFY(!libcurlLoaded());
+        m_f->mock.route("GET", u"/tvmaze/x"_s, 200, "{}");
+        QCOMPARE(providers::httpText(*m_f->http, m_f->mock.baseUrl() + u"/tvmaze/x"_s), QByteArray("{}"));
+        QVERIFY(libcurlLoaded());
+    }
 
     void requestsCarryTheFixedHeaders()
     {

@@ -1,8 +1,6 @@
 #include "HttpTransport.h"
 
-#include <curl/curl.h>
-
-#include <mutex>
+#include "CurlLibrary.h"
 
 namespace kelvo::providers {
 
@@ -35,18 +33,33 @@ size_t appendBody(char* data, size_t size, size_t count, void* target)
 CurlTransport::CurlTransport(QString extraCaFile, std::function<bool()> cancelled)
     : m_extraCaFile(extraCaFile.toLocal8Bit()), m_cancelled(std::move(cancelled))
 {
-    static std::once_flag initialised;
-    std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    m_curl = curl_easy_init();
-    // The transfer runs through a multi handle so that it can be watched between short
-    // waits; the handle also keeps the connections for the next request.
-    m_multi = curl_multi_init();
 }
 
 CurlTransport::~CurlTransport()
 {
-    curl_multi_cleanup(static_cast<CURLM*>(m_multi));
-    curl_easy_cleanup(static_cast<CURL*>(m_curl));
+    if (!m_curl && !m_multi)
+        return;
+    const CurlLibrary* api = curlLibrary(); // loaded: it made the handles
+    if (m_multi)
+        api->multiCleanup(static_cast<CURLM*>(m_multi));
+    if (m_curl)
+        api->easyCleanup(static_cast<CURL*>(m_curl));
+}
+
+// The handles are made for the first request, so that a transport made and never used does not
+// load libcurl.
+bool CurlTransport::ready()
+{
+    const CurlLibrary* api = curlLibrary();
+    if (!api)
+        return false;
+    if (!m_curl)
+        m_curl = api->easyInit();
+    // The transfer runs through a multi handle so that it can be watched between short
+    // waits; the handle also keeps the connections for the next request.
+    if (!m_multi)
+        m_multi = api->multiInit();
+    return m_curl && m_multi;
 }
 
 TransportMaker curlTransports(const QString& extraCaFile, std::function<bool()> cancelled)
@@ -58,55 +71,56 @@ TransportMaker curlTransports(const QString& extraCaFile, std::function<bool()> 
 
 HttpAnswer CurlTransport::send(const HttpRequest& request)
 {
-    auto* curl = static_cast<CURL*>(m_curl);
-    auto* multi = static_cast<CURLM*>(m_multi);
-    if (!curl || !multi)
-        return {};
     if (m_cancelled && m_cancelled()) {
         HttpAnswer answer;
         answer.outcome = HttpAnswer::Outcome::Cancelled;
         return answer;
     }
+    if (!ready())
+        return {};
+    const CurlLibrary& api = *curlLibrary();
+    auto* curl = static_cast<CURL*>(m_curl);
+    auto* multi = static_cast<CURLM*>(m_multi);
     // Resetting the options keeps the connection and TLS session caches.
-    curl_easy_reset(curl);
+    api.easyReset(curl);
     const QByteArray url = request.url.toUtf8();
     Body body{{}, request.maxBytes, false};
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(request.connectSeconds));
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, long(request.lowSpeedBytes));
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(request.lowSpeedSeconds));
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https,http");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    api.easySetopt(curl, CURLOPT_URL, url.constData());
+    api.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    api.easySetopt(curl, CURLOPT_CONNECTTIMEOUT, long(request.connectSeconds));
+    api.easySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, long(request.lowSpeedBytes));
+    api.easySetopt(curl, CURLOPT_LOW_SPEED_TIME, long(request.lowSpeedSeconds));
+    api.easySetopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    api.easySetopt(curl, CURLOPT_MAXREDIRS, 5L);
+    api.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "https,http");
+    api.easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    api.easySetopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+    api.easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    api.easySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!m_extraCaFile.isEmpty()) {
         // The extra authorities come on top of the system's, not instead of them.
-        curl_easy_setopt(curl, CURLOPT_CAINFO, m_extraCaFile.constData());
-        curl_easy_setopt(curl, CURLOPT_CAPATH, "/etc/ssl/certs");
+        api.easySetopt(curl, CURLOPT_CAINFO, m_extraCaFile.constData());
+        api.easySetopt(curl, CURLOPT_CAPATH, "/etc/ssl/certs");
     }
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    api.easySetopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
+    api.easySetopt(curl, CURLOPT_WRITEDATA, &body);
     // An announced length over the limit ends the transfer before the body comes.
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxBytes));
-    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.constData());
+    api.easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxBytes));
+    api.easySetopt(curl, CURLOPT_CUSTOMREQUEST, request.method.constData());
     if (!request.body.isEmpty()) {
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.constData());
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, long(request.body.size()));
+        api.easySetopt(curl, CURLOPT_POSTFIELDS, request.body.constData());
+        api.easySetopt(curl, CURLOPT_POSTFIELDSIZE, long(request.body.size()));
     }
     curl_slist* headers = nullptr;
     for (const auto& [name, value] : request.headers)
-        headers = curl_slist_append(headers, QByteArray(name + ": " + value).constData());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+        headers = api.slistAppend(headers, QByteArray(name + ": " + value).constData());
+    api.easySetopt(curl, CURLOPT_HTTPHEADER, headers);
 
     CURLcode result = CURLE_RECV_ERROR; // until libcurl says how the transfer ended
     bool cancelled = false;
-    curl_multi_add_handle(multi, curl);
+    api.multiAddHandle(multi, curl);
     for (int running = 1; running > 0;) {
-        if (curl_multi_perform(multi, &running) != CURLM_OK)
+        if (api.multiPerform(multi, &running) != CURLM_OK)
             break;
         if (running == 0)
             break;
@@ -114,16 +128,16 @@ HttpAnswer CurlTransport::send(const HttpRequest& request)
             cancelled = true;
             break;
         }
-        curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+        api.multiPoll(multi, nullptr, 0, 100, nullptr);
     }
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &left))
+    while (CURLMsg* message = api.multiInfoRead(multi, &left))
         if (message->msg == CURLMSG_DONE && message->easy_handle == curl)
             result = message->data.result;
-    curl_multi_remove_handle(multi, curl);
+    api.multiRemoveHandle(multi, curl);
     long connects = 0;
-    curl_easy_getinfo(curl, CURLINFO_NUM_CONNECTS, &connects);
-    curl_slist_free_all(headers);
+    api.easyGetinfo(curl, CURLINFO_NUM_CONNECTS, &connects);
+    api.slistFreeAll(headers);
     ++m_requests;
     m_connections += int(connects);
     HttpAnswer answer;
@@ -138,7 +152,7 @@ HttpAnswer CurlTransport::send(const HttpRequest& request)
     if (result != CURLE_OK)
         return answer;
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    api.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     answer.outcome = HttpAnswer::Outcome::Received;
     answer.status = int(status);
     answer.body = std::move(body.bytes);

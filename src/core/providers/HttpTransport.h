@@ -78,6 +78,8 @@ public:
     int connectionsOpened() const { return m_connections; }
 
 private:
+    bool ready();
+
     void* m_curl = nullptr;
     void* m_multi = nullptr;
     QByteArray m_extraCaFile;
