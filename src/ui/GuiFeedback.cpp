@@ -64,4 +64,25 @@ bool GuiFeedback::copyToClipboard(const QString& text)
     return true;
 }
 
+void StartFeedback::notify(const QString& title, const QString& message)
+{
+    m_said << Said{false, title, message, Kind::Information, {}};
+}
+
+int StartFeedback::ask(const QString& title, const QString& text, Kind kind, const QStringList& buttons)
+{
+    m_said << Said{true, title, text, kind, buttons};
+    return 0;
+}
+
+void StartFeedback::replay(app::Feedback& feedback)
+{
+    for (const Said& said : std::exchange(m_said, {})) {
+        if (said.question)
+            feedback.ask(said.title, said.text, said.kind, said.buttons);
+        else
+            feedback.notify(said.title, said.text);
+    }
+}
+
 } // namespace kelvo::ui

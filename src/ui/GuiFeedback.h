@@ -34,4 +34,31 @@ private:
     QStringList m_pending;
 };
 
+// Feedback for the data folder's start while the application object is still being made:
+// what it says is kept and said again through the window's feedback once there is a screen.
+// The start only informs (its messages have the one button "OK"), so each question is
+// answered with its first button at once and shown afterwards.
+class StartFeedback : public app::Feedback
+{
+public:
+    void notify(const QString& title, const QString& message) override;
+    int ask(const QString& title, const QString& text, Kind kind, const QStringList& buttons) override;
+    void progress(const QString&) override {}
+    void log(const QString&) override {}
+
+    // Says everything kept through `feedback`, in the order it came. Window thread only, after
+    // the start has ended.
+    void replay(app::Feedback& feedback);
+
+private:
+    struct Said
+    {
+        bool question = false;
+        QString title, text;
+        Kind kind = Kind::Information;
+        QStringList buttons;
+    };
+    QList<Said> m_said;
+};
+
 } // namespace kelvo::ui

@@ -9,10 +9,13 @@
 #include "windows/FirstFrame.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
+
+#include <fontconfig/fontconfig.h>
 
 #include <csignal>
 #include <cstdio>
@@ -57,19 +60,36 @@ void closeOnTermination(QWidget* window)
 
 int main(int argc, char* argv[])
 {
+    // fontconfig reads its configuration and the caches of every font the first time Qt asks
+    // for a font: some milliseconds, done on a thread of its own while Qt connects to the display.
+    std::future<void> fontconfig = std::async(std::launch::async, [] { FcInit(); });
+    // Meanwhile the data folder is locked and its database opened too. Only a new preferences
+    // row needs the screen, for the window's place: the start waits for it then, and says what
+    // it has to say once the screen is there.
+    std::promise<QRect> windowPlace;
+    kelvo::ui::StartFeedback startFeedback;
+    QString error;
+    auto starting = std::async(std::launch::async, [&, place = windowPlace.get_future().share()] {
+        const kelvo::db::DefaultWindow window([place] { return place.get(); });
+        return kelvo::app::Session::start(kelvo::app::appDataFolder(), window, startFeedback, &error);
+    });
+
     QApplication application(argc, argv);
+    // The first text measured makes Qt read every font of the system, a good part of the whole
+    // start; a thread reads them while the window is built.
+    std::future<void> fonts = std::async(std::launch::async, [] { QFontDatabase::families(); });
     QApplication::setApplicationName(u"Kelvo"_s);
     QApplication::setDesktopFileName(kelvo::app::desktopId());
-    QApplication::setWindowIcon(kelvo::ui::appIcon());
-
-    kelvo::ui::GuiFeedback feedback;
     // A new preferences row records the centred window of the default size.
     QRect window(QPoint(0, 0), kelvo::ui::MainWindow::defaultWindowSize);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         window.moveCenter(screen->availableGeometry().center());
+    windowPlace.set_value(window);
+    QApplication::setWindowIcon(kelvo::ui::appIcon());
 
-    QString error;
-    auto session = kelvo::app::Session::start(kelvo::app::appDataFolder(), window, feedback, &error);
+    kelvo::ui::GuiFeedback feedback;
+    auto session = starting.get();
+    startFeedback.replay(feedback);
     if (!session) {
         if (error == QString::fromLatin1(kelvo::app::alreadyRunningMessage))
             QMessageBox::information(nullptr, u"Kelvo"_s, error);

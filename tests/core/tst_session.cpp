@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -281,6 +282,38 @@ private slots:
         QCOMPARE(first->database().scalar(u"SELECT count(*) FROM rename_files"_s)->toInt(), 1);
 
         first->close();
+        QVERIFY(test::startSession(folder, feedback));
+    }
+
+    // The folder's lock is an flock: a run that crashed leaves a file but no lock, and a program
+    // that locks the folder with QLockFile and this one refuse each other.
+    void theLockIsNeverStaleAndHoldsAgainstQLockFile()
+    {
+        test::TempDataFolder folder;
+        test::RecordingFeedback feedback;
+        QString lockPath;
+        {
+            auto session = test::startSession(folder, feedback);
+            QVERIFY(session);
+            lockPath = session->dataFolder() + u"Kelvo.lock"_s;
+            QLockFile other(lockPath);
+            other.setStaleLockTime(0);
+            QVERIFY(!other.tryLock(0));
+        }
+        // A file of a process long gone, as a crash leaves it.
+        QFile left(lockPath);
+        QVERIFY(left.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        left.write("999999999\nkelvo\nsomewhere\n");
+        left.close();
+        QVERIFY(test::startSession(folder, feedback));
+
+        QVERIFY(QFile::remove(lockPath));
+        QLockFile other(lockPath);
+        QVERIFY(other.tryLock(0));
+        QString error;
+        QVERIFY(!test::startSession(folder, feedback, &error));
+        QCOMPARE(error, u"Kelvo is already running"_s);
+        other.unlock();
         QVERIFY(test::startSession(folder, feedback));
     }
 

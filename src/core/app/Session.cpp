@@ -109,7 +109,7 @@ std::unique_ptr<db::Database> openChecked(const QString& path, QString* error, b
 
 } // namespace
 
-Session::Session(QString dataFolder, std::unique_ptr<QLockFile> lock)
+Session::Session(QString dataFolder, std::unique_ptr<InstanceLock> lock)
     : m_dataFolder(std::move(dataFolder)), m_lock(std::move(lock))
 {
 }
@@ -124,21 +124,21 @@ QString Session::databasePath() const
     return m_dataFolder + QString::fromLatin1(db::databaseFileName);
 }
 
-std::unique_ptr<Session> Session::start(const QString& dataFolder, const QRect& window, Feedback& feedback,
-                                        QString* error)
+std::unique_ptr<Session> Session::start(const QString& dataFolder, const db::DefaultWindow& window,
+                                        Feedback& feedback, QString* error)
 {
     const QString folder = folderPath(dataFolder);
     if (!QDir().mkpath(folder)) {
         *error = withDetail(cannotCreate, u"The data folder "_s + folder + u" cannot be created."_s);
         return nullptr;
     }
-    auto lock = std::make_unique<QLockFile>(folder + u"Kelvo.lock"_s);
-    // A lock is stale only when its process is gone, however long the program has run.
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
-        *error = lock->error() == QLockFile::LockFailedError
+    InstanceLock::Outcome outcome;
+    QString reason;
+    auto lock = InstanceLock::take(folder + u"Kelvo.lock"_s, &outcome, &reason);
+    if (!lock) {
+        *error = outcome == InstanceLock::Outcome::HeldElsewhere
                      ? QString::fromLatin1(alreadyRunningMessage)
-                     : u"Cannot lock the data folder "_s + folder + u'.';
+                     : u"Cannot lock the data folder "_s + folder + u" ("_s + reason + u")."_s;
         return nullptr;
     }
     std::unique_ptr<Session> session(new Session(folder, std::move(lock)));
@@ -146,7 +146,7 @@ std::unique_ptr<Session> Session::start(const QString& dataFolder, const QRect& 
     return error->isEmpty() ? std::move(session) : nullptr;
 }
 
-QString Session::open(const QRect& window, Feedback& feedback)
+QString Session::open(const db::DefaultWindow& window, Feedback& feedback)
 {
     const QString path = databasePath();
     if (const QString problem = accessProblem(m_dataFolder, path); !problem.isEmpty())
@@ -223,7 +223,7 @@ void Session::close()
             (void)db::compactDatabase(databasePath()); // failing, the file keeps its free pages
     }
     if (m_lock)
-        m_lock->unlock();
+        m_lock->release();
 }
 
 } // namespace kelvo::app

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "InstanceLock.h"
 #include "db/Database.h"
 #include "db/Prefs.h"
+#include "db/Schema.h"
 
-#include <QLockFile>
 #include <QRect>
 #include <QString>
 
@@ -25,10 +26,11 @@ public:
 
     // Creates the data folder, takes its lock, opens the database (creating, upgrading or
     // replacing an unreadable file), empties the rename list and loads the preferences.
-    // `window` fills the window fields of a new preferences row. On failure returns null and
+    // `window` fills the window fields of a new preferences row, and is asked for only when one
+    // is made. Needs no application object. On failure returns null and
     // sets *error to the message that ends the program.
-    static std::unique_ptr<Session> start(const QString& dataFolder, const QRect& window, Feedback& feedback,
-                                          QString* error);
+    static std::unique_ptr<Session> start(const QString& dataFolder, const db::DefaultWindow& window,
+                                          Feedback& feedback, QString* error);
 
     const db::Database& database() const { return *m_db; }
     db::Prefs& prefs() { return m_prefs; }
@@ -53,11 +55,11 @@ public:
     void close();
 
 private:
-    Session(QString dataFolder, std::unique_ptr<QLockFile> lock);
-    QString open(const QRect& window, Feedback& feedback);
+    Session(QString dataFolder, std::unique_ptr<InstanceLock> lock);
+    QString open(const db::DefaultWindow& window, Feedback& feedback);
 
     QString m_dataFolder;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<InstanceLock> m_lock;
     std::unique_ptr<db::Database> m_db;
     db::Prefs m_prefs;
     QString m_movedAsideTo;

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -149,6 +150,55 @@ CREATE TABLE searchresults (
 CREATE INDEX index_title ON searchresults (title);
 )sql"_s;
 
+// episode_order_lists: when a show's list of orders was last asked for (a show without
+// any is asked once per expiry, not at every look). episode_orders: one order of a show,
+// its digit widths and when its numbers came. episode_order_numbers: an episode's place in
+// an order, by the catalogue's episode id, so that it serves every language.
+const QString episodeOrderTablesSql = uR"sql(
+CREATE TABLE IF NOT EXISTS episode_order_lists (
+  provider Text NOT NULL,
+  providerid Integer NOT NULL,
+  fetched Text NOT NULL,
+  PRIMARY KEY (provider, providerid)
+);
+CREATE TABLE IF NOT EXISTS episode_orders (
+  orderkey Text NOT NULL PRIMARY KEY,
+  provider Text NOT NULL,
+  providerid Integer NOT NULL,
+  catalogueid Text NOT NULL,
+  position Integer NOT NULL DEFAULT 0,
+  name Text NOT NULL,
+  kind Text NOT NULL,
+  episode_count Integer NOT NULL DEFAULT -1,
+  maxlen_season Integer NOT NULL DEFAULT 1,
+  maxlen_episode Integer NOT NULL DEFAULT 1,
+  maxlen_episode_cont Integer NOT NULL DEFAULT 1,
+  fetched Text
+);
+CREATE INDEX IF NOT EXISTS episode_orders_show ON episode_orders (provider, providerid);
+CREATE TABLE IF NOT EXISTS episode_order_numbers (
+  orderkey Text NOT NULL,
+  providerepisodeid LargeInt NOT NULL,
+  season Integer NOT NULL,
+  episode Integer NOT NULL,
+  episode_cont Integer NOT NULL DEFAULT 0,
+  position Integer NOT NULL,
+  groupname Text NOT NULL DEFAULT '',
+  PRIMARY KEY (orderkey, providerepisodeid)
+);
+CREATE INDEX IF NOT EXISTS episode_order_numbers_place ON episode_order_numbers (orderkey, season, episode);
+CREATE TABLE IF NOT EXISTS episode_order_choice (
+  provider Text NOT NULL,
+  providerid Integer NOT NULL,
+  choice Text NOT NULL,
+  PRIMARY KEY (provider, providerid)
+);
+CREATE TABLE IF NOT EXISTS rename_episode_orders (
+  episodeid Integer NOT NULL PRIMARY KEY,
+  orderkey Text NOT NULL
+);
+)sql"_s;
+
 QString databasePath(const QString& dataFolder)
 {
     return dataFolder + QString::fromLatin1(databaseFileName);
@@ -161,7 +211,7 @@ Status setUserVersion(const Database& db, int version)
 }
 
 // Creates a database file at `path` and fills it; on failure the file is removed again.
-Status createDatabaseFile(const QString& path, const QRect& window)
+Status createDatabaseFile(const QString& path, const DefaultWindow& window)
 {
     QString error;
     Status status;
@@ -171,6 +221,9 @@ Status createDatabaseFile(const QString& path, const QRect& window)
             return Status::failure(error);
         // The log from the start: the whole schema is then one append and one sync.
         (void)db->useWriteAheadLog();
+        // The database is opened again at once: its log stays as it is for that connection,
+        // instead of being copied into the file and synced once more as this one closes.
+        sqlite3_db_config(db->handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         status = createSchema(*db, window);
     }
     if (!status)
@@ -300,7 +353,7 @@ Status writeCarried(const Database& db, Carried& carried)
 // A database of the earlier generation keeps its settings, replacement characters and
 // history; everything else is dropped. The new file is built beside the old one and only
 // replaces it once complete, so a failure leaves the user's file untouched.
-Status rebuildVersion0(const QString& dataFolder, const QRect& window, app::Feedback& feedback)
+Status rebuildVersion0(const QString& dataFolder, const DefaultWindow& window, app::Feedback& feedback)
 {
     QDir folder(dataFolder);
     for (const QString& name : folder.entryList({u"2.*"_s}, QDir::Files | QDir::Hidden | QDir::System))
@@ -357,7 +410,7 @@ Status upgradeFrom210(const QString& dataFolder)
 
 } // namespace
 
-Status createSchema(const Database& db, const QRect& window)
+Status createSchema(const Database& db, const DefaultWindow& window)
 {
     Transaction transaction(db);
     if (Status s = setUserVersion(db, currentDatabaseVersion); !s)
@@ -370,14 +423,17 @@ Status createSchema(const Database& db, const QRect& window)
         return s;
     if (Status s = db.execScript(searchResultsSql); !s)
         return s;
-    if (Status s = insertDefaultPreferences(db, window); !s)
+    if (Status s = db.execScript(episodeOrderTablesSql); !s)
         return s;
     if (Status s = insertDefaultReplaceChars(db); !s)
+        return s;
+    // Last: the window's place may still be on its way.
+    if (Status s = insertDefaultPreferences(db, window.rect()); !s)
         return s;
     return transaction.commit();
 }
 
-Status createDatabase(const QString& dataFolder, const QRect& window, app::Feedback& feedback)
+Status createDatabase(const QString& dataFolder, const DefaultWindow& window, app::Feedback& feedback)
 {
     if (!QDir().mkpath(dataFolder))
         return Status::failure(u"Cannot create the folder "_s + dataFolder);
@@ -387,7 +443,8 @@ Status createDatabase(const QString& dataFolder, const QRect& window, app::Feedb
     return {};
 }
 
-Status upgradeDatabase(const QString& dataFolder, int version, const QRect& window, app::Feedback& feedback)
+Status upgradeDatabase(const QString& dataFolder, int version, const DefaultWindow& window,
+                       app::Feedback& feedback)
 {
     if (version == -1)
         return createDatabase(dataFolder, window, feedback);
@@ -411,56 +468,8 @@ Status recreateSearchResults(const Database& db)
 
 Status createEpisodeOrderTables(const Database& db)
 {
-    // episode_order_lists: when a show's list of orders was last asked for (a show without
-    // any is asked once per expiry, not at every look). episode_orders: one order of a show,
-    // its digit widths and when its numbers came. episode_order_numbers: an episode's place in
-    // an order, by the catalogue's episode id, so that it serves every language.
     Transaction transaction(db);
-    if (Status s = db.execScript(uR"sql(
-CREATE TABLE IF NOT EXISTS episode_order_lists (
-  provider Text NOT NULL,
-  providerid Integer NOT NULL,
-  fetched Text NOT NULL,
-  PRIMARY KEY (provider, providerid)
-);
-CREATE TABLE IF NOT EXISTS episode_orders (
-  orderkey Text NOT NULL PRIMARY KEY,
-  provider Text NOT NULL,
-  providerid Integer NOT NULL,
-  catalogueid Text NOT NULL,
-  position Integer NOT NULL DEFAULT 0,
-  name Text NOT NULL,
-  kind Text NOT NULL,
-  episode_count Integer NOT NULL DEFAULT -1,
-  maxlen_season Integer NOT NULL DEFAULT 1,
-  maxlen_episode Integer NOT NULL DEFAULT 1,
-  maxlen_episode_cont Integer NOT NULL DEFAULT 1,
-  fetched Text
-);
-CREATE INDEX IF NOT EXISTS episode_orders_show ON episode_orders (provider, providerid);
-CREATE TABLE IF NOT EXISTS episode_order_numbers (
-  orderkey Text NOT NULL,
-  providerepisodeid LargeInt NOT NULL,
-  season Integer NOT NULL,
-  episode Integer NOT NULL,
-  episode_cont Integer NOT NULL DEFAULT 0,
-  position Integer NOT NULL,
-  groupname Text NOT NULL DEFAULT '',
-  PRIMARY KEY (orderkey, providerepisodeid)
-);
-CREATE INDEX IF NOT EXISTS episode_order_numbers_place ON episode_order_numbers (orderkey, season, episode);
-CREATE TABLE IF NOT EXISTS episode_order_choice (
-  provider Text NOT NULL,
-  providerid Integer NOT NULL,
-  choice Text NOT NULL,
-  PRIMARY KEY (provider, providerid)
-);
-CREATE TABLE IF NOT EXISTS rename_episode_orders (
-  episodeid Integer NOT NULL PRIMARY KEY,
-  orderkey Text NOT NULL
-);
-)sql"_s);
-        !s)
+    if (Status s = db.execScript(episodeOrderTablesSql); !s)
         return s;
     return transaction.commit();
 }
