@@ -317,6 +317,30 @@ private slots:
         QVERIFY(test::startSession(folder, feedback));
     }
 
+    // The program opens the database before it knows the screen: the window's place is asked
+    // for only when a new preferences row is written.
+    void theWindowsPlaceIsAskedForANewRowOnly()
+    {
+        test::TempDataFolder folder;
+        test::RecordingFeedback feedback;
+        int asked = 0;
+        const db::DefaultWindow place([&asked] {
+            ++asked;
+            return QRect(30, 40, 1247, 628);
+        });
+        QString error;
+        {
+            auto session = app::Session::start(folder.path(), place, feedback, &error);
+            QVERIFY2(session, qPrintable(error));
+            QCOMPARE(asked, 1);
+            const db::Prefs& prefs = session->prefs();
+            QCOMPARE(QRect(prefs.WindowLeft, prefs.WindowTop, prefs.WindowWidth, prefs.WindowHeight),
+                     QRect(30, 40, 1247, 628));
+        }
+        QVERIFY(app::Session::start(folder.path(), place, feedback, &error));
+        QCOMPARE(asked, 1);
+    }
+
     void compactionAtCloseFollowsThePreference_data()
     {
         QTest::addColumn<bool>("compact");
