@@ -766,6 +766,7 @@ private slots:
             // Every language of the database, English ticked, in both menus.
             for (const QString& name : {u"menuLanguages"_s, u"CommonMenu_SearchLanguage"_s}) {
                 QMenu* languages = f.get<QMenu>(name);
+                emit languages->aboutToShow(); // the entries are made as the menu opens
                 QCOMPARE(languages->actions().size(), 186);
                 QAction* english = languages->findChild<QAction*>(u"menuLanguage_en"_s);
                 QVERIFY(english && english->isChecked());
@@ -987,7 +988,7 @@ private slots:
             QVERIFY(f.window->appearance().isDark());
             QVERIFY2(f.get<QLabel>(u"HeaderTVShows"_s)->styleSheet().contains(u"#393939"_s),
                      qPrintable(f.get<QLabel>(u"HeaderTVShows"_s)->styleSheet()));
-            QVERIFY(f.window->styleSheet().contains(u"#626362"_s)); // the dark buttons
+            QVERIFY(f.get<QPushButton>(u"btnRename"_s)->styleSheet().contains(u"#626362"_s)); // dark buttons
             QVERIFY(loadShow(f));
             auto* episodes = f.get<QListView>(u"lbEpisodesFound"_s);
             selectRows(episodes, 1, 3);

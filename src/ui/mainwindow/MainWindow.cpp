@@ -54,11 +54,14 @@ MainWindow::MainWindow(Worker& worker, const db::Prefs& prefs, const QStringList
     setWindowIcon(appIcon()); // the secondary windows take it from here too
     setMinimumSize(minimumWindowSize);
     setAcceptDrops(true);
+    // The look comes first: a palette, style or style sheet given once the widgets are there
+    // polishes each of them again, which would cost the start more than building them.
+    m_appearance = new theme::Appearance(QDBusConnection::sessionBus(), this);
+    theme::applyWindowTheme(this, *m_appearance);
     m_actions = new ActionCollection(this);
 
     auto* splitter = m_split = named(new QSplitter(Qt::Horizontal, this), u"SplitterMain"_s);
-    QWidget* left = buildLeftSide();
-    left->setParent(splitter);
+    QWidget* left = buildLeftSide(splitter);
     left->setMinimumWidth(624);
     m_list = new RenameListPanel(*m_actions, splitter);
     m_list->setMinimumWidth(600);
@@ -71,7 +74,6 @@ MainWindow::MainWindow(Worker& worker, const db::Prefs& prefs, const QStringList
 
     buildMenus();
     m_secondary = new SecondaryWindows(m_worker, this);
-    m_appearance = new theme::Appearance(QDBusConnection::sessionBus(), this);
     m_notifier = new notify::Notifier(QDBusConnection::sessionBus(), this);
     // The preference decides about the sound only; the notification shows either way.
     m_notifier->settings().playSound = m_prefs.ShowNotifications;
@@ -90,9 +92,9 @@ MainWindow::MainWindow(Worker& worker, const db::Prefs& prefs, const QStringList
 
 MainWindow::~MainWindow() = default;
 
-QWidget* MainWindow::buildLeftSide()
+QWidget* MainWindow::buildLeftSide(QWidget* parent)
 {
-    auto* side = new QWidget;
+    auto* side = new QWidget(parent);
     auto* layout = new QVBoxLayout(side);
     layout->setContentsMargins(4, 4, 4, 4);
     m_leftPair = named(new QSplitter(Qt::Vertical, side), u"SplitterShowsEpisodes"_s);

@@ -76,7 +76,7 @@ protected:
 
 private:
     // Construction (MainWindow.cpp)
-    QWidget* buildLeftSide();
+    QWidget* buildLeftSide(QWidget* parent);
     void buildMenus();
     void connectCommands();
     void connectPanels();

@@ -46,6 +46,8 @@ SearchMenus::SearchMenus(QMenu* historyPopup, QMenu* historyMain, QMenu* languag
     QAction* current = m_languagesMain->addAction(languageButton->text());
     current->setCheckable(true);
     current->setChecked(true);
+    for (QMenu* menu : {m_languagesPopup, m_languagesMain})
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { listLanguages(menu); });
 }
 
 void SearchMenus::fillOptions(QMenu* menu, bool popup)
@@ -106,25 +108,29 @@ void SearchMenus::showHistory(const QList<db::HistoryEntry>& entries)
 void SearchMenus::showLanguages(const QList<providers::Language>& languages, const QString& defaultLanguage)
 {
     m_languages = languages;
-    for (QMenu* menu : {m_languagesPopup, m_languagesMain}) {
-        menu->clear();
-        auto* group = new QActionGroup(menu);
-        group->setExclusive(true);
-        for (int i = 0; i < int(languages.size()); ++i) {
-            QAction* a = menu->addAction(languages[i].english);
-            a->setObjectName(u"menuLanguage_"_s + languages[i].abbreviation);
-            a->setCheckable(true);
-            a->setData(i);
-            group->addAction(a);
-            connect(a, &QAction::triggered, this, [this, i] { chooseLanguage(i); });
-        }
-    }
-    const int index = providers::findLanguageIndex(languages, defaultLanguage);
-    m_languageIndex = index;
-    if (index >= 0) {
-        m_languageButton->setText(languages[index].english);
-        for (QMenu* menu : {m_languagesPopup, m_languagesMain})
-            menu->actions().at(index)->setChecked(true);
+    m_languageIndex = providers::findLanguageIndex(languages, defaultLanguage);
+    if (m_languageIndex >= 0)
+        m_languageButton->setText(languages[m_languageIndex].english);
+    // Some 190 entries in each menu: they are made when the menu opens, not while the window
+    // starts.
+    m_unlisted = {m_languagesPopup, m_languagesMain};
+}
+
+void SearchMenus::listLanguages(QMenu* menu)
+{
+    if (!m_unlisted.removeOne(menu))
+        return;
+    menu->clear();
+    auto* group = new QActionGroup(menu);
+    group->setExclusive(true);
+    for (int i = 0; i < int(m_languages.size()); ++i) {
+        QAction* a = menu->addAction(m_languages[i].english);
+        a->setObjectName(u"menuLanguage_"_s + m_languages[i].abbreviation);
+        a->setCheckable(true);
+        a->setChecked(i == m_languageIndex);
+        a->setData(i);
+        group->addAction(a);
+        connect(a, &QAction::triggered, this, [this, i] { chooseLanguage(i); });
     }
 }
 
@@ -136,7 +142,8 @@ void SearchMenus::chooseLanguage(int index)
     m_languageIndex = index;
     m_languageButton->setText(m_languages[index].english);
     for (QMenu* menu : {m_languagesPopup, m_languagesMain})
-        menu->actions().at(index)->setChecked(true);
+        if (!m_unlisted.contains(menu))
+            menu->actions().at(index)->setChecked(true);
     if (index != previous)
         emit languageChosen(m_languages[index]);
 }

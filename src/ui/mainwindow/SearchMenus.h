@@ -26,7 +26,7 @@ public:
     // Ticks the search options as the record says.
     void showOptions(const db::Prefs& prefs);
     void showHistory(const QList<db::HistoryEntry>& entries);
-    // The languages, with `defaultLanguage` chosen.
+    // The languages, with `defaultLanguage` chosen; each menu lists them when it next opens.
     void showLanguages(const QList<providers::Language>& languages, const QString& defaultLanguage);
     // Chooses a language of the list; languageChosen follows when it is another one.
     void chooseLanguage(int index);
@@ -39,6 +39,7 @@ signals:
 
 private:
     void fillOptions(QMenu* menu, bool popup);
+    void listLanguages(QMenu* menu);
 
     QMenu* m_historyPopup;
     QMenu* m_historyMain;
@@ -49,6 +50,7 @@ private:
     QList<QAction*> m_options; // the search options of both menus
     QList<providers::Language> m_languages;
     int m_languageIndex = -1;
+    QList<QMenu*> m_unlisted; // the language menus that do not list m_languages yet
 };
 
 } // namespace kelvo::ui

@@ -4,12 +4,23 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOption>
 
 namespace kelvo::ui::theme {
 
 namespace {
+
+const char* const buttonSheetProperty = "kelvoButtonSheet";
+
+QString buttonSheetFor(const QWidget* widget)
+{
+    const QWidget* root = widget;
+    while (root->parentWidget())
+        root = root->parentWidget();
+    return root->property(buttonSheetProperty).toString();
+}
 
 QColor borderFor(const QStyleOption* option)
 {
@@ -94,6 +105,26 @@ void ContrastStyle::drawComplexControl(ComplexControl control, const QStyleOptio
         if (combo && combo->editable && combo->frame)
             strokeRect(painter, option->rect, borderFor(option), 2);
     }
+}
+
+void ContrastStyle::polish(QWidget* widget)
+{
+    QProxyStyle::polish(widget);
+    // The sheet's own style polishes the button again and comes back here: by then the button
+    // has the sheet.
+    if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        const QString sheet = buttonSheetFor(button);
+        if (!sheet.isEmpty() && button->styleSheet() != sheet)
+            button->setStyleSheet(sheet);
+    }
+}
+
+void setButtonStyleSheet(QWidget* window, const QString& sheet)
+{
+    window->setProperty(buttonSheetProperty, sheet);
+    for (QPushButton* button : window->findChildren<QPushButton*>())
+        if (button->testAttribute(Qt::WA_WState_Polished) && button->styleSheet() != sheet)
+            button->setStyleSheet(sheet);
 }
 
 void useContrastStyle()

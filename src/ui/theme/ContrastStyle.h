@@ -13,7 +13,10 @@ class ContrastStyle : public QProxyStyle
 {
     Q_OBJECT
 public:
+    using QProxyStyle::polish;
     using QProxyStyle::QProxyStyle;
+
+    void polish(QWidget* widget) override;
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
@@ -23,5 +26,11 @@ public:
 
 // Puts a `ContrastStyle` around the application's style, once.
 void useContrastStyle();
+
+// Gives the push buttons of `window`, and of the windows and dialogs it owns, the style sheet
+// `sheet`: those there now at once, others as they are first polished. A sheet on the window
+// itself would put every widget in it through the style sheet machinery, which makes them
+// slower to build, lay out and draw.
+void setButtonStyleSheet(QWidget* window, const QString& sheet);
 
 } // namespace kelvo::ui::theme

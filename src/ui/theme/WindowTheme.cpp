@@ -39,17 +39,24 @@ ColourScheme applyWindowTheme(QWidget* window, const Appearance& appearance)
     const bool baseDark = isDarkWindowColour(base.color(QPalette::Window));
     // Whatever palette the desktop gave, its texts and its highlight are made to read.
     const QPalette palette = readablePalette(dark && !baseDark ? Appearance::darkPalette(accent) : base);
-    if (QApplication::palette() != palette)
+    const bool newPalette = QApplication::palette() != palette;
+    if (newPalette) {
         QApplication::setPalette(palette);
+        // Qt hands a new application palette to the widgets inside windows, and to a window only
+        // through its native window: one made but not yet shown would keep the old palette.
+        for (QWidget* other : QApplication::topLevelWidgets())
+            if (!other->testAttribute(Qt::WA_SetPalette))
+                other->setPalette(QPalette());
+    }
     useContrastStyle();
 
     const ColourScheme scheme =
         colourScheme(dark, accent, palette.color(QPalette::Window), palette.color(QPalette::Text));
     window->setProperty(darkProperty, dark);
     window->setProperty(selectionProperty, scheme.selection);
-    window->setStyleSheet(
-        buttonStyleSheet(buttonColours(dark, accent, palette.color(QPalette::Window),
-                                       palette.color(QPalette::ButtonText), palette.color(QPalette::Mid))));
+    setButtonStyleSheet(window, buttonStyleSheet(buttonColours(dark, accent, palette.color(QPalette::Window),
+                                                               palette.color(QPalette::ButtonText),
+                                                               palette.color(QPalette::Mid))));
     for (QLabel* header : window->findChildren<QLabel*>()) {
         if (header->objectName().startsWith(u"Header"_s))
             styleHeader(header, header->property(busyProperty).toBool());

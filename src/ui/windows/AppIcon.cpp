@@ -40,7 +40,9 @@ void AppIconView::paintEvent(QPaintEvent*)
     paintAppIcon(painter, QRectF(rect().marginsRemoved(m_margins)));
 }
 
-QIcon appIcon()
+namespace {
+
+QIcon drawnIcon()
 {
     QIcon icon;
     for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
@@ -53,6 +55,16 @@ QIcon appIcon()
         icon.addPixmap(pixmap);
     }
     return icon;
+}
+
+} // namespace
+
+QIcon appIcon()
+{
+    // Drawn once, at a millisecond and more for its seven sizes: the program and every window
+    // take it. Never destroyed, so that no picture outlives the application object.
+    static const QIcon* icon = new QIcon(drawnIcon());
+    return *icon;
 }
 
 } // namespace kelvo::ui
