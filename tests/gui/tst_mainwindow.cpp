@@ -988,7 +988,9 @@ private slots:
             QVERIFY(f.window->appearance().isDark());
             QVERIFY2(f.get<QLabel>(u"HeaderTVShows"_s)->styleSheet().contains(u"#393939"_s),
                      qPrintable(f.get<QLabel>(u"HeaderTVShows"_s)->styleSheet()));
-            QVERIFY(f.get<QPushButton>(u"btnRename"_s)->styleSheet().contains(u"#626362"_s)); // dark buttons
+            // The dark buttons: their gradient starts at 62 63 62 under the border.
+            const QImage button = f.get<QPushButton>(u"btnRename"_s)->grab().toImage();
+            QCOMPARE(button.pixelColor(button.width() / 2, 1), QColor(0x62, 0x63, 0x62));
             QVERIFY(loadShow(f));
             auto* episodes = f.get<QListView>(u"lbEpisodesFound"_s);
             selectRows(episodes, 1, 3);

@@ -160,23 +160,4 @@ ButtonColours buttonColours(bool dark, const QColor& accent, const QColor& windo
     return b;
 }
 
-QString buttonStyleSheet(const ButtonColours& c)
-{
-    auto gradient = [](const QColor& from, const QColor& to) -> QString {
-        return u"qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 "_s + css(from) + u", stop:1 "_s + css(to) +
-               u')';
-    };
-    return u"QPushButton { background: "_s + gradient(c.normalStart, c.normalEnd) +
-           u"; border: 1px solid "_s + css(c.border) + u"; border-radius: 3px; color: "_s + css(c.text) +
-           u"; padding: 3px 10px; }\n"_s
-           u"QPushButton:hover { background: "_s +
-           gradient(c.hoverStart, c.hoverEnd) + u"; color: "_s + css(c.hoverText) +
-           u"; }\n"_s
-           u"QPushButton:pressed { background: "_s +
-           gradient(c.hoverEnd, c.hoverStart) + u"; color: "_s + css(c.hoverText) +
-           u"; }\n"_s
-           u"QPushButton:disabled { color: "_s +
-           css(c.border) + u"; }"_s;
-}
-
 } // namespace kelvo::ui::theme

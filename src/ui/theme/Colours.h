@@ -72,6 +72,5 @@ struct ButtonColours
 };
 ButtonColours buttonColours(bool dark, const QColor& accent, const QColor& window, const QColor& buttonText,
                             const QColor& inactiveCaption);
-QString buttonStyleSheet(const ButtonColours& colours);
 
 } // namespace kelvo::ui::theme

@@ -7,19 +7,40 @@
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QVariant>
+
+Q_DECLARE_METATYPE(kelvo::ui::theme::ButtonColours)
 
 namespace kelvo::ui::theme {
 
 namespace {
 
-const char* const buttonSheetProperty = "kelvoButtonSheet";
+const char* const flatButtonsProperty = "kelvoFlatButtons";
+// The flat button's box: a border of a pixel with rounded corners, then room around the caption.
+constexpr int flatBorder = 1;
+constexpr qreal flatRadius = 3;
+constexpr int flatPaddingX = 10;
+constexpr int flatPaddingY = 3;
 
-QString buttonSheetFor(const QWidget* widget)
+// The flat look of the push buttons in `widget`'s window, or of the window that owns it.
+std::optional<ButtonColours> flatColours(const QWidget* widget)
 {
+    if (!qobject_cast<const QPushButton*>(widget))
+        return std::nullopt;
     const QWidget* root = widget;
     while (root->parentWidget())
         root = root->parentWidget();
-    return root->property(buttonSheetProperty).toString();
+    const QVariant colours = root->property(flatButtonsProperty);
+    if (!colours.isValid())
+        return std::nullopt;
+    return colours.value<ButtonColours>();
+}
+
+QRect flatContents(const QRect& rect)
+{
+    const int x = flatBorder + flatPaddingX;
+    const int y = flatBorder + flatPaddingY;
+    return rect.adjusted(x, y, -x, -y);
 }
 
 QColor borderFor(const QStyleOption* option)
@@ -107,24 +128,83 @@ void ContrastStyle::drawComplexControl(ComplexControl control, const QStyleOptio
     }
 }
 
-void ContrastStyle::polish(QWidget* widget)
+void ContrastStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                                const QWidget* widget) const
 {
-    QProxyStyle::polish(widget);
-    // The sheet's own style polishes the button again and comes back here: by then the button
-    // has the sheet.
-    if (auto* button = qobject_cast<QPushButton*>(widget)) {
-        const QString sheet = buttonSheetFor(button);
-        if (!sheet.isEmpty() && button->styleSheet() != sheet)
-            button->setStyleSheet(sheet);
+    const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+    const std::optional<ButtonColours> flat =
+        button && element == CE_PushButton ? flatColours(widget) : std::nullopt;
+    if (!flat) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    const bool enabled = option->state & State_Enabled;
+    QColor top = flat->normalStart, bottom = flat->normalEnd;
+    QColor text = enabled ? flat->text : flat->border;
+    if (enabled && (option->state & State_Sunken)) {
+        top = flat->hoverEnd;
+        bottom = flat->hoverStart;
+        text = flat->hoverText;
+    } else if (enabled && (option->state & State_MouseOver)) {
+        top = flat->hoverStart;
+        bottom = flat->hoverEnd;
+        text = flat->hoverText;
+    }
+    const QRect& rect = option->rect;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    QLinearGradient gradient(0, rect.top() + flatBorder, 0, rect.bottom() + 1 - flatBorder);
+    gradient.setColorAt(0, top);
+    gradient.setColorAt(1, bottom);
+    painter->setBrush(gradient);
+    painter->setPen(QPen(flat->border, flatBorder));
+    // The pen runs half a pixel inside the edge: the outer edge keeps the full radius.
+    const qreal radius = flatRadius - 0.5;
+    painter->drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    painter->restore();
+
+    QStyleOptionButton label(*button);
+    label.rect = flatContents(rect);
+    label.palette.setColor(QPalette::ButtonText, text);
+    label.state &= ~(State_On | State_Sunken); // the caption stays where it is when pressed
+    QProxyStyle::drawControl(CE_PushButtonLabel, &label, painter, widget);
+    if (option->state & State_HasFocus) {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(*button);
+        focus.rect = label.rect;
+        proxy()->drawPrimitive(PE_FrameFocusRect, &focus, painter, widget);
     }
 }
 
-void setButtonStyleSheet(QWidget* window, const QString& sheet)
+QSize ContrastStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                                      const QWidget* widget) const
 {
-    window->setProperty(buttonSheetProperty, sheet);
-    for (QPushButton* button : window->findChildren<QPushButton*>())
-        if (button->testAttribute(Qt::WA_WState_Polished) && button->styleSheet() != sheet)
-            button->setStyleSheet(sheet);
+    if (type == CT_PushButton && flatColours(widget)) {
+        const int x = flatBorder + flatPaddingX;
+        const int y = flatBorder + flatPaddingY;
+        return size + QSize(2 * x, 2 * y);
+    }
+    return QProxyStyle::sizeFromContents(type, option, size, widget);
+}
+
+QRect ContrastStyle::subElementRect(SubElement element, const QStyleOption* option,
+                                    const QWidget* widget) const
+{
+    if ((element == SE_PushButtonContents || element == SE_PushButtonFocusRect) && flatColours(widget))
+        return flatContents(option->rect);
+    return QProxyStyle::subElementRect(element, option, widget);
+}
+
+void setFlatButtons(QWidget* window, const ButtonColours& colours)
+{
+    const QVariant value = QVariant::fromValue(colours);
+    if (window->property(flatButtonsProperty) == value)
+        return;
+    window->setProperty(flatButtonsProperty, value);
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        button->updateGeometry();
+        button->update();
+    }
 }
 
 void useContrastStyle()

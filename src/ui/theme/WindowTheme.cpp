@@ -54,9 +54,8 @@ ColourScheme applyWindowTheme(QWidget* window, const Appearance& appearance)
         colourScheme(dark, accent, palette.color(QPalette::Window), palette.color(QPalette::Text));
     window->setProperty(darkProperty, dark);
     window->setProperty(selectionProperty, scheme.selection);
-    setButtonStyleSheet(window, buttonStyleSheet(buttonColours(dark, accent, palette.color(QPalette::Window),
-                                                               palette.color(QPalette::ButtonText),
-                                                               palette.color(QPalette::Mid))));
+    setFlatButtons(window, buttonColours(dark, accent, palette.color(QPalette::Window),
+                                         palette.color(QPalette::ButtonText), palette.color(QPalette::Mid)));
     for (QLabel* header : window->findChildren<QLabel*>()) {
         if (header->objectName().startsWith(u"Header"_s))
             styleHeader(header, header->property(busyProperty).toBool());
