@@ -17,6 +17,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +61,9 @@ void closeOnTermination(QWidget* window)
 
 int main(int argc, char* argv[])
 {
+    // Qt takes the environment's locale as the application object is made; taken here first,
+    // before the threads below start, no thread reads it while it changes.
+    std::setlocale(LC_ALL, "");
     // fontconfig reads its configuration and the caches of every font the first time Qt asks
     // for a font: some milliseconds, done on a thread of its own while Qt connects to the display.
     std::future<void> fontconfig = std::async(std::launch::async, [] { FcInit(); });
