@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+
 #include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
