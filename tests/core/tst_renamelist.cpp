@@ -255,6 +255,122 @@ private slots:
         QCOMPARE(pairs().mid(5), before.mid(5));
     }
 
+    // A move tells the rows between the block's old and new place; read alone, they are the
+    // entries at those positions of the list read whole, and the rows outside stay as they were.
+    void aMoveTellsTheRowsItChanged_data()
+    {
+        QTest::addColumn<QString>("sql"); // run before the move
+        QTest::addColumn<bool>("files");  // the side moved
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<int>("command"); // -1 up, -2 down, else the row the block goes above
+        QTest::addColumn<QString>("changed");
+        QTest::newRow("a file one down") << QString() << true << QList<int>{3} << -2 << u"rows 3-4"_s;
+        QTest::newRow("two episodes one up") << QString() << false << QList<int>{2, 3} << -1 << u"rows 1-3"_s;
+        QTest::newRow("files apart join as one block above the first")
+            << QString() << true << QList<int>{2, 5} << -1 << u"rows 1-5"_s;
+        QTest::newRow("files to the end, past the last episode")
+            << QString() << true << QList<int>{0, 1} << 8 << u"rows 0-7"_s;
+        QTest::newRow("a file beside the last episode, one down into the padding")
+            << QString() << true << QList<int>{5} << -2 << u"rows 5-6"_s;
+        QTest::newRow("the top file up: nothing moves")
+            << QString() << true << QList<int>{0} << -1 << u"none"_s;
+        QTest::newRow("a block dropped where it is")
+            << QString() << true << QList<int>{2, 3} << 4 << u"none"_s;
+        QTest::newRow("two files on one row: the list is paired whole")
+            << u"UPDATE rename_files SET row = 1 WHERE row = 2"_s << true << QList<int>{4} << -1
+            << u"whole"_s;
+    }
+    void aMoveTellsTheRowsItChanged()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, files);
+        QFETCH(QList<int>, selected);
+        QFETCH(int, command);
+        QFETCH(QString, changed);
+        addFiles({u"f0"_s, u"f1"_s, u"f2"_s, u"f3"_s, u"f4"_s, u"f5"_s, u"f6"_s, u"f7"_s});
+        QCOMPARE(m_list->addEpisodes({1, 2, 3, 4, 5, 6}), 6);
+        if (!sql.isEmpty())
+            QVERIFY(db().execScript(sql).ok());
+        const Side side = files ? Side::Files : Side::Episodes;
+        const QStringList before = pairs();
+        QList<qint64> ids;
+        for (const int row : selected)
+            ids << (files ? m_list->files()[row].fileId : m_list->episodes()[row].episodeId);
+
+        renamelist::RowSpan span;
+        const db::Status status = command == -1   ? m_list->moveUp(side, ids, &span)
+                                  : command == -2 ? m_list->moveDown(side, ids, &span)
+                                                  : m_list->moveTo(side, ids, command, &span);
+        QVERIFY2(status.ok(), qPrintable(status.message()));
+        const QString told = span.whole               ? u"whole"_s
+                             : span.last < span.first ? u"none"_s
+                                                      : u"rows %1-%2"_s.arg(span.first).arg(span.last);
+        QCOMPARE(told, changed);
+        const db::Result<std::optional<renamelist::SpanEntries>> read = m_list->entries(span);
+        QVERIFY(read.ok());
+        QCOMPARE(read->has_value(), !span.whole);
+        if (span.whole)
+            return;
+        const renamelist::SpanEntries& rows = **read;
+        QCOMPARE(rows.first, span.first);
+        const auto texts = [](const auto& entries) {
+            QStringList out;
+            for (const auto& entry : entries)
+                out << QString::number(entry.row) + u' ' + entry.cleanFileName;
+            return out;
+        };
+        const int count = span.last - span.first + 1;
+        QCOMPARE(texts(rows.episodes), texts(m_list->episodes().mid(span.first, count)));
+        QCOMPARE(texts(rows.files), texts(m_list->files().mid(span.first, count)));
+        QCOMPARE(rows.episodes.size() + rows.files.size() > 0, count > 0);
+        for (qsizetype i = 0; i < rows.episodes.size(); ++i)
+            QCOMPARE(rows.episodes[i].fileId, m_list->episodes()[span.first + i].fileId);
+        const QStringList after = pairs();
+        QCOMPARE(after.mid(0, std::max(span.first, 0)), before.mid(0, std::max(span.first, 0)));
+        if (span.last >= 0)
+            QCOMPARE(after.mid(span.last + 1), before.mid(span.last + 1));
+    }
+
+    // Rows read alone must be the entries at those positions of the list read whole; where
+    // rows and positions differ they are not read, and the list is to be read whole.
+    void rowsAreReadAloneOnlyAtTheirPositions_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("readAlone");
+        QTest::newRow("numbered rows") << QString() << true;
+        QTest::newRow("a gap above the span")
+            << u"UPDATE rename_episodes SET row = row + 1 WHERE row >= 1"_s << false;
+        QTest::newRow("every row one too far") << u"UPDATE rename_files SET row = row + 1"_s << false;
+        QTest::newRow("two entries on one row above the span, as many entries above")
+            << u"UPDATE rename_files SET row = 0 WHERE row = 1"_s << true;
+        QTest::newRow("a gap inside the span")
+            << u"UPDATE rename_files SET row = row + 1 WHERE row >= 3"_s << true;
+        QTest::newRow("a side that ends above the span")
+            << u"DELETE FROM rename_episodes WHERE row > 0"_s << true;
+    }
+    void rowsAreReadAloneOnlyAtTheirPositions()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, readAlone);
+        addFiles({u"f0"_s, u"f1"_s, u"f2"_s, u"f3"_s, u"f4"_s});
+        QCOMPARE(m_list->addEpisodes({1, 2, 3, 4, 5}), 5);
+        if (!sql.isEmpty())
+            QVERIFY(db().execScript(sql).ok());
+        const db::Result<std::optional<renamelist::SpanEntries>> read = m_list->entries({2, 3, false});
+        QVERIFY(read.ok());
+        QCOMPARE(read->has_value(), readAlone);
+        if (!readAlone)
+            return;
+        const auto ids = [](const auto& entries) {
+            QStringList out;
+            for (const auto& entry : entries)
+                out << QString::number(entry.row) + u' ' + entry.cleanFileName;
+            return out;
+        };
+        QCOMPARE(ids((*read)->episodes), ids(m_list->episodes().mid(2, (*read)->episodes.size())));
+        QCOMPARE(ids((*read)->files), ids(m_list->files().mid(2, (*read)->files.size())));
+    }
+
     void typedNamesSurviveRegeneration()
     {
         prefs().EnableInlineFilenameEditing = true;
@@ -324,6 +440,8 @@ private slots:
             << u"rename_files"_s << u"UPDATE"_s << u"The files could not be sorted"_s;
         QTest::newRow("merging") << u"rename_linked"_s << u"INSERT"_s
                                  << u"The episodes could not be merged"_s;
+        QTest::newRow("moving episodes")
+            << u"rename_episodes"_s << u"UPDATE"_s << u"The entries could not be moved"_s;
     }
     void aFailedCommandSaysWhatFailed()
     {
@@ -336,8 +454,10 @@ private slots:
         db::Status status;
         if (table == u"rename_files"_s && operation == u"DELETE"_s)
             status = m_list->removeFiles(fileIds({u"a"_s}));
-        else if (table == u"rename_episodes"_s)
+        else if (table == u"rename_episodes"_s && operation == u"DELETE"_s)
             status = m_list->removeEpisodes({1});
+        else if (table == u"rename_episodes"_s)
+            status = m_list->moveDown(Side::Episodes, {1});
         else if (table == u"rename_files"_s)
             status = m_list->autoSortFiles();
         else

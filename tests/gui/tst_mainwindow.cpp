@@ -12,6 +12,8 @@
 #include "mainwindow/Actions.h"
 #include "mainwindow/EpisodesPanel.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/RenameListPanel.h"
+#include "models/ListColumnModel.h"
 #include "models/RowsModel.h"
 #include "models/StatusTexts.h"
 #include "notify/Notifier.h"
@@ -98,6 +100,89 @@ QStringList makeFiles(const QString& folder, const QStringList& names)
         paths << file.fileName();
     }
     return paths;
+}
+
+// The rename list as the worker reads it whole now, and the preferences its texts follow.
+struct ListRead
+{
+    ui::ListSnapshot list;
+    db::Prefs prefs;
+};
+
+ListRead readWholeList(const Fixture& f)
+{
+    std::optional<ListRead> read;
+    f.worker->post<ListRead>(
+        QString(),
+        [](ui::Core& core) {
+            return ListRead{{core.list.episodes(), core.list.files(), core.list.counts(), 0},
+                            core.session.prefs()};
+        },
+        [&](ListRead whole) { read = std::move(whole); });
+    if (!QTest::qWaitFor([&] { return read.has_value(); }, 30000))
+        qFatal("the list was not read");
+    return std::move(*read);
+}
+
+// Every field of every entry, one line each.
+QStringList entryLines(const ui::ListSnapshot& list)
+{
+    QStringList lines;
+    for (const renamelist::EpisodeEntry& e : list.episodes)
+        lines << u"episode %1 on row %2 with file %3, %4 linked, typed %5: %6 / %7"_s.arg(e.episodeId)
+                     .arg(e.row)
+                     .arg(e.fileId)
+                     .arg(e.linkedCount)
+                     .arg(int(e.titleManual))
+                     .arg(e.gridText, e.cleanFileName);
+    for (const renamelist::FileEntry& e : list.files)
+        lines << u"file %1 on row %2: %3 / %4 / %5 / %6 / %7"_s.arg(e.fileId).arg(e.row).arg(
+            e.cleanFileName, e.fullFileName, e.sortText, e.error, e.detectedTitle);
+    lines << u"counts %1 %2 %3"_s.arg(list.counts.episodes).arg(list.counts.linked).arg(list.counts.files);
+    return lines;
+}
+
+// What a grid's model gives for each row: text, id and tooltip.
+QStringList gridLines(const QAbstractItemModel& model)
+{
+    QStringList lines;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex index = model.index(row, 0);
+        lines << QString::number(row) + u": "_s + index.data().toString() + u" #"_s +
+                     index.data(ui::RowsModel::IdRole).toString() + u" | "_s +
+                     index.data(Qt::ToolTipRole).toString();
+    }
+    return lines;
+}
+
+// The first line where two lists of lines differ, or nothing.
+QString firstDifference(const QString& what, const QStringList& shown, const QStringList& read)
+{
+    for (qsizetype i = 0; i < std::max(shown.size(), read.size()); ++i)
+        if (shown.value(i) != read.value(i))
+            return what + u" line "_s + QString::number(i) + u"\n  shown: "_s + shown.value(i) +
+                   u"\n  read:  "_s + read.value(i);
+    return {};
+}
+
+// Where the window's list and its grids differ from the list read whole from the database
+// (and from grids over it), or nothing.
+QString differenceFromTheDatabase(const Fixture& f)
+{
+    const ListRead read = readWholeList(f);
+    const auto* panel = f.window->findChild<ui::RenameListPanel*>();
+    QString difference = firstDifference(u"list"_s, entryLines(panel->list()), entryLines(read.list));
+    const int rows = int(std::max(read.list.episodes.size(), read.list.files.size()));
+    for (const renamelist::Side side : {renamelist::Side::Episodes, renamelist::Side::Files}) {
+        ui::ListColumnModel fresh(side);
+        fresh.setPrefs(read.prefs);
+        fresh.setList(read.list, rows);
+        if (difference.isEmpty())
+            difference =
+                firstDifference(side == renamelist::Side::Files ? u"files grid"_s : u"episodes grid"_s,
+                                gridLines(*panel->grid(side)->model()), gridLines(fresh));
+    }
+    return difference;
 }
 
 } // namespace
@@ -509,6 +594,115 @@ private slots:
             order << f.row(u"sgSelectedFiles"_s, row);
         QCOMPARE(order, (QStringList{u"b"_s, u"c"_s, u"d"_s, u"a"_s, u"e"_s}));
         QCOMPARE(selected(), QList<int>{3});
+    }
+
+    // Moves and edits in place send the rows they change alone, which the window puts into
+    // the list it shows: after each, its list and grids are what the database holds, the
+    // selection stays with its entries, and a failing move says what failed.
+    void aChangedListShowsWhatTheDatabaseHolds()
+    {
+        using renamelist::Side;
+        Fixture f(m_folder->path(), [](db::Prefs& prefs) {
+            prefs.AutoDetectShow = false;
+            prefs.EnableInlineFilenameEditing = true;
+        });
+        QVERIFY(loadShow(f));
+        // Season 1's eight episodes beside twelve files: the episodes' grid is padded.
+        selectRows(f.get<QListView>(u"lbEpisodesFound"_s), 1, 8);
+        f.get<QPushButton>(u"btnAddEpisodes"_s)->click();
+        QVERIFY(f.waitIdle());
+        const QString media = m_folder->path() + u"media"_s;
+        makeFiles(media, {u"a.mkv"_s, u"b.mkv"_s, u"c.mkv"_s, u"d.mkv"_s, u"e.mkv"_s, u"f.mkv"_s, u"g.mkv"_s,
+                          u"h.mkv"_s, u"i.mkv"_s, u"j.mkv"_s, u"k.mkv"_s, u"l.mkv"_s});
+        f.window->addPaths({media});
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.text(u"LabelSelectedItems"_s), u"(8 Episodes, 12 Files)"_s);
+        auto* panel = f.window->findChild<ui::RenameListPanel*>();
+        QString difference = differenceFromTheDatabase(f);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+
+        struct Step
+        {
+            const char* name;
+            Side side;
+            QList<int> rows;
+            int command; // -1 up, -2 down, else dragged to just above this row
+        };
+        const Step steps[] = {
+            {"three files one down", Side::Files, {2, 3, 4}, -2},
+            {"two episodes one up", Side::Episodes, {5, 6}, -1},
+            {"files apart join one up", Side::Files, {3, 9}, -1},
+            {"the last file down: nothing moves", Side::Files, {11}, -2},
+            {"files beyond the episodes dragged to the top", Side::Files, {9, 10, 11}, 0},
+            {"episodes dragged to the end", Side::Episodes, {0, 1}, 8},
+            {"a file beside the last episode one down", Side::Files, {7}, -2},
+        };
+        const auto select = [&](Side side, const QList<int>& rows) {
+            QTableView* grid = panel->grid(side);
+            grid->clearSelection();
+            for (const int row : rows)
+                grid->selectionModel()->select(grid->model()->index(row, 0),
+                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            return panel->selectedIds(side);
+        };
+        const auto move = [&](Side side, int command) {
+            const bool files = side == Side::Files;
+            if (command >= 0)
+                emit panel->moveBlockRequested(side, panel->selectedIds(side), command);
+            else if (command == -1)
+                f.window->actions()[files ? ui::Command::MoveFilesUp : ui::Command::MoveEpisodesUp]
+                    ->trigger();
+            else
+                f.window->actions()[files ? ui::Command::MoveFilesDown : ui::Command::MoveEpisodesDown]
+                    ->trigger();
+        };
+        for (const Step& step : steps) {
+            const QList<qint64> chosen = select(step.side, step.rows);
+            const QList<qint64> other =
+                panel->selectedIds(step.side == Side::Files ? Side::Episodes : Side::Files);
+            move(step.side, step.command);
+            QVERIFY(f.waitIdle());
+            difference = differenceFromTheDatabase(f);
+            QVERIFY2(difference.isEmpty(), qPrintable(QString::fromUtf8(step.name) + u": "_s + difference));
+            QCOMPARE(panel->selectedIds(step.side), chosen);
+            QCOMPARE(panel->selectedIds(step.side == Side::Files ? Side::Episodes : Side::Files), other);
+        }
+
+        // A name typed in place.
+        QAbstractItemModel* episodes = panel->grid(Side::Episodes)->model();
+        QVERIFY(episodes->setData(episodes->index(3, 0), u"My own name"_s, Qt::EditRole));
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.row(u"sgSelectedEpisodes"_s, 3), u"My own name"_s);
+        difference = differenceFromTheDatabase(f);
+        QVERIFY2(difference.isEmpty(), qPrintable(u"an edit in place: "_s + difference));
+
+        // The worker sent a list the window never took: the rows the next move sends are not
+        // for the list shown, and the whole list is asked for.
+        f.worker->post<ui::jobs::ListOutcome>(QString(), ui::jobs::readList, {});
+        QVERIFY(f.waitIdle());
+        select(Side::Files, {0, 1});
+        f.window->actions()[ui::Command::MoveFilesDown]->trigger();
+        QVERIFY(f.waitIdle());
+        difference = differenceFromTheDatabase(f);
+        QVERIFY2(difference.isEmpty(), qPrintable(u"a list the window never took: "_s + difference));
+
+        // A move that fails says so, and the list stays as the database holds it.
+        f.worker->post(QString(), [](ui::Core& core) {
+            test::failWrites(core.session.database(), u"rename_files"_s, u"UPDATE"_s);
+        });
+        QVERIFY(f.waitIdle());
+        const QList<qint64> chosen = select(Side::Files, {4, 5});
+        f.window->actions()[ui::Command::MoveFilesUp]->trigger();
+        QMessageBox* error = f.box(u"dlgJobError"_s);
+        QVERIFY(error);
+        QVERIFY2(error->text().contains(u"The entries could not be moved: "_s) &&
+                     error->text().endsWith(u"disk I/O error (provoked)"_s),
+                 qPrintable(error->text()));
+        error->accept();
+        QVERIFY(f.waitIdle());
+        difference = differenceFromTheDatabase(f);
+        QVERIFY2(difference.isEmpty(), qPrintable(u"a failing move: "_s + difference));
+        QCOMPARE(panel->selectedIds(Side::Files), chosen);
     }
 
     void aQuestionDuringAnImportIsAnsweredByTheWindow_data()

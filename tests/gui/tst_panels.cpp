@@ -280,8 +280,14 @@ private slots:
 
         QSignalSpy reset(model, &QAbstractItemModel::modelReset);
         QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
-        panel.showList(listJob(
-            [chosen](ui::Core& core) { return ui::jobs::moveInList(core, Side::Files, chosen, false); }));
+        // The move sends the two rows it changed alone.
+        const ui::jobs::ListOutcome moved = run<ui::jobs::ListOutcome>(
+            [chosen](ui::Core& core) { return ui::jobs::moveInList(core, Side::Files, chosen, false); });
+        QVERIFY(moved.status.ok());
+        QVERIFY(moved.patch);
+        QCOMPARE(moved.patch->rows.first, 1);
+        QCOMPARE(moved.patch->rows.files.size(), 2);
+        QVERIFY(panel.patchList(*moved.patch));
         QCOMPARE(reset.count(), 0);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.first().at(0).toModelIndex().row(), 1);
@@ -291,6 +297,10 @@ private slots:
         // The moved row stays selected where it went.
         QCOMPARE(panel.selectedIds(Side::Files), chosen);
         QVERIFY(files->selectionModel()->isRowSelected(2, {}));
+        // A patch is for one list alone: applied once, it fits no longer, and changes nothing.
+        QVERIFY(!panel.patchList(*moved.patch));
+        QCOMPARE(model->index(1, 0).data().toString(), u"c"_s);
+        QCOMPARE(changed.count(), 1);
     }
 };
 

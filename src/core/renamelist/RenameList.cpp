@@ -70,6 +70,146 @@ db::Status numberRows(const db::Database& db, Side side, const QString& orderBy)
                          u"DROP TABLE temp.Output;"_s);
 }
 
+const QString episodeColumns = uR"sql(
+SELECT episodeid, row, fileid, gridtext, cleanfilename, titleManual, linked_episode_count
+FROM rename_episodes)sql"_s;
+
+EpisodeEntry episodeEntry(const db::Statement& row)
+{
+    return {row.int64(0), row.integer(1),    row.int64(2),  row.text(3),
+            row.text(4),  row.int64(5) != 0, row.integer(6)};
+}
+
+const QString fileColumns = uR"sql(
+SELECT fileid, row, cleanfilename, fullfilename, sorttext, error, detectedtitle
+FROM rename_files)sql"_s;
+
+FileEntry fileEntry(const db::Statement& row)
+{
+    return {row.int64(0), row.integer(1), row.text(2), row.text(3), row.text(4), row.text(5), row.text(6)};
+}
+
+// Whether the entries of a side from row `first` on sit at positions first… in order: those
+// above number `first`, or are all the side has.
+db::Result<bool> startsAtItsRow(const db::Database& db, Side side, int first)
+{
+    // The table's name is the program's own; nothing from outside reaches this text.
+    const QString sql = uR"sql(
+SELECT count(*) = :first OR (count(*) < :first AND NOT EXISTS (SELECT 1 FROM %1 WHERE row >= :first))
+FROM %1
+WHERE row < :first)sql"_s.arg(QString::fromLatin1(table(side)));
+    const db::Result<QVariant> placed = db.scalar(sql, {{":first", first}});
+    if (!placed.ok())
+        return placed.status();
+    return placed->toBool();
+}
+
+void nothingChanged(RowSpan* changed)
+{
+    if (changed)
+        *changed = {0, -1, false};
+}
+
+// A side's ids in the order of its rows, and whether those rows are numbered 0… once each.
+struct Order
+{
+    QList<qint64> ids;
+    bool numbered = true;
+};
+
+db::Result<Order> readOrder(const db::Database& db, Side side)
+{
+    Order order;
+    db::Statement select = db.prepare(u"SELECT "_s + QString::fromLatin1(idColumn(side)) + u", row FROM "_s +
+                                      QString::fromLatin1(table(side)) + u" ORDER BY row, rowid"_s);
+    while (select.next()) {
+        order.numbered = order.numbered && select.int64(1) == order.ids.size();
+        order.ids << select.int64(0);
+    }
+    if (!select.status())
+        return select.status();
+    return order;
+}
+
+// Gives the entries of `order` the rows of their places in `moved` (the same ids in another
+// order), then pairs them. `changed` gets the rows written.
+db::Status reorder(const db::Database& db, Side side, const Order& order, const QList<qint64>& moved,
+                   RowSpan* changed)
+{
+    db::Transaction transaction(db);
+    db::Statement update =
+        db.prepare(u"UPDATE "_s + QString::fromLatin1(table(side)) + u" SET row = :row WHERE "_s +
+                   QString::fromLatin1(idColumn(side)) + u" = :id"_s);
+    int first = -1, last = -1;
+    for (qsizetype i = 0; i < moved.size(); ++i) {
+        // Numbered 0…, an entry still at its place keeps its row.
+        if (order.numbered && moved[i] == order.ids[i])
+            continue;
+        update.reset();
+        if (db::Status s = update.bind(":row", int(i)).bind(":id", moved[i]).run(); !s)
+            return s;
+        if (first < 0)
+            first = int(i);
+        last = int(i);
+    }
+    // When the rows were numbered 0… each once, only the rows written can have a new partner;
+    // otherwise (two entries on one row) the list is paired anew as a whole.
+    if (!order.numbered || first >= 0) {
+        if (db::Status s = order.numbered ? pairByRow(db, first, last) : pairByRow(db); !s)
+            return s;
+    }
+    if (changed)
+        *changed = !order.numbered ? RowSpan{}
+                   : first < 0     ? RowSpan{0, -1, false}
+                                   : RowSpan{first, last, false};
+    return transaction.commit();
+}
+
+// The chosen entries of `order`, as one block, moved to just above row `targetRow`; none when
+// none of them is in the order.
+std::optional<QList<qint64>> movedBlock(const QList<qint64>& order, const QSet<qint64>& chosen, int targetRow)
+{
+    QList<qint64> block;
+    QList<qint64> rest;
+    rest.reserve(order.size());
+    int before = 0; // chosen entries above the target
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        if (!chosen.contains(order[i])) {
+            rest << order[i];
+            continue;
+        }
+        block << order[i];
+        if (i < targetRow)
+            ++before;
+    }
+    if (block.isEmpty())
+        return std::nullopt;
+    const qsizetype at = std::clamp<qsizetype>(targetRow - before, 0, rest.size());
+    QList<qint64> moved = rest.first(at);
+    moved << block << rest.sliced(at);
+    return moved;
+}
+
+// Moves the entries `ids` of a side as one block to just above the row that `targetOf` finds
+// in the side's order (none: nothing moves).
+template <class Target>
+db::Status moveChosen(const db::Database& db, Side side, const QList<qint64>& ids, RowSpan* changed,
+                      Target targetOf)
+{
+    nothingChanged(changed);
+    const auto steps = [&]() -> db::Status {
+        const db::Result<Order> order = readOrder(db, side);
+        if (!order.ok())
+            return order.status();
+        const QSet<qint64> chosen(ids.begin(), ids.end());
+        const std::optional<int> target = targetOf(order->ids, chosen);
+        const std::optional<QList<qint64>> moved =
+            target ? movedBlock(order->ids, chosen, *target) : std::nullopt;
+        return moved ? reorder(db, side, *order, *moved, changed) : db::Status();
+    };
+    return steps().during(u"The entries could not be moved"_s);
+}
+
 } // namespace
 
 QString mergeMark(int linked)
@@ -116,24 +256,52 @@ naming::NameBuilder& RenameList::names()
 QList<EpisodeEntry> RenameList::episodes() const
 {
     QList<EpisodeEntry> entries;
-    db::Statement select =
-        m_db.prepare(u"SELECT episodeid, row, fileid, gridtext, cleanfilename, titleManual,"
-                     u" linked_episode_count FROM rename_episodes ORDER BY row, rowid"_s);
+    db::Statement select = m_db.prepare(episodeColumns + u" ORDER BY row, rowid"_s);
     while (select.next())
-        entries.append({select.int64(0), select.integer(1), select.int64(2), select.text(3), select.text(4),
-                        select.int64(5) != 0, select.integer(6)});
+        entries.append(episodeEntry(select));
     return entries;
 }
 
 QList<FileEntry> RenameList::files() const
 {
     QList<FileEntry> entries;
-    db::Statement select = m_db.prepare(u"SELECT fileid, row, cleanfilename, fullfilename, sorttext, error,"
-                                        u" detectedtitle FROM rename_files ORDER BY row, rowid"_s);
+    db::Statement select = m_db.prepare(fileColumns + u" ORDER BY row, rowid"_s);
     while (select.next())
-        entries.append({select.int64(0), select.integer(1), select.text(2), select.text(3), select.text(4),
-                        select.text(5), select.text(6)});
+        entries.append(fileEntry(select));
     return entries;
+}
+
+db::Result<std::optional<SpanEntries>> RenameList::entries(const RowSpan& span) const
+{
+    using Answer = std::optional<SpanEntries>;
+    if (span.whole)
+        return Answer();
+    SpanEntries found{span.first, {}, {}};
+    if (span.last < span.first)
+        return Answer(std::move(found));
+    const QString within = uR"sql(
+WHERE row BETWEEN :first AND :last
+ORDER BY row, rowid)sql"_s;
+    db::Statement episodes = m_db.prepare(episodeColumns + within);
+    episodes.bind(":first", span.first).bind(":last", span.last);
+    while (episodes.next())
+        found.episodes.append(episodeEntry(episodes));
+    if (!episodes.status())
+        return episodes.status();
+    db::Statement files = m_db.prepare(fileColumns + within);
+    files.bind(":first", span.first).bind(":last", span.last);
+    while (files.next())
+        found.files.append(fileEntry(files));
+    if (!files.status())
+        return files.status();
+    for (const Side side : {Side::Episodes, Side::Files}) {
+        const db::Result<bool> inPlace = startsAtItsRow(m_db, side, span.first);
+        if (!inPlace.ok())
+            return inPlace.status();
+        if (!*inPlace)
+            return Answer();
+    }
+    return Answer(std::move(found));
 }
 
 ListCounts RenameList::counts() const
@@ -465,117 +633,38 @@ db::Status RenameList::autoSortFiles()
     return steps().during(u"The files could not be sorted"_s);
 }
 
-QList<qint64> RenameList::idsInOrder(Side side) const
+db::Status RenameList::moveTo(Side side, const QList<qint64>& ids, int targetRow, RowSpan* changed)
 {
-    QList<qint64> ids;
-    db::Statement select = m_db.prepare(u"SELECT "_s + QString::fromLatin1(idColumn(side)) + u" FROM "_s +
-                                        QString::fromLatin1(table(side)) + u" ORDER BY row, rowid"_s);
-    while (select.next())
-        ids << select.int64(0);
-    return ids;
+    return moveChosen(m_db, side, ids, changed, [targetRow](const QList<qint64>&, const QSet<qint64>&) {
+        return std::optional<int>(targetRow);
+    });
 }
 
-db::Status RenameList::reorder(Side side, const QList<qint64>& orderedIds)
+db::Status RenameList::moveUp(Side side, const QList<qint64>& ids, RowSpan* changed)
 {
-    // Rows already at their place are not written.
-    QHash<qint64, int> rowOf;
-    db::Statement select = m_db.prepare(u"SELECT "_s + QString::fromLatin1(idColumn(side)) +
-                                        u", row FROM "_s + QString::fromLatin1(table(side)));
-    while (select.next())
-        rowOf.insert(select.int64(0), select.integer(1));
-    if (!select.status())
-        return select.status();
-    db::Transaction transaction(m_db);
-    db::Statement update =
-        m_db.prepare(u"UPDATE "_s + QString::fromLatin1(table(side)) + u" SET row = :row WHERE "_s +
-                     QString::fromLatin1(idColumn(side)) + u" = :id"_s);
-    int first = -1, last = -1; // the rows written
-    for (qsizetype i = 0; i < orderedIds.size(); ++i) {
-        if (rowOf.value(orderedIds[i], -1) == int(i))
-            continue;
-        update.reset();
-        if (db::Status s = update.bind(":row", int(i)).bind(":id", orderedIds[i]).run(); !s)
-            return s;
-        if (first < 0)
-            first = int(i);
-        last = int(i);
-    }
-    // When the rows were numbered 0… each once, only the rows written can have a new partner;
-    // otherwise (two entries on one row) the list is paired anew as a whole.
-    QList<bool> taken(orderedIds.size(), false);
-    bool numbered = rowOf.size() == orderedIds.size();
-    for (auto it = rowOf.cbegin(); numbered && it != rowOf.cend(); ++it) {
-        numbered = it.value() >= 0 && it.value() < taken.size() && !taken[it.value()];
-        if (numbered)
-            taken[it.value()] = true;
-    }
-    if (!numbered || first >= 0) {
-        if (db::Status s = numbered ? pairByRow(m_db, first, last) : pairByRow(m_db); !s)
-            return s;
-    }
-    return transaction.commit();
+    return moveChosen(m_db, side, ids, changed,
+                      [](const QList<qint64>& order, const QSet<qint64>& chosen) -> std::optional<int> {
+                          for (qsizetype i = 0; i < order.size(); ++i)
+                              if (chosen.contains(order[i]))
+                                  return i > 0 ? std::optional<int>(int(i - 1)) : std::nullopt;
+                          return std::nullopt;
+                      });
 }
 
-db::Status RenameList::moveBlock(Side side, const QList<qint64>& ids, int targetRow)
+db::Status RenameList::moveDown(Side side, const QList<qint64>& ids, RowSpan* changed)
 {
-    const QSet<qint64> chosen(ids.begin(), ids.end());
-    const QList<qint64> order = idsInOrder(side);
-    QList<qint64> block;
-    int before = 0; // selected entries above the target
-    for (qsizetype i = 0; i < order.size(); ++i) {
-        if (chosen.contains(order[i])) {
-            block << order[i];
-            if (i < targetRow)
-                ++before;
-        }
-    }
-    if (block.isEmpty())
-        return {};
-    QList<qint64> rest;
-    rest.reserve(order.size() - block.size());
-    for (const qint64 id : order)
-        if (!chosen.contains(id))
-            rest << id;
-    const qsizetype at = std::clamp<qsizetype>(targetRow - before, 0, rest.size());
-    QList<qint64> moved = rest.first(at);
-    moved << block << rest.sliced(at);
-    return reorder(side, moved);
+    return moveChosen(m_db, side, ids, changed,
+                      [](const QList<qint64>& order, const QSet<qint64>& chosen) -> std::optional<int> {
+                          for (qsizetype i = order.size() - 1; i >= 0; --i)
+                              if (chosen.contains(order[i])) // just below the row after it
+                                  return i < order.size() - 1 ? std::optional<int>(int(i + 2)) : std::nullopt;
+                          return std::nullopt;
+                      });
 }
 
-db::Status RenameList::moveTo(Side side, const QList<qint64>& ids, int targetRow)
+db::Status RenameList::editName(qint64 episodeId, const QString& text, RowSpan* changed)
 {
-    return moveBlock(side, ids, targetRow).during(u"The entries could not be moved"_s);
-}
-
-db::Status RenameList::moveUp(Side side, const QList<qint64>& ids)
-{
-    const QList<qint64> order = idsInOrder(side);
-    const QSet<qint64> chosen(ids.begin(), ids.end());
-    qsizetype first = -1;
-    for (qsizetype i = 0; i < order.size() && first < 0; ++i)
-        if (chosen.contains(order[i]))
-            first = i;
-    if (first <= 0 || order.size() < 2)
-        return {};
-    return moveBlock(side, ids, int(first - 1)).during(u"The entries could not be moved"_s);
-}
-
-db::Status RenameList::moveDown(Side side, const QList<qint64>& ids)
-{
-    const QList<qint64> order = idsInOrder(side);
-    const QSet<qint64> chosen(ids.begin(), ids.end());
-    qsizetype last = -1;
-    for (qsizetype i = 0; i < order.size(); ++i)
-        if (chosen.contains(order[i]))
-            last = i;
-    if (last < 0 || last == order.size() - 1 || order.size() < 2)
-        return {};
-    // Just below the row that follows the last selected one.
-    return moveBlock(side, ids, int(last + 2)).during(u"The entries could not be moved"_s);
-}
-
-db::Status RenameList::editName(qint64 episodeId, const QString& text)
-{
+    nothingChanged(changed);
     const auto steps = [&]() -> db::Status {
         db::Transaction transaction(m_db);
         const db::Status status =
@@ -589,6 +678,14 @@ db::Status RenameList::editName(qint64 episodeId, const QString& text)
                             {{":text", withoutMergeMark(text)}, {":id", episodeId}});
         if (!status)
             return status;
+        if (changed) {
+            db::Statement rows =
+                m_db.prepare(u"SELECT min(row), max(row) FROM rename_episodes WHERE episodeid = :id"_s);
+            if (rows.bind(":id", episodeId).next() && !rows.isNull(0))
+                *changed = {rows.integer(0), rows.integer(1), false};
+            if (!rows.status())
+                return rows.status();
+        }
         return transaction.commit();
     };
     return steps().during(u"The new name could not be stored"_s);

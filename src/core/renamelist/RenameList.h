@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace kelvo::app {
 class Feedback;
 }
@@ -71,6 +73,24 @@ enum class Side
     Files
 };
 
+// The rows a command changed, where it can say: on both sides, the entries outside rows
+// `first`…`last` kept their rows, partners and texts. `whole` when it cannot say.
+struct RowSpan
+{
+    int first = 0;
+    int last = -1; // below `first`: nothing changed
+    bool whole = true;
+};
+
+// The entries of both sides on a span of rows, as far as each side reaches: they are the
+// entries at positions `first`… of each side in order.
+struct SpanEntries
+{
+    int first = 0;
+    QList<EpisodeEntry> episodes;
+    QList<FileEntry> files;
+};
+
 // The paired lists of episodes and files. The tables are the truth: every command changes
 // them, then numbers both sides 0, 1, 2 … in their order and pairs row i with row i. A
 // command that fails says what it was doing ("The files could not be removed from the list:
@@ -85,6 +105,10 @@ public:
     QList<EpisodeEntry> episodes() const;
     QList<FileEntry> files() const;
     ListCounts counts() const;
+    // The entries of `span`, for a caller that holds the list as it was before the command that
+    // changed them. None when the span is whole, or when the entries above it do not number
+    // `first`: positions and rows then differ, and the list is to be read whole.
+    db::Result<std::optional<SpanEntries>> entries(const RowSpan& span) const;
 
     // Rows 0… in the present order on both sides, then pairs by position.
     db::Status renumberAndPair();
@@ -106,12 +130,14 @@ public:
     db::Status sortEpisodes();
     db::Status autoSortFiles();
     // Moves the selected entries, as one block, one row up or down (or to just above
-    // `targetRow`); the other side stays, so pairs change.
-    db::Status moveUp(Side side, const QList<qint64>& ids);
-    db::Status moveDown(Side side, const QList<qint64>& ids);
-    db::Status moveTo(Side side, const QList<qint64>& ids, int targetRow);
-    // An inline edit of an entry's new name; an empty text brings back the built one.
-    db::Status editName(qint64 episodeId, const QString& text);
+    // `targetRow`); the other side stays, so pairs change. Done, `changed` holds the rows
+    // between the block's old and new place.
+    db::Status moveUp(Side side, const QList<qint64>& ids, RowSpan* changed = nullptr);
+    db::Status moveDown(Side side, const QList<qint64>& ids, RowSpan* changed = nullptr);
+    db::Status moveTo(Side side, const QList<qint64>& ids, int targetRow, RowSpan* changed = nullptr);
+    // An inline edit of an entry's new name; an empty text brings back the built one. Done,
+    // `changed` holds the entry's row.
+    db::Status editName(qint64 episodeId, const QString& text, RowSpan* changed = nullptr);
     // Merges the entries into the first one (links flattened into one level); ids that are not
     // entries of the list are left out.
     db::Status merge(const QList<qint64>& episodeIds);
@@ -130,9 +156,6 @@ private:
     // The steps of the commands above, whose failures the public commands describe.
     db::Status renumber();
     db::Status regenerateNames();
-    db::Status moveBlock(Side side, const QList<qint64>& ids, int targetRow);
-    db::Status reorder(Side side, const QList<qint64>& orderedIds);
-    QList<qint64> idsInOrder(Side side) const;
 
     const db::Database& m_db;
     const db::Prefs& m_prefs;

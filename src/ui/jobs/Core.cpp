@@ -19,9 +19,22 @@ Core::Core(app::Session& s, const providers::CatalogueConfig& config, app::Feedb
     list.setKeepLog(false);
 }
 
-ListSnapshot Core::listSnapshot() const
+ListSnapshot Core::listSnapshot()
 {
-    return {list.episodes(), list.files(), list.counts()};
+    return {list.episodes(), list.files(), list.counts(), ++m_sentVersion};
+}
+
+db::Result<std::optional<ListPatch>> Core::listPatch(const renamelist::RowSpan& span)
+{
+    if (m_sentVersion == 0)
+        return std::optional<ListPatch>();
+    const db::Result<std::optional<renamelist::SpanEntries>> rows = list.entries(span);
+    if (!rows.ok())
+        return rows.status();
+    if (!*rows)
+        return std::optional<ListPatch>();
+    const quint64 base = m_sentVersion;
+    return std::optional<ListPatch>(ListPatch{base, ++m_sentVersion, **rows});
 }
 
 } // namespace kelvo::ui

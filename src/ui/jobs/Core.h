@@ -16,12 +16,23 @@ class Session;
 
 namespace kelvo::ui {
 
-// The rename list as the window shows it: both columns and the counts, copied.
+// The rename list as the window shows it: both columns and the counts, copied. `version`
+// tells apart the lists the worker sent (0: none of them), so that a patch finds its list.
 struct ListSnapshot
 {
     QList<renamelist::EpisodeEntry> episodes;
     QList<renamelist::FileEntry> files;
     renamelist::ListCounts counts;
+    quint64 version = 0;
+};
+
+// The rows a command changed, for the list of version `base` (its other rows and the counts
+// stay); applied, that list is of version `version`.
+struct ListPatch
+{
+    quint64 base = 0;
+    quint64 version = 0;
+    renamelist::SpanEntries rows;
 };
 
 // The core objects of a session. Made, used and destroyed on the worker thread only.
@@ -29,7 +40,11 @@ struct Core
 {
     Core(app::Session& session, const providers::CatalogueConfig& config, app::Feedback& feedback);
 
-    ListSnapshot listSnapshot() const;
+    // The list as it is now, whole.
+    ListSnapshot listSnapshot();
+    // The rows of `span` as they are now, over the list sent last. None when the list is to be
+    // sent whole (nothing sent yet, a whole span, rows not in their places).
+    db::Result<std::optional<ListPatch>> listPatch(const renamelist::RowSpan& span);
 
     app::Session& session;
     app::Feedback& feedback;
@@ -42,6 +57,9 @@ struct Core
     media::FFprobe ffprobe;
     renamelist::FileIntake intake;
     rename::RenameRun renameRun;
+
+private:
+    quint64 m_sentVersion = 0; // of the list or patch made last
 };
 
 } // namespace kelvo::ui

@@ -16,7 +16,21 @@ namespace {
 
 ListOutcome listAfter(Core& core, db::Status status)
 {
-    return {std::move(status), core.listSnapshot()};
+    return {std::move(status), core.listSnapshot(), {}};
+}
+
+// After a command that changed the rows of `span` alone: those rows. A failed command, and a
+// list whose rows cannot be sent alone, send the whole list.
+ListOutcome rowsAfter(Core& core, db::Status status, const renamelist::RowSpan& span)
+{
+    if (!status)
+        return listAfter(core, std::move(status));
+    const db::Result<std::optional<ListPatch>> patch = core.listPatch(span);
+    if (!patch.ok())
+        return listAfter(core, patch.status().during(u"The changed rows of the list could not be read"_s));
+    if (!*patch)
+        return listAfter(core, {});
+    return {{}, {}, *patch};
 }
 
 ShowView withBanner(Core& core, providers::LongShowId id, std::optional<catalogue::ShowDetails> details)
@@ -141,6 +155,11 @@ std::optional<catalogue::EpisodeDetails> episodeDetails(Core& core, qint64 episo
     return catalogue::episodeDetails(core.session.database(), core.session.prefs(), episodeId, order);
 }
 
+ListOutcome readList(Core& core)
+{
+    return listAfter(core, {});
+}
+
 ListOutcome addEpisodes(Core& core, const QList<qint64>& episodeIds)
 {
     core.list.addEpisodes(episodeIds); // reports what it could not add itself
@@ -164,12 +183,16 @@ ListOutcome removeFromList(Core& core, renamelist::Side side, const QList<qint64
 
 ListOutcome moveInList(Core& core, renamelist::Side side, const QList<qint64>& ids, bool up)
 {
-    return listAfter(core, up ? core.list.moveUp(side, ids) : core.list.moveDown(side, ids));
+    renamelist::RowSpan changed;
+    db::Status status = up ? core.list.moveUp(side, ids, &changed) : core.list.moveDown(side, ids, &changed);
+    return rowsAfter(core, std::move(status), changed);
 }
 
 ListOutcome moveBlock(Core& core, renamelist::Side side, const QList<qint64>& ids, int above)
 {
-    return listAfter(core, core.list.moveTo(side, ids, above));
+    renamelist::RowSpan changed;
+    db::Status status = core.list.moveTo(side, ids, above, &changed);
+    return rowsAfter(core, std::move(status), changed);
 }
 
 ListOutcome clearList(Core& core, bool episodes, bool files)
@@ -189,7 +212,9 @@ ListOutcome sortEpisodes(Core& core)
 
 ListOutcome editName(Core& core, qint64 episodeId, const QString& text)
 {
-    return listAfter(core, core.list.editName(episodeId, text));
+    renamelist::RowSpan changed;
+    db::Status status = core.list.editName(episodeId, text, &changed);
+    return rowsAfter(core, std::move(status), changed);
 }
 
 ListOutcome mergeEpisodes(Core& core, const QList<qint64>& episodeIds)

@@ -28,11 +28,13 @@ struct ShowView
     db::Status status;                // of emptying it
 };
 
-// A change of the rename list and the list as it then is.
+// A change of the rename list and the list as it then is: whole, or (`patch`, with `list` left
+// empty) the rows the change made anew alone.
 struct ListOutcome
 {
     db::Status status;
     ListSnapshot list;
+    std::optional<ListPatch> patch;
 };
 
 // A show's episodes as the list shows them, in the order the show is listed in (its
@@ -91,6 +93,8 @@ std::optional<catalogue::EpisodeDetails> episodeDetails(Core& core, qint64 episo
                                                         naming::EpisodeOrder order);
 
 // The rename list
+// The list as it is, whole: for a window that holds another than the one a patch is for.
+ListOutcome readList(Core& core);
 ListOutcome addEpisodes(Core& core, const QList<qint64>& episodeIds);
 // Files and folders as dropped: folders are scanned here, what cannot be taken is named.
 ListOutcome importPaths(Core& core, const QStringList& paths);

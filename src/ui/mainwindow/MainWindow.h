@@ -128,6 +128,7 @@ private:
     void usePreferences();
 
     void showList(const ListSnapshot& list);
+    void patchList(const ListPatch& patch);
     void setBusy(bool busy);
     void showProgress(const QString& caption);
     void showNotification(const QString& title, const QString& message);
@@ -164,6 +165,7 @@ private:
     QHash<QLabel*, BusyHeader> m_headerCaptions;
     void showIdle(QLabel* head);
     QLabel* m_progressHeader = nullptr;
+    bool m_wholeListAsked = false;
     bool m_closed = false;
 };
 

@@ -49,8 +49,12 @@ void MainWindow::job(QLabel* head, const QString& busyCaption, std::function<Res
 void MainWindow::listJob(const QString& busyCaption, std::function<jobs::ListOutcome(Core&)> work,
                          QLabel* head)
 {
-    job<jobs::ListOutcome>(head, busyCaption, std::move(work),
-                           [this](jobs::ListOutcome outcome) { showList(outcome.list); });
+    job<jobs::ListOutcome>(head, busyCaption, std::move(work), [this](jobs::ListOutcome outcome) {
+        if (outcome.patch)
+            patchList(*outcome.patch);
+        else
+            showList(outcome.list);
+    });
 }
 
 // --- Shows and episodes ---------------------------------------------------------------------
@@ -488,8 +492,19 @@ void MainWindow::toggleFeature(const QString& name)
 
 // --- What the worker says -----------------------------------------------------------------
 
+void MainWindow::patchList(const ListPatch& patch)
+{
+    // A patch fits only the list the worker sent just before it. When the window holds another
+    // (one it emptied itself, for a search), the whole list is asked for, once for all the
+    // patches that miss.
+    if (m_list->patchList(patch) || std::exchange(m_wholeListAsked, true))
+        return;
+    listJob({}, jobs::readList);
+}
+
 void MainWindow::showList(const ListSnapshot& list)
 {
+    m_wholeListAsked = false;
     m_list->showList(list);
     m_actions->setRenameCaption(renameCaption(list.counts));
     m_actions->setCanRename(list.counts.canRename());

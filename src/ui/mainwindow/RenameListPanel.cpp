@@ -274,8 +274,38 @@ void RenameListPanel::showList(const ListSnapshot& list)
     const int rows = int(std::max(list.episodes.size(), list.files.size()));
     // The rows that were selected stay selected, found by their ids (a moved block too).
     const QList<qint64> kept[2] = {selectedIds(Side::Episodes), selectedIds(Side::Files)};
+    for (ListColumnModel* model : m_models)
+        model->setList(list, rows);
+    reselect(kept);
+    showCounts();
+}
+
+bool RenameListPanel::patchList(const ListPatch& patch)
+{
+    const renamelist::SpanEntries& rows = patch.rows;
+    // A side may end above the rows: it has none of them.
+    const auto fits = [&rows](qsizetype patched, qsizetype held) {
+        return patched == 0 || (rows.first >= 0 && rows.first + patched <= held);
+    };
+    if (patch.base != m_list.version || !fits(rows.episodes.size(), m_list.episodes.size()) ||
+        !fits(rows.files.size(), m_list.files.size()))
+        return false;
+    const QList<qint64> kept[2] = {selectedIds(Side::Episodes), selectedIds(Side::Files)};
+    std::copy(rows.episodes.cbegin(), rows.episodes.cend(), m_list.episodes.begin() + rows.first);
+    std::copy(rows.files.cbegin(), rows.files.cend(), m_list.files.begin() + rows.first);
+    m_list.version = patch.version;
+    const int last = rows.first + int(std::max(rows.episodes.size(), rows.files.size())) - 1;
+    for (ListColumnModel* model : m_models)
+        model->setRows(m_list, rows.first, last);
+    reselect(kept);
+    showCounts();
+    return true;
+}
+
+void RenameListPanel::reselect(const QList<qint64> (&kept)[2])
+{
+    const int rows = m_models[0]->rowCount();
     for (int i = 0; i < 2; ++i) {
-        m_models[i]->setList(list, rows);
         QItemSelectionModel* selection = m_grids[i]->selectionModel();
         if (kept[i].isEmpty()) {
             if (selection->hasSelection())
@@ -298,8 +328,12 @@ void RenameListPanel::showList(const ListSnapshot& list)
         }
         selection->select(rowsToSelect, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
-    m_warning->setText(selectedItemsWarning(list.counts));
-    m_items->setText(selectedItemsText(list.counts));
+}
+
+void RenameListPanel::showCounts()
+{
+    m_warning->setText(selectedItemsWarning(m_list.counts));
+    m_items->setText(selectedItemsText(m_list.counts));
     updateFoundMatches();
 }
 

@@ -36,6 +36,9 @@ public:
 
     // The list as a job left it; the rows that were selected stay selected, by their ids.
     void showList(const ListSnapshot& list);
+    // The rows a command changed, put into the list shown, selections kept as showList keeps
+    // them. False, with nothing changed, when the patch is not for the list shown.
+    bool patchList(const ListPatch& patch);
     const ListSnapshot& list() const { return m_list; }
     QList<qint64> selectedIds(renamelist::Side side) const;
     int selectedCount(renamelist::Side side) const;
@@ -69,6 +72,9 @@ private:
     QLayout* buildStatus();
     void buildMenus();
     void moveSelectedTo(renamelist::Side side, int target);
+    // Selects again the rows of the entries `kept` (ids, per side) in the list now shown.
+    void reselect(const QList<qint64> (&kept)[2]);
+    void showCounts();
     // The selected rows of a grid, in order.
     QList<int> selectedRowNumbers(renamelist::Side side) const;
     void filesMenu(const QPoint& pos);

@@ -44,14 +44,19 @@ void ListColumnModel::setList(const ListSnapshot& list, int rows)
         endResetModel();
         return;
     }
-    int first = 0;
-    while (first < rows && sameRow(m_list, list, first))
+    setRows(list, 0, rows - 1);
+}
+
+void ListColumnModel::setRows(const ListSnapshot& list, int first, int last)
+{
+    first = std::max(first, 0);
+    last = std::min(last, m_rows - 1);
+    while (first <= last && sameRow(m_list, list, first))
         ++first;
-    int last = rows - 1;
     while (last > first && sameRow(m_list, list, last))
         --last;
     m_list = list;
-    if (first < rows)
+    if (first <= last)
         emit dataChanged(index(first), index(last));
 }
 

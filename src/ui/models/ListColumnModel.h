@@ -20,6 +20,9 @@ public:
 
     // The new list, padded to `rows` rows.
     void setList(const ListSnapshot& list, int rows);
+    // The list after a command that changed rows `first`…`last` alone (rows as many as before):
+    // only those among them that show anew are told about.
+    void setRows(const ListSnapshot& list, int first, int last);
     // The core's id behind a row; 0 for a padding row.
     qint64 idAt(int row) const;
     // Whether rows may be edited in place; an edit is only reported, the core decides.
