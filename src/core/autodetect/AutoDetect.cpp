@@ -34,7 +34,7 @@ QString providerOrder(int enabled)
 AutoDetect::AutoDetect(const db::Database& db, const db::Prefs& prefs, providers::Catalogues& catalogues,
                        catalogue::ShowCache& cache, renamelist::RenameList& list, app::Feedback& feedback)
     : m_db(db), m_prefs(prefs), m_catalogues(catalogues), m_cache(cache), m_list(list), m_feedback(feedback),
-      m_orders(db, prefs, &catalogues)
+      m_orders(db, prefs, &catalogues), m_statements(db)
 {
 }
 
@@ -60,15 +60,6 @@ naming::EpisodeOrder AutoDetect::orderFor(const ShowMatch& show, QString* name)
         if (o.key == order.alternative && name)
             *name = o.name;
     return order;
-}
-
-db::Statement& AutoDetect::statement(const QString& sql)
-{
-    std::shared_ptr<db::Statement>& prepared = m_statements[sql];
-    if (!prepared)
-        prepared = std::make_shared<db::Statement>(m_db.prepare(sql));
-    prepared->reset();
-    return *prepared;
 }
 
 bool AutoDetect::providerEnabled(const QString& provider) const
@@ -145,14 +136,17 @@ QList<AutoDetect::Candidate> AutoDetect::candidates(const QString& title, bool o
     const QString yearColumn = online ? u"premiereyear"_s : u"firstairedyear"_s;
     const QString table = online ? u"searchresults"_s : u"tvshows"_s;
     const QString dubs = online ? u"(SELECT count(*) FROM searchresults s2 WHERE s2.provider = s.provider"
-                                  u" AND like(:pattern, s2.title))"_s
+                                  u" AND like(CAST(:pattern AS TEXT), s2.title))"_s
                                 : u"(SELECT count(*) FROM tvshows s2 WHERE s2.provider = s.provider"
-                                  u" AND like(:pattern, s2.name))"_s;
+                                  u" AND like(CAST(:pattern AS TEXT), s2.name))"_s;
     // Only shows of the catalogues the user has switched on are candidates. like(P, X) is
-    // X LIKE P; written as a function, a new pattern does not make SQLite prepare the
-    // statement again (no index could serve these comparisons anyway).
-    QString sql = u"SELECT provider, providerid FROM "_s + table + u" s WHERE like(:pattern, "_s +
-                  titleColumn + u") AND provider IN (:tvdb, :tmdb, :tvmaze)"_s;
+    // X LIKE P. SQLite ties the plan of a LIKE whose pattern is a bare parameter to the value
+    // bound, and prepares the statement again for every new pattern (every file); a pattern
+    // behind CAST is an expression, and the statement stays prepared. No index could serve
+    // these comparisons anyway.
+    QString sql = u"SELECT provider, providerid FROM "_s + table +
+                  u" s WHERE like(CAST(:pattern AS TEXT), "_s + titleColumn +
+                  u") AND provider IN (:tvdb, :tmdb, :tvmaze)"_s;
     db::Params params{{":pattern", pattern}};
     for (const auto& [name, provider] :
          {std::pair{":tvdb", Provider::TheTVDB}, std::pair{":tmdb", Provider::TheMovieDB},
@@ -187,7 +181,7 @@ ShowMatch AutoDetect::matchShow(const QString& title, bool online, qint64 fileId
     ShowMatch match;
     if (title.isEmpty())
         return match;
-    if (const auto link = db::findLink(m_db, title)) {
+    if (const auto link = db::findLink(m_statements, title)) {
         const QString line =
             u"\nPREFERRED CHECK - A preferred TV Show was found ("_s + link->linkedShowTitle + u')';
         log(line);

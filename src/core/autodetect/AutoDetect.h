@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/EpisodeOrders.h"
+#include "db/StatementCache.h"
 #include "renamelist/RenameList.h"
 
 #include <QHash>
@@ -108,7 +109,7 @@ private:
     // Links `others` into the new entry of `mainId` and names it after all of them.
     db::Status mergeInto(qint64 mainId, const QList<qint64>& others);
     // A statement prepared once for the life of this object; `sql` is one of its own texts.
-    db::Statement& statement(const QString& sql);
+    db::Statement& statement(const QString& sql) { return m_statements(sql); }
     QString countText(qsizetype count, int limit) const;
     void note(qint64 fileId, const QString& text) { m_list.noteFile(fileId, text); }
     void log(const QString& text) { m_list.log(text); }
@@ -120,7 +121,7 @@ private:
     renamelist::RenameList& m_list;
     app::Feedback& m_feedback;
     catalogue::EpisodeOrders m_orders;
-    QHash<QString, std::shared_ptr<db::Statement>> m_statements;
+    db::StatementCache m_statements;
     QSet<QString> m_showNames;
     QString m_showNamesKey;
 };
