@@ -301,10 +301,12 @@ db::Status RenameList::addEpisodeToList(qint64 episodeId, naming::EpisodeOrder o
             u" fileid, cleanfilename, dvdorder, continiousnumbering, linked_episode_count)"
             u" SELECT e.episodeid, "_s +
             terms.episode + u", "_s + terms.season +
-            u", e.firstaired, ifnull(e.title, ''), 0, :text,"
-            u" (SELECT ifnull(max(row) + 1, 0) FROM rename_episodes), 0, :name, :dvd, :cont, 0"
+            u", e.firstaired, ifnull(e.title, ''), 0, :text, :row, 0, :name, :dvd, :cont, 0"
             u" FROM episodes e"_s +
             terms.joins + u" WHERE e.episodeid = :id"_s);
+        // Apart from the insert: an insert that reads its own table goes through a temporary
+        // copy of what it reads, a table made and dropped for every file of an import.
+        m_nextRow = m_db.prepare(u"SELECT ifnull(max(row) + 1, 0) FROM rename_episodes"_s);
         // The entry's alternative order, beside the row: the list's own table has no place for
         // it. Every new entry writes or clears it, so none inherits that of an earlier entry.
         m_entryOrder = m_db.prepare(
@@ -312,8 +314,14 @@ db::Status RenameList::addEpisodeToList(qint64 episodeId, naming::EpisodeOrder o
         m_noEntryOrder = m_db.prepare(u"DELETE FROM rename_episode_orders WHERE episodeid = :id"_s);
     }
     db::Transaction transaction(m_db);
+    m_nextRow->reset();
+    const qint64 row = m_nextRow->next() ? m_nextRow->int64(0) : 0;
+    m_nextRow->reset();
+    if (!m_nextRow->status())
+        return m_nextRow->status();
     m_addEpisode->reset();
     const db::Status status = m_addEpisode->bind(":dvd", order.dvd)
+                                  .bind(":row", row)
                                   .bind(":cont", order.continuous)
                                   .bind(":alternative", order.alternative)
                                   .bind(":text", gridText)

@@ -146,6 +146,7 @@ private:
     mutable db::Statement m_equivalentsQuery;
     mutable db::Statement m_duplicateQuery;
     std::optional<db::Statement> m_addEpisode;
+    std::optional<db::Statement> m_nextRow;
     std::optional<db::Statement> m_entryOrder;
     std::optional<db::Statement> m_noEntryOrder;
     std::optional<db::Statement> m_note;
