@@ -62,6 +62,25 @@ naming::EpisodeOrder AutoDetect::orderFor(const ShowMatch& show, QString* name)
     return order;
 }
 
+void AutoDetect::note(qint64 fileId, const QString& text, bool lineBreak)
+{
+    if (fileId != m_notes.fileId || fileId == 0) {
+        m_list.noteFile(fileId, text, lineBreak);
+        return;
+    }
+    m_notes.parts.append(lineBreak ? QString(text + u'\n') : text);
+}
+
+void AutoDetect::storeNotes()
+{
+    const qint64 fileId = std::exchange(m_notes.fileId, 0);
+    const QStringList parts = std::exchange(m_notes.parts, {});
+    if (parts.isEmpty() || m_list.appendNote(fileId, parts.join(QString())))
+        return;
+    for (const QString& part : parts)
+        m_list.noteFile(fileId, part, false);
+}
+
 bool AutoDetect::providerEnabled(const QString& provider) const
 {
     const Provider known = providers::providerFromString(provider);
@@ -355,6 +374,13 @@ void AutoDetect::autoDetectFile(const QString& path, qint64 fileId)
 {
     if (path.isEmpty())
         return;
+    m_notes = {fileId, {}};
+    detectFile(path, fileId);
+    storeNotes();
+}
+
+void AutoDetect::detectFile(const QString& path, qint64 fileId)
+{
     const bool currentShowOnly = m_prefs.AutoDetectCurrentShowOnly;
     const QString language = m_list.context().language;
     std::optional<EpisodeDetection> detected =
@@ -550,12 +576,12 @@ void AutoDetect::autoDetectFile(const QString& path, qint64 fileId)
         u" WHERE e.episodeid = :id"_s);
     details.bind(":id", episodeId);
     if (details.next()) {
-        m_list.noteFile(fileId,
-                        u"\nEPISODE DETAILS:\n     Show: '"_s + details.text(0) + u"'\n     Title: '"_s +
-                            details.text(1) + u"'\n     Season: "_s + details.text(2) +
-                            u"\n     Episode: "_s + details.text(3) + u"\n\n     Source: "_s + show.provider +
-                            u"\n     ShowID: "_s + QString::number(show.providerId) + u'\n',
-                        false);
+        note(fileId,
+             u"\nEPISODE DETAILS:\n     Show: '"_s + details.text(0) + u"'\n     Title: '"_s +
+                 details.text(1) + u"'\n     Season: "_s + details.text(2) + u"\n     Episode: "_s +
+                 details.text(3) + u"\n\n     Source: "_s + show.provider + u"\n     ShowID: "_s +
+                 QString::number(show.providerId) + u'\n',
+             false);
     }
     details.reset();
     log(u">> SUCCESS -- Episode added and linked to file"_s);

@@ -657,17 +657,22 @@ db::Status RenameList::merge(const QList<qint64>& requestedIds)
 
 void RenameList::noteFile(qint64 fileId, const QString& text, bool lineBreak)
 {
-    if (!m_note)
+    // A note that cannot be stored is said once in the log rather than silently lost.
+    if (const db::Status status = appendNote(fileId, lineBreak ? QString(text + u'\n') : text); !status)
+        m_feedback.log(u"Note of file "_s + QString::number(fileId) + u" not stored: "_s + status.message());
+}
+
+db::Status RenameList::appendNote(qint64 fileId, const QString& text)
+{
+    // A statement that failed once keeps its failure: it is prepared anew then.
+    if (!m_note || !m_note->status())
         m_note =
             m_db.prepare(u"UPDATE rename_files SET error = ifnull(error, '') || :text WHERE fileid = :id"_s);
-    // One statement: it is its own commit. A note that cannot be stored is said once in the log
-    // rather than silently lost.
+    // One statement: it is its own commit.
     m_note->reset();
-    const db::Status status =
-        m_note->bind(":text", lineBreak ? QString(text + u'\n') : text).bind(":id", fileId).run();
+    const db::Status status = m_note->bind(":text", text).bind(":id", fileId).run();
     m_note->reset();
-    if (!status)
-        m_feedback.log(u"Note of file "_s + QString::number(fileId) + u" not stored: "_s + status.message());
+    return status;
 }
 
 void RenameList::log(const QString& entry)

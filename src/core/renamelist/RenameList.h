@@ -116,8 +116,10 @@ public:
     // entries of the list are left out.
     db::Status merge(const QList<qint64>& episodeIds);
 
-    // Appends a line to a file's note.
+    // Appends a line to a file's note; a note that cannot be stored is said in the log.
     void noteFile(qint64 fileId, const QString& text, bool lineBreak = true);
+    // Appends `text` to a file's note as it stands; the failure is the caller's to report.
+    db::Status appendNote(qint64 fileId, const QString& text);
     // The AutoDetect log of this run of the program: each entry goes to the feedback, and is
     // kept here too unless the feedback's receiver keeps the log itself (the window does).
     void log(const QString& entry);
