@@ -255,6 +255,32 @@ private slots:
         QCOMPARE(pairs().mid(5), before.mid(5));
     }
 
+    // Commands that leave a row where it is do not write its number again, and a merge writes
+    // the count of the entry it merges into alone: on a long list every row written costs.
+    void rowsThatStayAreNotWritten()
+    {
+        addFiles({u"a"_s, u"b"_s, u"c"_s});
+        m_list->addEpisodes({1, 2, 3, 4});
+        QVERIFY(db().execScript(uR"sql(
+CREATE TEMP TABLE written (what TEXT);
+CREATE TEMP TRIGGER file_row AFTER UPDATE OF row ON rename_files
+BEGIN INSERT INTO written VALUES ('row ' || NEW.cleanfilename); END;
+CREATE TEMP TRIGGER episode_row AFTER UPDATE OF row ON rename_episodes
+BEGIN INSERT INTO written VALUES ('row ' || NEW.episodeid); END;
+CREATE TEMP TRIGGER episode_count AFTER UPDATE OF linked_episode_count ON rename_episodes
+BEGIN INSERT INTO written VALUES ('count ' || NEW.episodeid); END;
+)sql"_s)
+                    .ok());
+        QVERIFY(m_list->renumberAndPair().ok());
+        QVERIFY(m_list->autoSortFiles().ok());
+        QVERIFY(m_list->regenerateEpisodeNames().ok());
+        QCOMPARE(column(db(), u"SELECT what FROM written"_s), QStringList());
+        QVERIFY(m_list->merge({2, 3}).ok());
+        QCOMPARE(column(db(), u"SELECT what FROM written ORDER BY what"_s),
+                 (QStringList{u"count 2"_s, u"row 4"_s}));
+        QCOMPARE(pairs(), (QStringList{u"1>a"_s, u"2>b"_s, u"4>c"_s}));
+    }
+
     void typedNamesSurviveRegeneration()
     {
         prefs().EnableInlineFilenameEditing = true;
@@ -332,6 +358,9 @@ private slots:
         QFETCH(QString, expected);
         addFiles({u"a.mkv"_s, u"b.mkv"_s});
         QCOMPARE(m_list->addEpisodes({1, 2}), 2);
+        // A sort writes only the rows it moves: "a" is to go last.
+        if (table == u"rename_files"_s && operation == u"UPDATE"_s)
+            QVERIFY(db().exec(u"UPDATE rename_files SET sorttext = 'z' WHERE cleanfilename = 'a'"_s).ok());
         test::failWrites(db(), table, operation);
         db::Status status;
         if (table == u"rename_files"_s && operation == u"DELETE"_s)

@@ -768,32 +768,42 @@ db::Status AutoDetect::mergeInto(qint64 mainId, const QList<qint64>& others)
 
 db::Status AutoDetect::reorder()
 {
+    // Only the rows whose place changes are written: a row written moves in the index of rows,
+    // and the files of a folder mostly come in the order they are paired in.
     db::Transaction transaction(m_db);
-    if (db::Status s = m_db.execScript(
-            u"DROP TABLE IF EXISTS temp.Output;"
-            u"CREATE TEMP TABLE Output (id INTEGER PRIMARY KEY, n INTEGER);"
-            u"INSERT INTO temp.Output SELECT r.rowid, row_number() OVER (ORDER BY CASE WHEN r.fileid > 0 "
-            u"THEN 0 ELSE 1 END,"
-            u" t.name, CASE WHEN ro.orderkey IS NULL THEN e.airseason ELSE r.season END,"
-            u" CASE WHEN ro.orderkey IS NULL THEN e.airepisode ELSE r.episode END, r.row, r.rowid)"
-            u" FROM rename_episodes r LEFT JOIN rename_episode_orders ro ON ro.episodeid = r.episodeid"
-            u" LEFT JOIN episodes e ON e.episodeid = r.episodeid"
-            u" LEFT JOIN tvshows t ON t.provider = e.provider AND t.providerid = e.providerid"
-            u" AND t.language = e.language;"
-            u"UPDATE rename_episodes SET row = (SELECT n FROM temp.Output o WHERE o.id = "
-            u"rename_episodes.rowid);"
-            u"DELETE FROM temp.Output;"
-            u"CREATE TEMP TABLE IF NOT EXISTS EpisodeRows (fileid INTEGER PRIMARY KEY, row INTEGER);"
-            u"DELETE FROM temp.EpisodeRows;"
-            u"INSERT OR IGNORE INTO temp.EpisodeRows SELECT fileid, min(row) FROM rename_episodes WHERE "
-            u"fileid > 0"
-            u" GROUP BY fileid;"
-            u"INSERT INTO temp.Output SELECT f.rowid, row_number() OVER (ORDER BY CASE WHEN p.row IS NULL "
-            u"THEN 1 ELSE 0 END,"
-            u" p.row, f.sorttext, f.cleanfilename, f.rowid) FROM rename_files f LEFT JOIN temp.EpisodeRows p"
-            u" ON p.fileid = f.fileid;"
-            u"UPDATE rename_files SET row = (SELECT n FROM temp.Output o WHERE o.id = rename_files.rowid);"
-            u"DROP TABLE temp.Output; DROP TABLE temp.EpisodeRows;"_s);
+    if (db::Status s = m_db.execScript(uR"sql(
+DROP TABLE IF EXISTS temp.Output;
+CREATE TEMP TABLE Output (id INTEGER PRIMARY KEY, n INTEGER);
+INSERT INTO temp.Output
+SELECT r.rowid, row_number() OVER (ORDER BY CASE WHEN r.fileid > 0 THEN 0 ELSE 1 END, t.name,
+  CASE WHEN ro.orderkey IS NULL THEN e.airseason ELSE r.season END,
+  CASE WHEN ro.orderkey IS NULL THEN e.airepisode ELSE r.episode END, r.row, r.rowid)
+FROM rename_episodes r
+LEFT JOIN rename_episode_orders ro ON ro.episodeid = r.episodeid
+LEFT JOIN episodes e ON e.episodeid = r.episodeid
+LEFT JOIN tvshows t ON t.provider = e.provider AND t.providerid = e.providerid AND t.language = e.language;
+UPDATE rename_episodes SET row = o.n
+FROM temp.Output o
+WHERE o.id = rename_episodes.rowid AND rename_episodes.row IS NOT o.n;
+DELETE FROM temp.Output;
+CREATE TEMP TABLE IF NOT EXISTS EpisodeRows (fileid INTEGER PRIMARY KEY, row INTEGER);
+DELETE FROM temp.EpisodeRows;
+INSERT OR IGNORE INTO temp.EpisodeRows
+SELECT fileid, min(row)
+FROM rename_episodes
+WHERE fileid > 0
+GROUP BY fileid;
+INSERT INTO temp.Output
+SELECT f.rowid, row_number() OVER (ORDER BY CASE WHEN p.row IS NULL THEN 1 ELSE 0 END, p.row, f.sorttext,
+  f.cleanfilename, f.rowid)
+FROM rename_files f
+LEFT JOIN temp.EpisodeRows p ON p.fileid = f.fileid;
+UPDATE rename_files SET row = o.n
+FROM temp.Output o
+WHERE o.id = rename_files.rowid AND rename_files.row IS NOT o.n;
+DROP TABLE temp.Output;
+DROP TABLE temp.EpisodeRows;
+)sql"_s);
         !s)
         return s;
     return transaction.commit();

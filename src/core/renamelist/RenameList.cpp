@@ -56,18 +56,20 @@ db::Status pairByRow(const db::Database& db, int first = 0, int last = -1)
 }
 
 // Rows 0… in the order of `orderBy` (a fixed SQL ordering over the table's own columns).
+// Only the rows whose number changes are written: a row written moves in the index of rows,
+// and most commands leave most rows where they were.
 db::Status numberRows(const db::Database& db, Side side, const QString& orderBy)
 {
     const QString name = QString::fromLatin1(table(side));
     return db.execScript(u"DROP TABLE IF EXISTS temp.Output;"
                          u"CREATE TEMP TABLE Output (id INTEGER PRIMARY KEY, n INTEGER);"
                          u"INSERT INTO temp.Output SELECT rowid, row_number() OVER (ORDER BY "_s +
-                         orderBy + u") - 1 FROM "_s + name +
-                         u";"
-                         u"UPDATE "_s +
-                         name + u" SET row = (SELECT n FROM temp.Output o WHERE o.id = "_s + name +
-                         u".rowid);"
-                         u"DROP TABLE temp.Output;"_s);
+                         orderBy + u") - 1 FROM "_s + name + u";"_s + uR"sql(
+UPDATE %1 SET row = o.n
+FROM temp.Output o
+WHERE o.id = %1.rowid AND %1.row IS NOT o.n;
+DROP TABLE temp.Output;
+)sql"_s.arg(name));
 }
 
 } // namespace
@@ -643,9 +645,12 @@ db::Status RenameList::merge(const QList<qint64>& requestedIds)
                 !s)
                 return s;
         }
-        if (db::Status s = m_db.exec(
-                u"UPDATE rename_episodes SET linked_episode_count ="
-                u" (SELECT count(*) FROM rename_linked l WHERE l.episodeid = rename_episodes.episodeid)"_s);
+        // Only the entries whose count changes are written, not every row of the list.
+        if (db::Status s = m_db.exec(uR"sql(
+UPDATE rename_episodes
+SET linked_episode_count = (SELECT count(*) FROM rename_linked l WHERE l.episodeid = rename_episodes.episodeid)
+WHERE linked_episode_count IS NOT (SELECT count(*) FROM rename_linked l WHERE l.episodeid = rename_episodes.episodeid)
+)sql"_s);
             !s)
             return s;
         if (db::Status s = transaction.commit(); !s)
