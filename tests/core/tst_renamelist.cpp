@@ -281,6 +281,47 @@ BEGIN INSERT INTO written VALUES ('count ' || NEW.episodeid); END;
         QCOMPARE(pairs(), (QStringList{u"1>a"_s, u"2>b"_s, u"4>c"_s}));
     }
 
+    // A copy of the list shares the texts of the copy before wherever they are unchanged, also
+    // in rows that moved; what changed is read anew.
+    void listCopiesShareWhatDidNotChange()
+    {
+        addFiles({u"a.mkv"_s, u"b.mkv"_s, u"c.mkv"_s});
+        m_list->addEpisodes({1, 2, 3});
+        const QList<qint64> ids = fileIds({u"a"_s, u"b"_s, u"c"_s});
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            m_list->noteFile(ids[i], u"note "_s + QString::number(i));
+        const QList<renamelist::FileEntry> before = m_list->files();
+        const QList<renamelist::EpisodeEntry> episodesBefore = m_list->episodes();
+        QVERIFY(db().exec(u"UPDATE rename_files SET sorttext = 'z' WHERE cleanfilename = 'a'"_s).ok());
+        QVERIFY(m_list->autoSortFiles().ok());
+        m_list->noteFile(ids[2], u"more"_s);
+        const QList<renamelist::FileEntry> after = m_list->files();
+        QCOMPARE(after.size(), 3);
+        QCOMPARE(after[2].fileId, ids[0]); // "a" went last
+        QCOMPARE(after[2].error, u"note 0\n"_s);
+        QCOMPARE(after[2].error.constData(), before[0].error.constData());
+        QCOMPARE(after[2].fullFileName.constData(), before[0].fullFileName.constData());
+        QCOMPARE(after[2].sortText, u"z"_s);
+        QCOMPARE(after[1].error, u"note 2\nmore\n"_s);
+        const QList<renamelist::EpisodeEntry> episodes = m_list->episodes();
+        QCOMPARE(episodes[0].cleanFileName.constData(), episodesBefore[0].cleanFileName.constData());
+        QCOMPARE(episodes[0].gridText, episodes[0].cleanFileName);
+        QCOMPARE(episodes[0].gridText.constData(), episodes[0].cleanFileName.constData());
+    }
+
+    // The log is kept as compact text; each entry comes back as it was given.
+    void theLogKeepsEachEntryAsGiven()
+    {
+        const QStringList entries{u"first"_s, u"\nFILE: Überraschung – 日本.mkv\n----"_s, QString(),
+                                  u"last"_s};
+        for (const QString& entry : entries)
+            m_list->log(entry);
+        m_list->setKeepLog(false);
+        m_list->log(u"only sent"_s);
+        QCOMPARE(m_list->autoDetectLog(), entries);
+        QCOMPARE(m_fixture->feedback.lines, entries + QStringList{u"only sent"_s});
+    }
+
     void typedNamesSurviveRegeneration()
     {
         prefs().EnableInlineFilenameEditing = true;

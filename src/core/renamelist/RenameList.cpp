@@ -1,5 +1,6 @@
 #include "RenameList.h"
 
+#include "ListEntries.h"
 #include "app/Feedback.h"
 #include "db/Database.h"
 #include "db/Prefs.h"
@@ -117,25 +118,12 @@ naming::NameBuilder& RenameList::names()
 
 QList<EpisodeEntry> RenameList::episodes() const
 {
-    QList<EpisodeEntry> entries;
-    db::Statement select =
-        m_db.prepare(u"SELECT episodeid, row, fileid, gridtext, cleanfilename, titleManual,"
-                     u" linked_episode_count FROM rename_episodes ORDER BY row, rowid"_s);
-    while (select.next())
-        entries.append({select.int64(0), select.integer(1), select.int64(2), select.text(3), select.text(4),
-                        select.int64(5) != 0, select.integer(6)});
-    return entries;
+    return m_lastEpisodes = readEpisodes(m_db, m_lastEpisodes);
 }
 
 QList<FileEntry> RenameList::files() const
 {
-    QList<FileEntry> entries;
-    db::Statement select = m_db.prepare(u"SELECT fileid, row, cleanfilename, fullfilename, sorttext, error,"
-                                        u" detectedtitle FROM rename_files ORDER BY row, rowid"_s);
-    while (select.next())
-        entries.append({select.int64(0), select.integer(1), select.text(2), select.text(3), select.text(4),
-                        select.text(5), select.text(6)});
-    return entries;
+    return m_lastFiles = readFiles(m_db, m_lastFiles);
 }
 
 ListCounts RenameList::counts() const
@@ -682,9 +670,23 @@ db::Status RenameList::appendNote(qint64 fileId, const QString& text)
 
 void RenameList::log(const QString& entry)
 {
-    if (m_keepLog)
-        m_log << entry;
+    if (m_keepLog) {
+        m_log += entry.toUtf8();
+        m_logEnds.append(m_log.size());
+    }
     m_feedback.log(entry);
+}
+
+QStringList RenameList::autoDetectLog() const
+{
+    QStringList entries;
+    entries.reserve(m_logEnds.size());
+    qsizetype start = 0;
+    for (const qsizetype end : m_logEnds) {
+        entries.append(QString::fromUtf8(QByteArrayView(m_log).sliced(start, end - start)));
+        start = end;
+    }
+    return entries;
 }
 
 } // namespace kelvo::renamelist
