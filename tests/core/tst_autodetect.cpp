@@ -667,6 +667,40 @@ VALUES (1, 7, 'en', 'TVMAZE', 0, 1, 1, 'Pilot'),
         QVERIFY(import({u"100% \"Valley\" _x S01E01.mkv"_s}).imported);
         QVERIFY(note(u"100% \"Valley\" _x S01E01"_s).contains(u"(ONLINE SEARCH)"_s));
     }
+
+    // A file's notes are stored together once it is detected. When that fails they are stored
+    // one by one: what can be stored is, and each note lost is said in the log.
+    void notesThatCannotBeStoredTogetherAreStoredOneByOne()
+    {
+        cacheSiliconValley();
+        prefs().AutodetectAddToHardLinks = false; // the same search each time
+        const QString clean = u"Silicon.Valley.S01E02.720p"_s;
+        QVERIFY(import({clean + u".mkv"_s}).imported);
+        const QString whole = note(clean);
+        QVERIFY(m_list->clearAll().ok());
+        // Appends of more than 200 characters fail: the notes together, never one alone.
+        test::failWrites(db(), u"rename_files"_s, u"UPDATE OF error"_s,
+                         u"length(NEW.error) - length(ifnull(OLD.error, '')) > 200"_s);
+        QVERIFY(db().execScript(u"CREATE TEMP TABLE appended (fileid INTEGER);"
+                                u"CREATE TEMP TRIGGER note_appended AFTER UPDATE OF error ON rename_files"
+                                u" BEGIN INSERT INTO appended VALUES (NEW.fileid); END;"_s)
+                    .ok());
+        QVERIFY(import({clean + u".mkv"_s}).imported);
+        QCOMPARE(note(clean), whole);
+        const int notes = db().scalar(u"SELECT count(*) FROM appended"_s)->toInt();
+        QVERIFY(notes > 5);
+        QVERIFY(m_f->session.feedback.lines.filter(u"not stored"_s).isEmpty());
+
+        QVERIFY(m_list->clearAll().ok());
+        test::failWrites(db(), u"rename_files"_s, u"UPDATE OF error"_s);
+        QVERIFY(import({clean + u".mkv"_s}).imported);
+        QVERIFY(!outcome().first().endsWith(u" => -"_s)); // the pair is made all the same
+        QCOMPARE(note(clean), QString());
+        const QStringList lost = m_f->session.feedback.lines.filter(u"not stored"_s);
+        QCOMPARE(lost.size(), notes);
+        QVERIFY2(lost.first().endsWith(u" not stored: step: disk I/O error (provoked)"_s),
+                 qPrintable(lost.first()));
+    }
 };
 
 QTEST_GUILESS_MAIN(AutoDetectTest)

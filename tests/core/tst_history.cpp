@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "app/Session.h"
 #include "db/History.h"
+#include "db/StatementCache.h"
 
 #include <QTest>
 
@@ -105,6 +106,22 @@ private slots:
         QCOMPARE(*other, (db::AutoDetectLink{u"other \"quoted\" 100%"_s, u"Other (2010) - TVMAZE:7"_s,
                                              u"TVMAZE"_s, 7}));
         QVERIFY(!db::findLink(db(), u"Show"_s)); // titles match exactly
+    }
+
+    // Lookups of many titles in a row keep their statement: one that failed (the table was
+    // away) is prepared anew, and the titles after it are found again.
+    void linkLookupsRecoverFromAFailedOne()
+    {
+        QVERIFY(db().exec(u"INSERT INTO autodetect_links VALUES ('show', 'Show - TVDB:100', 'TVDB', 100)"_s)
+                    .ok());
+        db::StatementCache statements(db());
+        QVERIFY(db::findLink(statements, u"show"_s));
+        QVERIFY(db().execScript(u"ALTER TABLE autodetect_links RENAME TO away"_s).ok());
+        QVERIFY(!db::findLink(statements, u"show"_s));
+        QVERIFY(db().execScript(u"ALTER TABLE away RENAME TO autodetect_links"_s).ok());
+        const auto found = db::findLink(statements, u"show"_s);
+        QVERIFY(found);
+        QCOMPARE(found->linkedProviderId, 100);
     }
 
     void savingTheLinksGridStoresCompleteRowsOnly()

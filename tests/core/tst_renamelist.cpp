@@ -371,6 +371,73 @@ private slots:
         QCOMPARE(ids((*read)->files), ids(m_list->files().mid(2, (*read)->files.size())));
     }
 
+    // Commands that leave a row where it is do not write its number again, and a merge writes
+    // the count of the entry it merges into alone: on a long list every row written costs.
+    void rowsThatStayAreNotWritten()
+    {
+        addFiles({u"a"_s, u"b"_s, u"c"_s});
+        m_list->addEpisodes({1, 2, 3, 4});
+        QVERIFY(db().execScript(uR"sql(
+CREATE TEMP TABLE written (what TEXT);
+CREATE TEMP TRIGGER file_row AFTER UPDATE OF row ON rename_files
+BEGIN INSERT INTO written VALUES ('row ' || NEW.cleanfilename); END;
+CREATE TEMP TRIGGER episode_row AFTER UPDATE OF row ON rename_episodes
+BEGIN INSERT INTO written VALUES ('row ' || NEW.episodeid); END;
+CREATE TEMP TRIGGER episode_count AFTER UPDATE OF linked_episode_count ON rename_episodes
+BEGIN INSERT INTO written VALUES ('count ' || NEW.episodeid); END;
+)sql"_s)
+                    .ok());
+        QVERIFY(m_list->renumberAndPair().ok());
+        QVERIFY(m_list->autoSortFiles().ok());
+        QVERIFY(m_list->regenerateEpisodeNames().ok());
+        QCOMPARE(column(db(), u"SELECT what FROM written"_s), QStringList());
+        QVERIFY(m_list->merge({2, 3}).ok());
+        QCOMPARE(column(db(), u"SELECT what FROM written ORDER BY what"_s),
+                 (QStringList{u"count 2"_s, u"row 4"_s}));
+        QCOMPARE(pairs(), (QStringList{u"1>a"_s, u"2>b"_s, u"4>c"_s}));
+    }
+
+    // A copy of the list shares the texts of the copy before wherever they are unchanged, also
+    // in rows that moved; what changed is read anew.
+    void listCopiesShareWhatDidNotChange()
+    {
+        addFiles({u"a.mkv"_s, u"b.mkv"_s, u"c.mkv"_s});
+        m_list->addEpisodes({1, 2, 3});
+        const QList<qint64> ids = fileIds({u"a"_s, u"b"_s, u"c"_s});
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            m_list->noteFile(ids[i], u"note "_s + QString::number(i));
+        const QList<renamelist::FileEntry> before = m_list->files();
+        const QList<renamelist::EpisodeEntry> episodesBefore = m_list->episodes();
+        QVERIFY(db().exec(u"UPDATE rename_files SET sorttext = 'z' WHERE cleanfilename = 'a'"_s).ok());
+        QVERIFY(m_list->autoSortFiles().ok());
+        m_list->noteFile(ids[2], u"more"_s);
+        const QList<renamelist::FileEntry> after = m_list->files();
+        QCOMPARE(after.size(), 3);
+        QCOMPARE(after[2].fileId, ids[0]); // "a" went last
+        QCOMPARE(after[2].error, u"note 0\n"_s);
+        QCOMPARE(after[2].error.constData(), before[0].error.constData());
+        QCOMPARE(after[2].fullFileName.constData(), before[0].fullFileName.constData());
+        QCOMPARE(after[2].sortText, u"z"_s);
+        QCOMPARE(after[1].error, u"note 2\nmore\n"_s);
+        const QList<renamelist::EpisodeEntry> episodes = m_list->episodes();
+        QCOMPARE(episodes[0].cleanFileName.constData(), episodesBefore[0].cleanFileName.constData());
+        QCOMPARE(episodes[0].gridText, episodes[0].cleanFileName);
+        QCOMPARE(episodes[0].gridText.constData(), episodes[0].cleanFileName.constData());
+    }
+
+    // The log is kept as compact text; each entry comes back as it was given.
+    void theLogKeepsEachEntryAsGiven()
+    {
+        const QStringList entries{u"first"_s, u"\nFILE: Überraschung – 日本.mkv\n----"_s, QString(),
+                                  u"last"_s};
+        for (const QString& entry : entries)
+            m_list->log(entry);
+        m_list->setKeepLog(false);
+        m_list->log(u"only sent"_s);
+        QCOMPARE(m_list->autoDetectLog(), entries);
+        QCOMPARE(m_fixture->feedback.lines, entries + QStringList{u"only sent"_s});
+    }
+
     void typedNamesSurviveRegeneration()
     {
         prefs().EnableInlineFilenameEditing = true;
@@ -450,6 +517,9 @@ private slots:
         QFETCH(QString, expected);
         addFiles({u"a.mkv"_s, u"b.mkv"_s});
         QCOMPARE(m_list->addEpisodes({1, 2}), 2);
+        // A sort writes only the rows it moves: "a" is to go last.
+        if (table == u"rename_files"_s && operation == u"UPDATE"_s)
+            QVERIFY(db().exec(u"UPDATE rename_files SET sorttext = 'z' WHERE cleanfilename = 'a'"_s).ok());
         test::failWrites(db(), table, operation);
         db::Status status;
         if (table == u"rename_files"_s && operation == u"DELETE"_s)

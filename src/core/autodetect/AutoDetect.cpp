@@ -34,7 +34,7 @@ QString providerOrder(int enabled)
 AutoDetect::AutoDetect(const db::Database& db, const db::Prefs& prefs, providers::Catalogues& catalogues,
                        catalogue::ShowCache& cache, renamelist::RenameList& list, app::Feedback& feedback)
     : m_db(db), m_prefs(prefs), m_catalogues(catalogues), m_cache(cache), m_list(list), m_feedback(feedback),
-      m_orders(db, prefs, &catalogues)
+      m_orders(db, prefs, &catalogues), m_statements(db)
 {
 }
 
@@ -62,13 +62,23 @@ naming::EpisodeOrder AutoDetect::orderFor(const ShowMatch& show, QString* name)
     return order;
 }
 
-db::Statement& AutoDetect::statement(const QString& sql)
+void AutoDetect::note(qint64 fileId, const QString& text, bool lineBreak)
 {
-    std::shared_ptr<db::Statement>& prepared = m_statements[sql];
-    if (!prepared)
-        prepared = std::make_shared<db::Statement>(m_db.prepare(sql));
-    prepared->reset();
-    return *prepared;
+    if (fileId != m_notes.fileId || fileId == 0) {
+        m_list.noteFile(fileId, text, lineBreak);
+        return;
+    }
+    m_notes.parts.append(lineBreak ? QString(text + u'\n') : text);
+}
+
+void AutoDetect::storeNotes()
+{
+    const qint64 fileId = std::exchange(m_notes.fileId, 0);
+    const QStringList parts = std::exchange(m_notes.parts, {});
+    if (parts.isEmpty() || m_list.appendNote(fileId, parts.join(QString())))
+        return;
+    for (const QString& part : parts)
+        m_list.noteFile(fileId, part, false);
 }
 
 bool AutoDetect::providerEnabled(const QString& provider) const
@@ -145,14 +155,17 @@ QList<AutoDetect::Candidate> AutoDetect::candidates(const QString& title, bool o
     const QString yearColumn = online ? u"premiereyear"_s : u"firstairedyear"_s;
     const QString table = online ? u"searchresults"_s : u"tvshows"_s;
     const QString dubs = online ? u"(SELECT count(*) FROM searchresults s2 WHERE s2.provider = s.provider"
-                                  u" AND like(:pattern, s2.title))"_s
+                                  u" AND like(CAST(:pattern AS TEXT), s2.title))"_s
                                 : u"(SELECT count(*) FROM tvshows s2 WHERE s2.provider = s.provider"
-                                  u" AND like(:pattern, s2.name))"_s;
+                                  u" AND like(CAST(:pattern AS TEXT), s2.name))"_s;
     // Only shows of the catalogues the user has switched on are candidates. like(P, X) is
-    // X LIKE P; written as a function, a new pattern does not make SQLite prepare the
-    // statement again (no index could serve these comparisons anyway).
-    QString sql = u"SELECT provider, providerid FROM "_s + table + u" s WHERE like(:pattern, "_s +
-                  titleColumn + u") AND provider IN (:tvdb, :tmdb, :tvmaze)"_s;
+    // X LIKE P. SQLite ties the plan of a LIKE whose pattern is a bare parameter to the value
+    // bound, and prepares the statement again for every new pattern (every file); a pattern
+    // behind CAST is an expression, and the statement stays prepared. No index could serve
+    // these comparisons anyway.
+    QString sql = u"SELECT provider, providerid FROM "_s + table +
+                  u" s WHERE like(CAST(:pattern AS TEXT), "_s + titleColumn +
+                  u") AND provider IN (:tvdb, :tmdb, :tvmaze)"_s;
     db::Params params{{":pattern", pattern}};
     for (const auto& [name, provider] :
          {std::pair{":tvdb", Provider::TheTVDB}, std::pair{":tmdb", Provider::TheMovieDB},
@@ -187,7 +200,7 @@ ShowMatch AutoDetect::matchShow(const QString& title, bool online, qint64 fileId
     ShowMatch match;
     if (title.isEmpty())
         return match;
-    if (const auto link = db::findLink(m_db, title)) {
+    if (const auto link = db::findLink(m_statements, title)) {
         const QString line =
             u"\nPREFERRED CHECK - A preferred TV Show was found ("_s + link->linkedShowTitle + u')';
         log(line);
@@ -361,6 +374,13 @@ void AutoDetect::autoDetectFile(const QString& path, qint64 fileId)
 {
     if (path.isEmpty())
         return;
+    m_notes = {fileId, {}};
+    detectFile(path, fileId);
+    storeNotes();
+}
+
+void AutoDetect::detectFile(const QString& path, qint64 fileId)
+{
     const bool currentShowOnly = m_prefs.AutoDetectCurrentShowOnly;
     const QString language = m_list.context().language;
     std::optional<EpisodeDetection> detected =
@@ -556,12 +576,12 @@ void AutoDetect::autoDetectFile(const QString& path, qint64 fileId)
         u" WHERE e.episodeid = :id"_s);
     details.bind(":id", episodeId);
     if (details.next()) {
-        m_list.noteFile(fileId,
-                        u"\nEPISODE DETAILS:\n     Show: '"_s + details.text(0) + u"'\n     Title: '"_s +
-                            details.text(1) + u"'\n     Season: "_s + details.text(2) +
-                            u"\n     Episode: "_s + details.text(3) + u"\n\n     Source: "_s + show.provider +
-                            u"\n     ShowID: "_s + QString::number(show.providerId) + u'\n',
-                        false);
+        note(fileId,
+             u"\nEPISODE DETAILS:\n     Show: '"_s + details.text(0) + u"'\n     Title: '"_s +
+                 details.text(1) + u"'\n     Season: "_s + details.text(2) + u"\n     Episode: "_s +
+                 details.text(3) + u"\n\n     Source: "_s + show.provider + u"\n     ShowID: "_s +
+                 QString::number(show.providerId) + u'\n',
+             false);
     }
     details.reset();
     log(u">> SUCCESS -- Episode added and linked to file"_s);
@@ -748,32 +768,42 @@ db::Status AutoDetect::mergeInto(qint64 mainId, const QList<qint64>& others)
 
 db::Status AutoDetect::reorder()
 {
+    // Only the rows whose place changes are written: a row written moves in the index of rows,
+    // and the files of a folder mostly come in the order they are paired in.
     db::Transaction transaction(m_db);
-    if (db::Status s = m_db.execScript(
-            u"DROP TABLE IF EXISTS temp.Output;"
-            u"CREATE TEMP TABLE Output (id INTEGER PRIMARY KEY, n INTEGER);"
-            u"INSERT INTO temp.Output SELECT r.rowid, row_number() OVER (ORDER BY CASE WHEN r.fileid > 0 "
-            u"THEN 0 ELSE 1 END,"
-            u" t.name, CASE WHEN ro.orderkey IS NULL THEN e.airseason ELSE r.season END,"
-            u" CASE WHEN ro.orderkey IS NULL THEN e.airepisode ELSE r.episode END, r.row, r.rowid)"
-            u" FROM rename_episodes r LEFT JOIN rename_episode_orders ro ON ro.episodeid = r.episodeid"
-            u" LEFT JOIN episodes e ON e.episodeid = r.episodeid"
-            u" LEFT JOIN tvshows t ON t.provider = e.provider AND t.providerid = e.providerid"
-            u" AND t.language = e.language;"
-            u"UPDATE rename_episodes SET row = (SELECT n FROM temp.Output o WHERE o.id = "
-            u"rename_episodes.rowid);"
-            u"DELETE FROM temp.Output;"
-            u"CREATE TEMP TABLE IF NOT EXISTS EpisodeRows (fileid INTEGER PRIMARY KEY, row INTEGER);"
-            u"DELETE FROM temp.EpisodeRows;"
-            u"INSERT OR IGNORE INTO temp.EpisodeRows SELECT fileid, min(row) FROM rename_episodes WHERE "
-            u"fileid > 0"
-            u" GROUP BY fileid;"
-            u"INSERT INTO temp.Output SELECT f.rowid, row_number() OVER (ORDER BY CASE WHEN p.row IS NULL "
-            u"THEN 1 ELSE 0 END,"
-            u" p.row, f.sorttext, f.cleanfilename, f.rowid) FROM rename_files f LEFT JOIN temp.EpisodeRows p"
-            u" ON p.fileid = f.fileid;"
-            u"UPDATE rename_files SET row = (SELECT n FROM temp.Output o WHERE o.id = rename_files.rowid);"
-            u"DROP TABLE temp.Output; DROP TABLE temp.EpisodeRows;"_s);
+    if (db::Status s = m_db.execScript(uR"sql(
+DROP TABLE IF EXISTS temp.Output;
+CREATE TEMP TABLE Output (id INTEGER PRIMARY KEY, n INTEGER);
+INSERT INTO temp.Output
+SELECT r.rowid, row_number() OVER (ORDER BY CASE WHEN r.fileid > 0 THEN 0 ELSE 1 END, t.name,
+  CASE WHEN ro.orderkey IS NULL THEN e.airseason ELSE r.season END,
+  CASE WHEN ro.orderkey IS NULL THEN e.airepisode ELSE r.episode END, r.row, r.rowid)
+FROM rename_episodes r
+LEFT JOIN rename_episode_orders ro ON ro.episodeid = r.episodeid
+LEFT JOIN episodes e ON e.episodeid = r.episodeid
+LEFT JOIN tvshows t ON t.provider = e.provider AND t.providerid = e.providerid AND t.language = e.language;
+UPDATE rename_episodes SET row = o.n
+FROM temp.Output o
+WHERE o.id = rename_episodes.rowid AND rename_episodes.row IS NOT o.n;
+DELETE FROM temp.Output;
+CREATE TEMP TABLE IF NOT EXISTS EpisodeRows (fileid INTEGER PRIMARY KEY, row INTEGER);
+DELETE FROM temp.EpisodeRows;
+INSERT OR IGNORE INTO temp.EpisodeRows
+SELECT fileid, min(row)
+FROM rename_episodes
+WHERE fileid > 0
+GROUP BY fileid;
+INSERT INTO temp.Output
+SELECT f.rowid, row_number() OVER (ORDER BY CASE WHEN p.row IS NULL THEN 1 ELSE 0 END, p.row, f.sorttext,
+  f.cleanfilename, f.rowid)
+FROM rename_files f
+LEFT JOIN temp.EpisodeRows p ON p.fileid = f.fileid;
+UPDATE rename_files SET row = o.n
+FROM temp.Output o
+WHERE o.id = rename_files.rowid AND rename_files.row IS NOT o.n;
+DROP TABLE temp.Output;
+DROP TABLE temp.EpisodeRows;
+)sql"_s);
         !s)
         return s;
     return transaction.commit();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/EpisodeOrders.h"
+#include "db/StatementCache.h"
 #include "renamelist/RenameList.h"
 
 #include <QHash>
@@ -108,9 +109,15 @@ private:
     // Links `others` into the new entry of `mainId` and names it after all of them.
     db::Status mergeInto(qint64 mainId, const QList<qint64>& others);
     // A statement prepared once for the life of this object; `sql` is one of its own texts.
-    db::Statement& statement(const QString& sql);
+    db::Statement& statement(const QString& sql) { return m_statements(sql); }
     QString countText(qsizetype count, int limit) const;
-    void note(qint64 fileId, const QString& text) { m_list.noteFile(fileId, text); }
+    // The steps of autoDetectFile() after the file's notes were opened.
+    void detectFile(const QString& path, qint64 fileId);
+    // A line of the file's note; the notes of the file being detected wait in m_notes.
+    void note(qint64 fileId, const QString& text, bool lineBreak = true);
+    // Writes the waiting notes to their file in one statement; should that fail, one by one,
+    // so that each one lost is reported as it would have been alone.
+    void storeNotes();
     void log(const QString& text) { m_list.log(text); }
 
     const db::Database& m_db;
@@ -120,7 +127,14 @@ private:
     renamelist::RenameList& m_list;
     app::Feedback& m_feedback;
     catalogue::EpisodeOrders m_orders;
-    QHash<QString, std::shared_ptr<db::Statement>> m_statements;
+    db::StatementCache m_statements;
+    // The notes of the file being detected, written once it is done: a statement per note
+    // rewrote the file's row a dozen times for every file of an import.
+    struct PendingNotes
+    {
+        qint64 fileId = 0; // 0: no file is being detected
+        QStringList parts; // as they are appended, line breaks included
+    } m_notes;
     QSet<QString> m_showNames;
     QString m_showNamesKey;
 };

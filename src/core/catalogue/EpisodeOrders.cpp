@@ -54,13 +54,20 @@ ShowOrders EpisodeOrders::orders(LongShowId id, const QString& language, bool as
     if (!show)
         return result;
     const db::Params key{{":provider", show->provider}, {":id", show->providerId}};
-    const auto listStamp = [&]() -> std::optional<QString> {
-        const db::Result<QVariant> stamp = m_db.scalar(
-            u"SELECT fetched FROM episode_order_lists WHERE provider = :provider AND providerid = :id"_s,
-            key);
-        if (!stamp.ok() || !stamp->isValid())
-            return std::nullopt;
-        return stamp->toString();
+    // The show's value of a one-column statement; none when there is no row, the value is
+    // NULL or the read failed.
+    const auto valueOf = [&](const QString& sql) -> std::optional<QString> {
+        db::Statement& select = m_statements(sql);
+        select.bind(key);
+        std::optional<QString> value;
+        if (select.next() && !select.isNull(0))
+            value = select.text(0);
+        select.reset();
+        return value;
+    };
+    const auto listStamp = [&] {
+        return valueOf(
+            u"SELECT fetched FROM episode_order_lists WHERE provider = :provider AND providerid = :id"_s);
     };
     std::optional<QString> stamp = listStamp();
     if (show->hasOrders && ask && m_catalogues && (!stamp || !fresh(*stamp))) {
@@ -68,20 +75,22 @@ ShowOrders EpisodeOrders::orders(LongShowId id, const QString& language, bool as
         stamp = listStamp();
     }
     result.listKnown = !show->hasOrders || stamp.has_value();
-    db::Statement select = m_db.prepare(uR"sql(
+    if (show->hasOrders) {
+        db::Statement& select = m_statements(uR"sql(
 SELECT orderkey, catalogueid, provider, name, kind, episode_count, fetched IS NOT NULL
 FROM episode_orders
 WHERE provider = :provider AND providerid = :id
 ORDER BY position, name
 )sql"_s);
-    select.bind(key);
-    while (show->hasOrders && select.next())
-        result.orders.append({select.text(0), select.text(1), select.text(2), select.text(3), select.text(4),
-                              select.integer(5), select.int64(6) != 0});
-    const db::Result<QVariant> chosen = m_db.scalar(
-        u"SELECT choice FROM episode_order_choice WHERE provider = :provider AND providerid = :id"_s, key);
-    if (chosen.ok() && chosen->isValid())
-        result.chosen = chosen->toString();
+        select.bind(key);
+        while (select.next())
+            result.orders.append({select.text(0), select.text(1), select.text(2), select.text(3),
+                                  select.text(4), select.integer(5), select.int64(6) != 0});
+        select.reset();
+    }
+    result.chosen =
+        valueOf(u"SELECT choice FROM episode_order_choice WHERE provider = :provider AND providerid = :id"_s)
+            .value_or(QString());
     return result;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/StatementCache.h"
 #include "naming/NameBuilder.h"
 #include "providers/Provider.h"
 
@@ -57,7 +58,7 @@ public:
 
     // Without `catalogues` nothing is fetched: only what is cached serves.
     EpisodeOrders(const db::Database& db, const db::Prefs& prefs, providers::Catalogues* catalogues)
-        : m_db(db), m_prefs(prefs), m_catalogues(catalogues)
+        : m_db(db), m_prefs(prefs), m_catalogues(catalogues), m_statements(db)
     {
     }
 
@@ -91,6 +92,8 @@ private:
     const db::Database& m_db;
     const db::Prefs& m_prefs;
     providers::Catalogues* m_catalogues;
+    // AutoDetect asks for the orders of a file's show once per file.
+    db::StatementCache m_statements;
 };
 
 } // namespace kelvo::catalogue

@@ -1,6 +1,7 @@
 #include "History.h"
 
 #include "Database.h"
+#include "StatementCache.h"
 
 using namespace Qt::StringLiterals;
 
@@ -96,13 +97,24 @@ Status addLinksFromPairs(const Database& db, std::optional<qint64> fileId, int* 
 
 std::optional<AutoDetectLink> findLink(const Database& db, const QString& detectedShowTitle)
 {
-    Statement select =
-        db.prepare(u"SELECT detectedshowtitle, linked_showtitle, linked_provider, linked_providerid"
-                   u" FROM autodetect_links WHERE detectedshowtitle = :title LIMIT 1"_s);
+    StatementCache statements(db);
+    return findLink(statements, detectedShowTitle);
+}
+
+std::optional<AutoDetectLink> findLink(StatementCache& statements, const QString& detectedShowTitle)
+{
+    Statement& select = statements(uR"sql(
+SELECT detectedshowtitle, linked_showtitle, linked_provider, linked_providerid
+FROM autodetect_links
+WHERE detectedshowtitle = :title
+LIMIT 1
+)sql"_s);
     select.bind(":title", detectedShowTitle);
-    if (!select.next())
-        return std::nullopt;
-    return AutoDetectLink{select.text(0), select.text(1), select.text(2), select.int64(3)};
+    std::optional<AutoDetectLink> link;
+    if (select.next())
+        link = AutoDetectLink{select.text(0), select.text(1), select.text(2), select.int64(3)};
+    select.reset();
+    return link;
 }
 
 Status loadLinks(const Database& db, QList<AutoDetectLink>& links)

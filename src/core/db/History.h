@@ -10,6 +10,7 @@
 namespace kelvo::db {
 
 class Database;
+class StatementCache;
 
 // A show the user worked with; `nameyear` ends with " [PROVIDER]".
 struct HistoryEntry
@@ -55,6 +56,8 @@ Status clearHistory(const Database& db);
 Status addLinksFromPairs(const Database& db, std::optional<qint64> fileId, int* added);
 // The link whose title equals `detectedShowTitle` exactly.
 std::optional<AutoDetectLink> findLink(const Database& db, const QString& detectedShowTitle);
+// The same through statements kept for lookups of many titles in a row.
+std::optional<AutoDetectLink> findLink(StatementCache& statements, const QString& detectedShowTitle);
 // Ordered by show text, provider, title.
 Status loadLinks(const Database& db, QList<AutoDetectLink>& links);
 // The preferences window's write-back: replaces all links by the complete rows of `rows`

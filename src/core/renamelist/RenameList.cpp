@@ -1,5 +1,6 @@
 #include "RenameList.h"
 
+#include "ListEntries.h"
 #include "app/Feedback.h"
 #include "db/Database.h"
 #include "db/Prefs.h"
@@ -56,18 +57,20 @@ db::Status pairByRow(const db::Database& db, int first = 0, int last = -1)
 }
 
 // Rows 0… in the order of `orderBy` (a fixed SQL ordering over the table's own columns).
+// Only the rows whose number changes are written: a row written moves in the index of rows,
+// and most commands leave most rows where they were.
 db::Status numberRows(const db::Database& db, Side side, const QString& orderBy)
 {
     const QString name = QString::fromLatin1(table(side));
     return db.execScript(u"DROP TABLE IF EXISTS temp.Output;"
                          u"CREATE TEMP TABLE Output (id INTEGER PRIMARY KEY, n INTEGER);"
                          u"INSERT INTO temp.Output SELECT rowid, row_number() OVER (ORDER BY "_s +
-                         orderBy + u") - 1 FROM "_s + name +
-                         u";"
-                         u"UPDATE "_s +
-                         name + u" SET row = (SELECT n FROM temp.Output o WHERE o.id = "_s + name +
-                         u".rowid);"
-                         u"DROP TABLE temp.Output;"_s);
+                         orderBy + u") - 1 FROM "_s + name + u";"_s + uR"sql(
+UPDATE %1 SET row = o.n
+FROM temp.Output o
+WHERE o.id = %1.rowid AND %1.row IS NOT o.n;
+DROP TABLE temp.Output;
+)sql"_s.arg(name));
 }
 
 const QString episodeColumns = uR"sql(
@@ -255,20 +258,12 @@ naming::NameBuilder& RenameList::names()
 
 QList<EpisodeEntry> RenameList::episodes() const
 {
-    QList<EpisodeEntry> entries;
-    db::Statement select = m_db.prepare(episodeColumns + u" ORDER BY row, rowid"_s);
-    while (select.next())
-        entries.append(episodeEntry(select));
-    return entries;
+    return m_lastEpisodes = readEpisodes(m_db, m_lastEpisodes);
 }
 
 QList<FileEntry> RenameList::files() const
 {
-    QList<FileEntry> entries;
-    db::Statement select = m_db.prepare(fileColumns + u" ORDER BY row, rowid"_s);
-    while (select.next())
-        entries.append(fileEntry(select));
-    return entries;
+    return m_lastFiles = readFiles(m_db, m_lastFiles);
 }
 
 db::Result<std::optional<SpanEntries>> RenameList::entries(const RowSpan& span) const
@@ -469,10 +464,12 @@ db::Status RenameList::addEpisodeToList(qint64 episodeId, naming::EpisodeOrder o
             u" fileid, cleanfilename, dvdorder, continiousnumbering, linked_episode_count)"
             u" SELECT e.episodeid, "_s +
             terms.episode + u", "_s + terms.season +
-            u", e.firstaired, ifnull(e.title, ''), 0, :text,"
-            u" (SELECT ifnull(max(row) + 1, 0) FROM rename_episodes), 0, :name, :dvd, :cont, 0"
+            u", e.firstaired, ifnull(e.title, ''), 0, :text, :row, 0, :name, :dvd, :cont, 0"
             u" FROM episodes e"_s +
             terms.joins + u" WHERE e.episodeid = :id"_s);
+        // Apart from the insert: an insert that reads its own table goes through a temporary
+        // copy of what it reads, a table made and dropped for every file of an import.
+        m_nextRow = m_db.prepare(u"SELECT ifnull(max(row) + 1, 0) FROM rename_episodes"_s);
         // The entry's alternative order, beside the row: the list's own table has no place for
         // it. Every new entry writes or clears it, so none inherits that of an earlier entry.
         m_entryOrder = m_db.prepare(
@@ -480,8 +477,14 @@ db::Status RenameList::addEpisodeToList(qint64 episodeId, naming::EpisodeOrder o
         m_noEntryOrder = m_db.prepare(u"DELETE FROM rename_episode_orders WHERE episodeid = :id"_s);
     }
     db::Transaction transaction(m_db);
+    m_nextRow->reset();
+    const qint64 row = m_nextRow->next() ? m_nextRow->int64(0) : 0;
+    m_nextRow->reset();
+    if (!m_nextRow->status())
+        return m_nextRow->status();
     m_addEpisode->reset();
     const db::Status status = m_addEpisode->bind(":dvd", order.dvd)
+                                  .bind(":row", row)
                                   .bind(":cont", order.continuous)
                                   .bind(":alternative", order.alternative)
                                   .bind(":text", gridText)
@@ -732,9 +735,12 @@ db::Status RenameList::merge(const QList<qint64>& requestedIds)
                 !s)
                 return s;
         }
-        if (db::Status s = m_db.exec(
-                u"UPDATE rename_episodes SET linked_episode_count ="
-                u" (SELECT count(*) FROM rename_linked l WHERE l.episodeid = rename_episodes.episodeid)"_s);
+        // Only the entries whose count changes are written, not every row of the list.
+        if (db::Status s = m_db.exec(uR"sql(
+UPDATE rename_episodes
+SET linked_episode_count = (SELECT count(*) FROM rename_linked l WHERE l.episodeid = rename_episodes.episodeid)
+WHERE linked_episode_count IS NOT (SELECT count(*) FROM rename_linked l WHERE l.episodeid = rename_episodes.episodeid)
+)sql"_s);
             !s)
             return s;
         if (db::Status s = transaction.commit(); !s)
@@ -746,24 +752,43 @@ db::Status RenameList::merge(const QList<qint64>& requestedIds)
 
 void RenameList::noteFile(qint64 fileId, const QString& text, bool lineBreak)
 {
-    if (!m_note)
+    // A note that cannot be stored is said once in the log rather than silently lost.
+    if (const db::Status status = appendNote(fileId, lineBreak ? QString(text + u'\n') : text); !status)
+        m_feedback.log(u"Note of file "_s + QString::number(fileId) + u" not stored: "_s + status.message());
+}
+
+db::Status RenameList::appendNote(qint64 fileId, const QString& text)
+{
+    // A statement that failed once keeps its failure: it is prepared anew then.
+    if (!m_note || !m_note->status())
         m_note =
             m_db.prepare(u"UPDATE rename_files SET error = ifnull(error, '') || :text WHERE fileid = :id"_s);
-    // One statement: it is its own commit. A note that cannot be stored is said once in the log
-    // rather than silently lost.
+    // One statement: it is its own commit.
     m_note->reset();
-    const db::Status status =
-        m_note->bind(":text", lineBreak ? QString(text + u'\n') : text).bind(":id", fileId).run();
+    const db::Status status = m_note->bind(":text", text).bind(":id", fileId).run();
     m_note->reset();
-    if (!status)
-        m_feedback.log(u"Note of file "_s + QString::number(fileId) + u" not stored: "_s + status.message());
+    return status;
 }
 
 void RenameList::log(const QString& entry)
 {
-    if (m_keepLog)
-        m_log << entry;
+    if (m_keepLog) {
+        m_log += entry.toUtf8();
+        m_logEnds.append(m_log.size());
+    }
     m_feedback.log(entry);
+}
+
+QStringList RenameList::autoDetectLog() const
+{
+    QStringList entries;
+    entries.reserve(m_logEnds.size());
+    qsizetype start = 0;
+    for (const qsizetype end : m_logEnds) {
+        entries.append(QString::fromUtf8(QByteArrayView(m_log).sliced(start, end - start)));
+        start = end;
+    }
+    return entries;
 }
 
 } // namespace kelvo::renamelist

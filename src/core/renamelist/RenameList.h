@@ -142,12 +142,14 @@ public:
     // entries of the list are left out.
     db::Status merge(const QList<qint64>& episodeIds);
 
-    // Appends a line to a file's note.
+    // Appends a line to a file's note; a note that cannot be stored is said in the log.
     void noteFile(qint64 fileId, const QString& text, bool lineBreak = true);
+    // Appends `text` to a file's note as it stands; the failure is the caller's to report.
+    db::Status appendNote(qint64 fileId, const QString& text);
     // The AutoDetect log of this run of the program: each entry goes to the feedback, and is
     // kept here too unless the feedback's receiver keeps the log itself (the window does).
     void log(const QString& entry);
-    const QStringList& autoDetectLog() const { return m_log; }
+    QStringList autoDetectLog() const;
     void setKeepLog(bool keep) { m_keepLog = keep; }
 
     naming::NameBuilder& names();
@@ -161,14 +163,21 @@ private:
     const db::Prefs& m_prefs;
     app::Feedback& m_feedback;
     ListContext m_context;
-    QStringList m_log;
+    // The log as UTF-8 and where each entry ends: an import of 50,000 files logs some 750,000
+    // entries, and as many strings would hold twice the room and slow every allocation after.
+    QByteArray m_log;
+    QList<qsizetype> m_logEnds;
     bool m_keepLog = true;
     std::unique_ptr<naming::NameBuilder> m_names;
+    // The copies episodes() and files() handed out last, whose texts the next ones share.
+    mutable QList<EpisodeEntry> m_lastEpisodes;
+    mutable QList<FileEntry> m_lastFiles;
     // Statements of the steps that run once per imported file, prepared once.
     mutable db::Statement m_episodeQuery;
     mutable db::Statement m_equivalentsQuery;
     mutable db::Statement m_duplicateQuery;
     std::optional<db::Statement> m_addEpisode;
+    std::optional<db::Statement> m_nextRow;
     std::optional<db::Statement> m_entryOrder;
     std::optional<db::Statement> m_noEntryOrder;
     std::optional<db::Statement> m_note;
