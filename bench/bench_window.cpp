@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -194,7 +195,10 @@ void importAndRename(QTextStream& out, int count)
     auto* rename = w.window->findChild<QPushButton*>(u"btnRename"_s);
     wall.restart();
     const qint64 renameGap = longestGap(w, [&] { rename->click(); });
-    const qint64 left = QDir(media.path()).entryList(QDir::Files).size();
+    // Counted one by one: a list of the whole folder would weigh in the program's peak memory.
+    qint64 left = 0;
+    for (QDirIterator it(media.path(), QDir::Files); it.hasNext(); it.next())
+        ++left;
     out << "  rename: " << wall.elapsed() << " ms (" << left << " files in the folder, renamed in place)"
         << ", the window's longest wait " << renameGap << " ms (target at most 100)" << Qt::endl;
     out << "  peak memory " << peakMegabytes() << " MB (target at most 400)" << Qt::endl;
