@@ -59,16 +59,31 @@ qsizetype rowCount(const db::Database& db, const QString& table)
 
 } // namespace
 
+const QString episodeColumns = uR"sql(
+SELECT episodeid, row, fileid, gridtext, cleanfilename, titleManual, linked_episode_count
+FROM rename_episodes)sql"_s;
+
+const QString fileColumns = uR"sql(
+SELECT fileid, row, cleanfilename, fullfilename, sorttext, error, detectedtitle
+FROM rename_files)sql"_s;
+
+EpisodeEntry episodeEntry(const db::Statement& row)
+{
+    return {row.int64(0), row.integer(1),    row.int64(2),  row.text(3),
+            row.text(4),  row.int64(5) != 0, row.integer(6)};
+}
+
+FileEntry fileEntry(const db::Statement& row)
+{
+    return {row.int64(0), row.integer(1), row.text(2), row.text(3), row.text(4), row.text(5), row.text(6)};
+}
+
 QList<EpisodeEntry> readEpisodes(const db::Database& db, const QList<EpisodeEntry>& earlier)
 {
     QList<EpisodeEntry> entries;
     entries.reserve(rowCount(db, u"rename_episodes"_s));
     Earlier<EpisodeEntry> before(earlier, &EpisodeEntry::episodeId);
-    db::Statement select = db.prepare(uR"sql(
-SELECT episodeid, row, fileid, gridtext, cleanfilename, titleManual, linked_episode_count
-FROM rename_episodes
-ORDER BY row, rowid
-)sql"_s);
+    db::Statement select = db.prepare(episodeColumns + u"\nORDER BY row, rowid"_s);
     while (select.next()) {
         const EpisodeEntry& was = before.at(entries.size(), select.int64(0));
         // Mostly the grid shows the new name itself.
@@ -85,11 +100,7 @@ QList<FileEntry> readFiles(const db::Database& db, const QList<FileEntry>& earli
     QList<FileEntry> entries;
     entries.reserve(rowCount(db, u"rename_files"_s));
     Earlier<FileEntry> before(earlier, &FileEntry::fileId);
-    db::Statement select = db.prepare(uR"sql(
-SELECT fileid, row, cleanfilename, fullfilename, sorttext, error, detectedtitle
-FROM rename_files
-ORDER BY row, rowid
-)sql"_s);
+    db::Statement select = db.prepare(fileColumns + u"\nORDER BY row, rowid"_s);
     QString title; // the title detected in the file before: the files of a show share one
     while (select.next()) {
         const FileEntry& was = before.at(entries.size(), select.int64(0));

@@ -73,25 +73,6 @@ DROP TABLE temp.Output;
 )sql"_s.arg(name));
 }
 
-const QString episodeColumns = uR"sql(
-SELECT episodeid, row, fileid, gridtext, cleanfilename, titleManual, linked_episode_count
-FROM rename_episodes)sql"_s;
-
-EpisodeEntry episodeEntry(const db::Statement& row)
-{
-    return {row.int64(0), row.integer(1),    row.int64(2),  row.text(3),
-            row.text(4),  row.int64(5) != 0, row.integer(6)};
-}
-
-const QString fileColumns = uR"sql(
-SELECT fileid, row, cleanfilename, fullfilename, sorttext, error, detectedtitle
-FROM rename_files)sql"_s;
-
-FileEntry fileEntry(const db::Statement& row)
-{
-    return {row.int64(0), row.integer(1), row.text(2), row.text(3), row.text(4), row.text(5), row.text(6)};
-}
-
 // Whether the entries of a side from row `first` on sit at positions first… in order: those
 // above number `first`, or are all the side has.
 db::Result<bool> startsAtItsRow(const db::Database& db, Side side, int first)
