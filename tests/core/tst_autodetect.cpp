@@ -536,6 +536,27 @@ VALUES (1, 7, 'en', 'TVMAZE', 0, 1, 1, 'Pilot'),
         QVERIFY(m_f->session.feedback.questions.isEmpty());
     }
 
+    // Each row is written once where the import moves it, and no more: an import of tens of
+    // thousands of files rewrote every one of them.
+    void importWritesOnlyTheRowsItMoves()
+    {
+        cacheSiliconValley();
+        QVERIFY(db().execScript(u"CREATE TEMP TABLE moved (side TEXT);"
+                                u"CREATE TEMP TRIGGER file_moved AFTER UPDATE OF row ON rename_files"
+                                u" BEGIN INSERT INTO moved VALUES ('file'); END;"
+                                u"CREATE TEMP TRIGGER episode_moved AFTER UPDATE OF row ON rename_episodes"
+                                u" BEGIN INSERT INTO moved VALUES ('episode'); END;"_s)
+                    .ok());
+        // Files come in rows 0, 1, 2 and the episodes of the last two in rows 0, 1; the import
+        // swaps the episodes and puts the holiday film last.
+        QVERIFY(import({u"holiday.mkv"_s, u"silicon valley 2x01.avi"_s, u"Silicon.Valley.S01E02.720p.mkv"_s})
+                    .imported);
+        QCOMPARE(column(db(), u"SELECT row || ' ' || cleanfilename FROM rename_files ORDER BY row"_s),
+                 (QStringList{u"0 Silicon.Valley.S01E02.720p"_s, u"1 silicon valley 2x01"_s, u"2 holiday"_s}));
+        QCOMPARE(column(db(), u"SELECT side || ' ' || count(*) FROM moved GROUP BY side ORDER BY side"_s),
+                 (QStringList{u"episode 2"_s, u"file 2"_s}));
+    }
+
     // A show counts as cached only with its row in the run's language; without it the show is
     // fetched, and a pair whose name still cannot be built is no success.
     void showMissingInTheRunsLanguageIsFetched_data()
@@ -696,6 +717,7 @@ VALUES (1, 7, 'en', 'TVMAZE', 0, 1, 1, 'Pilot'),
         QVERIFY(import({clean + u".mkv"_s}).imported);
         QVERIFY(!outcome().first().endsWith(u" => -"_s)); // the pair is made all the same
         QCOMPARE(note(clean), QString());
+        QCOMPARE(column(db(), u"SELECT detectedtitle FROM rename_files"_s), QStringList{u"silicon valley"_s});
         const QStringList lost = m_f->session.feedback.lines.filter(u"not stored"_s);
         QCOMPARE(lost.size(), notes);
         QVERIFY2(lost.first().endsWith(u" not stored: step: disk I/O error (provoked)"_s),

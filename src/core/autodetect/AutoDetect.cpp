@@ -73,12 +73,22 @@ void AutoDetect::note(qint64 fileId, const QString& text, bool lineBreak)
 
 void AutoDetect::storeNotes()
 {
-    const qint64 fileId = std::exchange(m_notes.fileId, 0);
-    const QStringList parts = std::exchange(m_notes.parts, {});
-    if (parts.isEmpty() || m_list.appendNote(fileId, parts.join(QString())))
+    const PendingNotes pending = std::exchange(m_notes, {});
+    const QString text = pending.parts.join(QString());
+    if (pending.title) {
+        db::Statement& both = statement(u"UPDATE rename_files SET detectedtitle = :title,"
+                                        u" error = ifnull(error, '') || :text WHERE fileid = :id"_s);
+        if (both.bind(":title", *pending.title).bind(":text", text).bind(":id", pending.fileId).run())
+            return;
+        db::Statement& title =
+            statement(u"UPDATE rename_files SET detectedtitle = :title WHERE fileid = :id"_s);
+        if (const db::Status s = title.bind(":title", *pending.title).bind(":id", pending.fileId).run(); !s)
+            log(u">> FAIL -- The detected show title was not stored: "_s + s.message());
+    } else if (pending.parts.isEmpty() || m_list.appendNote(pending.fileId, text)) {
         return;
-    for (const QString& part : parts)
-        m_list.noteFile(fileId, part, false);
+    }
+    for (const QString& part : pending.parts)
+        m_list.noteFile(pending.fileId, part, false);
 }
 
 bool AutoDetect::providerEnabled(const QString& provider) const
@@ -374,7 +384,7 @@ void AutoDetect::autoDetectFile(const QString& path, qint64 fileId)
 {
     if (path.isEmpty())
         return;
-    m_notes = {fileId, {}};
+    m_notes = {fileId, {}, {}};
     detectFile(path, fileId);
     storeNotes();
 }
@@ -452,12 +462,7 @@ void AutoDetect::detectFile(const QString& path, qint64 fileId)
                  QString::number(detected->season) + u"\n    Episode : "_s + episodeList.first() +
                  (episodeList.size() > 1 ? u"\n    Episodes : "_s + episodeList.join(u", "_s) : QString()));
     }
-    db::Statement& storeTitle =
-        statement(u"UPDATE rename_files SET detectedtitle = :title WHERE fileid = :id"_s);
-    if (db::Status s = storeTitle.bind(":title", detected->title).bind(":id", fileId).run(); !s) {
-        log(u">> FAIL -- "_s + s.message());
-        return;
-    }
+    m_notes.title = detected->title;
 
     ShowMatch show = fixed.value_or(ShowMatch{});
     if (!fixed) {
@@ -554,10 +559,7 @@ void AutoDetect::detectFile(const QString& path, qint64 fileId)
              u"ERROR - The new name of this episode could not be built "_s + numbersOf(episodes.first()));
         return;
     }
-    db::Statement& pair = statement(u"UPDATE rename_episodes SET fileid = :file WHERE episodeid = :id"_s);
-    db::Status added = m_list.addEpisodeToList(episodeId, order, {}, name);
-    if (added)
-        added = pair.bind(":file", fileId).bind(":id", episodeId).run();
+    db::Status added = m_list.addEpisodeToList(episodeId, order, {}, name, fileId);
     if (added && episodes.size() > 1) {
         QList<qint64> others;
         for (qsizetype i = 1; i < episodes.size(); ++i)
@@ -769,7 +771,8 @@ db::Status AutoDetect::mergeInto(qint64 mainId, const QList<qint64>& others)
 db::Status AutoDetect::reorder()
 {
     // Only the rows whose place changes are written: a row written moves in the index of rows,
-    // and the files of a folder mostly come in the order they are paired in.
+    // and the files of a folder mostly come in the order they are paired in. Rows count from
+    // 0, as the list's do: counted from 1, the renumbering after the import rewrote every row.
     db::Transaction transaction(m_db);
     if (db::Status s = m_db.execScript(uR"sql(
 DROP TABLE IF EXISTS temp.Output;
@@ -777,7 +780,7 @@ CREATE TEMP TABLE Output (id INTEGER PRIMARY KEY, n INTEGER);
 INSERT INTO temp.Output
 SELECT r.rowid, row_number() OVER (ORDER BY CASE WHEN r.fileid > 0 THEN 0 ELSE 1 END, t.name,
   CASE WHEN ro.orderkey IS NULL THEN e.airseason ELSE r.season END,
-  CASE WHEN ro.orderkey IS NULL THEN e.airepisode ELSE r.episode END, r.row, r.rowid)
+  CASE WHEN ro.orderkey IS NULL THEN e.airepisode ELSE r.episode END, r.row, r.rowid) - 1
 FROM rename_episodes r
 LEFT JOIN rename_episode_orders ro ON ro.episodeid = r.episodeid
 LEFT JOIN episodes e ON e.episodeid = r.episodeid
@@ -795,7 +798,7 @@ WHERE fileid > 0
 GROUP BY fileid;
 INSERT INTO temp.Output
 SELECT f.rowid, row_number() OVER (ORDER BY CASE WHEN p.row IS NULL THEN 1 ELSE 0 END, p.row, f.sorttext,
-  f.cleanfilename, f.rowid)
+  f.cleanfilename, f.rowid) - 1
 FROM rename_files f
 LEFT JOIN temp.EpisodeRows p ON p.fileid = f.fileid;
 UPDATE rename_files SET row = o.n

@@ -115,8 +115,9 @@ private:
     void detectFile(const QString& path, qint64 fileId);
     // A line of the file's note; the notes of the file being detected wait in m_notes.
     void note(qint64 fileId, const QString& text, bool lineBreak = true);
-    // Writes the waiting notes to their file in one statement; should that fail, one by one,
-    // so that each one lost is reported as it would have been alone.
+    // Writes the waiting notes and the detected show title to their file in one statement;
+    // should that fail, the title alone and the notes one by one, so that each one lost is
+    // reported as it would have been alone.
     void storeNotes();
     void log(const QString& text) { m_list.log(text); }
 
@@ -134,6 +135,7 @@ private:
     {
         qint64 fileId = 0; // 0: no file is being detected
         QStringList parts; // as they are appended, line breaks included
+        std::optional<QString> title; // the show title read from the name, once detected
     } m_notes;
     QSet<QString> m_showNames;
     QString m_showNamesKey;

@@ -316,7 +316,7 @@ qsizetype FileIntake::storeBatch(const QStringList& paths, bool autoDetect, Impo
         insert.bind(":clean", clean)
             .bind(":path", path)
             .bind(":sort", autodetect::makeSortText(clean, m_prefs.AutoDetectCurrentShowOnly, *showName))
-            .bind(":row", before->toInt() + int(i) + 1);
+            .bind(":row", before->toInt() + int(i));
         media::bindProbeResult(insert, media);
         if (db::Status s = insert.run(); !s) {
             m_feedback.error(s.message());

@@ -435,7 +435,7 @@ DuplicateCount RenameList::countEpisodeInList(qint64 episodeId) const
 }
 
 db::Status RenameList::addEpisodeToList(qint64 episodeId, naming::EpisodeOrder order, const QString& gridText,
-                                        const QString& cleanFileName)
+                                        const QString& cleanFileName, qint64 fileId)
 {
     if (!m_addEpisode) {
         const naming::OrderTerms terms = naming::orderTerms(u":dvd"_s, u":cont"_s, u":alternative"_s);
@@ -445,7 +445,7 @@ db::Status RenameList::addEpisodeToList(qint64 episodeId, naming::EpisodeOrder o
             u" fileid, cleanfilename, dvdorder, continiousnumbering, linked_episode_count)"
             u" SELECT e.episodeid, "_s +
             terms.episode + u", "_s + terms.season +
-            u", e.firstaired, ifnull(e.title, ''), 0, :text, :row, 0, :name, :dvd, :cont, 0"
+            u", e.firstaired, ifnull(e.title, ''), 0, :text, :row, :file, :name, :dvd, :cont, 0"
             u" FROM episodes e"_s +
             terms.joins + u" WHERE e.episodeid = :id"_s);
         // Apart from the insert: an insert that reads its own table goes through a temporary
@@ -470,6 +470,7 @@ db::Status RenameList::addEpisodeToList(qint64 episodeId, naming::EpisodeOrder o
                                   .bind(":alternative", order.alternative)
                                   .bind(":text", gridText)
                                   .bind(":name", cleanFileName)
+                                  .bind(":file", fileId)
                                   .bind(":id", episodeId)
                                   .run();
     m_addEpisode->reset();

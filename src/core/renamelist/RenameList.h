@@ -116,9 +116,9 @@ public:
     db::Status regenerateEpisodeNames();
 
     DuplicateCount countEpisodeInList(qint64 episodeId) const;
-    // Appends one entry with the given order and texts; the caller pairs it.
+    // Appends one entry with the given order and texts, paired with `fileId` (0: with none).
     db::Status addEpisodeToList(qint64 episodeId, naming::EpisodeOrder order, const QString& gridText,
-                                const QString& cleanFileName);
+                                const QString& cleanFileName, qint64 fileId = 0);
     // Adds episodes of the found list, refusing those already in the list (directly or
     // merged) with a notification. Returns how many were added.
     int addEpisodes(const QList<qint64>& episodeIds);
