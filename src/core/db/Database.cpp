@@ -221,11 +221,9 @@ std::unique_ptr<Database> Database::open(const QString& path, Mode mode, QString
     }
     sqlite3_busy_timeout(handle, 5000);
     sqlite3_extended_result_codes(handle, 1);
-    // A list of tens of thousands of files with its catalogue outgrows SQLite's default cache
-    // of 2 MB: an import would read every page again from the system for each file. 16 MB, used
-    // only as the database grows into it.
-    sqlite3_exec(handle, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
-    return std::unique_ptr<Database>(new Database(handle, path));
+    std::unique_ptr<Database> db(new Database(handle, path));
+    db->setCacheSize(cacheKiB);
+    return db;
 }
 
 Status Database::exec(const QString& sql, const Params& params) const
@@ -342,6 +340,25 @@ QStringList Database::columnNames(const QString& table) const
 
 // Savepoints nest, so an operation that commits its own writes can also run inside a
 // larger one (creating a database runs several such operations as one unit).
+void Database::setCacheSize(qint64 kibibytes) const
+{
+    // A number of the program's own; PRAGMA takes no parameters. Shrinking frees the pages
+    // above the new size that are not in use.
+    const QByteArray sql = "PRAGMA cache_size = -" + QByteArray::number(kibibytes);
+    if (sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
+        m_cacheKiB = kibibytes;
+}
+
+CacheAllowance::CacheAllowance(const Database& db, qint64 extraKiB) : m_db(db), m_before(db.cacheSize())
+{
+    m_db.setCacheSize(m_before + std::max<qint64>(extraKiB, 0));
+}
+
+CacheAllowance::~CacheAllowance()
+{
+    m_db.setCacheSize(m_before);
+}
+
 Transaction::Transaction(const Database& db) : m_db(db)
 {
     static std::atomic<quint64> counter{0};

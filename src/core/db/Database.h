@@ -110,11 +110,34 @@ public:
     // otherwise. Every commit is synced to the disk either way. The mode taken, "wal" or
     // "delete", or empty on failure.
     QString useWriteAheadLog() const;
+    // The page cache's size; SQLite's default of 2 MB is far too small for a list of tens of
+    // thousands of files with its catalogue. Memory is taken only as the database grows into it.
+    static constexpr qint64 cacheKiB = 16384;
+    void setCacheSize(qint64 kibibytes) const;
+    qint64 cacheSize() const { return m_cacheKiB; }
 
 private:
     Database(sqlite3* db, QString path) : m_db(db), m_path(std::move(path)) {}
     sqlite3* m_db;
     QString m_path;
+    mutable qint64 m_cacheKiB = 0;
+};
+
+// Grows the connection's page cache by `extraKiB` while it lives (allowances nest). A transaction that changes
+// more pages than the cache holds writes those pushed out to the log, then writes them again
+// as they change once more and reads them back: an import of 50,000 files did so for every
+// page of the list.
+class [[nodiscard]] CacheAllowance
+{
+public:
+    CacheAllowance(const Database& db, qint64 extraKiB);
+    ~CacheAllowance();
+    CacheAllowance(const CacheAllowance&) = delete;
+    CacheAllowance& operator=(const CacheAllowance&) = delete;
+
+private:
+    const Database& m_db;
+    qint64 m_before;
 };
 
 // Begins a transaction; rolls it back when destroyed uncommitted.

@@ -271,7 +271,9 @@ db::Result<QString> FileIntake::currentShowName() const
 qsizetype FileIntake::storeBatch(const QStringList& paths, bool autoDetect, ImportResult& result)
 {
     // The rename list is a working set that is emptied at every start: the batch is one
-    // transaction instead of a commit per file.
+    // transaction instead of a commit per file. The list takes somewhat under a kilobyte per
+    // file with its indexes, AutoDetect's notes included; the cache holds what the batch writes.
+    const db::CacheAllowance room(m_db, paths.size());
     db::Transaction transaction(m_db);
     const db::Result<QVariant> before = m_db.scalar(u"SELECT count(*) FROM rename_files"_s);
     const db::Result<QString> showName = currentShowName();
