@@ -1,4 +1,5 @@
-// The worker's feedback hands the window only as many progress captions as it can show.
+// The worker's feedback hands the window only as many progress captions as it can show, and
+// the log in batches.
 #include "jobs/JobFeedback.h"
 
 #include <QSignalSpy>
@@ -33,7 +34,7 @@ private slots:
                 feedback.progress(u"Renaming file "_s + QString::number(i) + u" of 10000"_s);
             if (endsWithEmptyCaption)
                 feedback.progress({});
-            feedback.flushProgress();
+            feedback.flush();
         }));
         worker->start();
         QVERIFY(worker->wait(60000));
@@ -59,8 +60,32 @@ private slots:
         QTest::qWait(JobFeedback::progressIntervalMs + 20);
         feedback.progress(u"Importing File 2 of 2"_s);
         QCOMPARE(spy.count(), 2);
-        feedback.flushProgress(); // nothing held back
+        feedback.flush(); // nothing held back
         QCOMPARE(spy.count(), 2);
+    }
+
+    void everyLogEntryArrivesInOrderInFewBatches()
+    {
+        JobFeedback feedback;
+        QStringList received;
+        int batches = 0;
+        connect(&feedback, &JobFeedback::logged, this, [&](const QStringList& lines) {
+            received << lines;
+            ++batches;
+        });
+        constexpr int entries = 20000;
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            for (int i = 0; i < entries; ++i)
+                feedback.log(u"FILE: "_s + QString::number(i));
+            feedback.flush();
+        }));
+        worker->start();
+        QVERIFY(worker->wait(60000));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(received.size(), entries);
+        for (int i = 0; i < entries; ++i)
+            QCOMPARE(received[i], u"FILE: "_s + QString::number(i));
+        QVERIFY2(batches < entries / 10, qPrintable(QString::number(batches)));
     }
 };
 

@@ -40,9 +40,9 @@ void JobFeedback::progress(const QString& caption)
 {
     // An import or a rename reports every item, thousands a second; a signal for each would
     // flood the window thread. Captions within the interval are held back, the newest kept,
-    // and the last one is always sent (before the end of the work, or by flushProgress).
+    // and the last one is always sent (before the end of the work, or by flush).
     if (caption.isEmpty()) {
-        flushProgress();
+        flush();
         m_sinceProgress.invalidate();
         emit progressChanged(caption);
         return;
@@ -56,15 +56,24 @@ void JobFeedback::progress(const QString& caption)
     emit progressChanged(caption);
 }
 
-void JobFeedback::flushProgress()
+void JobFeedback::flush()
 {
     if (m_heldProgress)
         emit progressChanged(*std::exchange(m_heldProgress, std::nullopt));
+    if (!m_heldLog.isEmpty())
+        emit logged(std::exchange(m_heldLog, {}));
 }
 
 void JobFeedback::log(const QString& line)
 {
-    emit logged(line);
+    // AutoDetect logs several entries for every file it looks at: a signal for each took a
+    // fifth of an import's time, and as many events for the window thread. They go out in
+    // batches, at most one per interval; what is held is sent by the next one or by flush.
+    m_heldLog.append(line);
+    if (m_sinceLog.isValid() && m_sinceLog.elapsed() < progressIntervalMs)
+        return;
+    m_sinceLog.start();
+    emit logged(std::exchange(m_heldLog, {}));
 }
 
 bool JobFeedback::copyToClipboard(const QString& text)

@@ -32,9 +32,11 @@ public:
     void setRunning(int job) { m_running = job; }
     void cancelUpTo(int job) { m_cancelledUpTo = job; }
 
-    // Worker thread, after each job: the last progress caption held back is sent now.
-    void flushProgress();
-    // At most one progress caption per this many milliseconds reaches the window.
+    // Worker thread, after each job: the last progress caption and the log entries held back
+    // are sent now.
+    void flush();
+    // At most one progress caption, and one batch of log entries, per this many milliseconds
+    // reaches the window.
     static constexpr int progressIntervalMs = 50;
 
     // Window thread: the answer to the question now asked.
@@ -47,7 +49,8 @@ signals:
     void notified(const QString& title, const QString& message);
     void asked(const QString& title, const QString& text, int kind, const QStringList& buttons);
     void progressChanged(const QString& caption);
-    void logged(const QString& line);
+    // The entries logged since the last batch, in their order.
+    void logged(const QStringList& lines);
     void clipboardText(const QString& text);
 
 private:
@@ -55,9 +58,11 @@ private:
     QWaitCondition m_answered;
     std::optional<int> m_answer;
     bool m_shutDown = false;
-    // Worker thread only: progress throttling.
+    // Worker thread only: progress and log throttling.
     QElapsedTimer m_sinceProgress;
     std::optional<QString> m_heldProgress;
+    QElapsedTimer m_sinceLog;
+    QStringList m_heldLog;
     std::atomic<int> m_running = 0;
     std::atomic<int> m_cancelledUpTo = -1;
 };

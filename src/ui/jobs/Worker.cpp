@@ -64,7 +64,7 @@ void Worker::enqueue(const QString& caption, Job job)
             if (generation == m_generation) {
                 m_feedback.setRunning(generation);
                 done = job(core());
-                m_feedback.flushProgress();
+                m_feedback.flush();
             }
             QMetaObject::invokeMethod(
                 this,

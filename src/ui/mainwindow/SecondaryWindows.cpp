@@ -22,13 +22,15 @@ void raise(QWidget* window)
 SecondaryWindows::SecondaryWindows(Worker& worker, QWidget* mainWindow)
     : QObject(mainWindow), m_mainWindow(mainWindow), m_dataFolder(worker.dataFolder())
 {
-    // Emitted on the worker thread while AutoDetect runs; queued to this thread entry by entry.
+    // Emitted on the worker thread while AutoDetect runs; queued to this thread in batches.
     // Until the window is first opened the entries wait here, which costs the start nothing.
-    connect(&worker.feedback(), &JobFeedback::logged, this, [this](const QString& entry) {
+    connect(&worker.feedback(), &JobFeedback::logged, this, [this](const QStringList& entries) {
         if (m_autoDetectLog) {
-            m_autoDetectLog->appendEntry(entry);
-        } else {
-            // Kept as UTF-8, half the room: an import of 50,000 files logs tens of megabytes.
+            m_autoDetectLog->appendEntry(entries.join(u'\n'));
+            return;
+        }
+        // Kept as UTF-8, half the room: an import of 50,000 files logs tens of megabytes.
+        for (const QString& entry : entries) {
             m_pendingLog += entry.toUtf8();
             m_pendingLog += '\n';
         }
