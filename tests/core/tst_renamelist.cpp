@@ -556,13 +556,42 @@ BEGIN INSERT INTO written VALUES ('count ' || NEW.episodeid); END;
         const QString in = m_fixture->folder.file(u"in"_s);
         // A link back up must not make the scan go round in circles.
         QVERIFY(QFile::link(in, in + u"/sub/loop"_s));
+        // A link to a video is taken like the video.
+        QVERIFY(QFile::link(in + u"/sub/a.webm"_s, in + u"/link.mkv"_s));
         QStringList found = m_intake->collect({in});
         for (QString& path : found)
             path = path.mid(in.size() + 1);
-        QCOMPARE(found, (QStringList{u"Show.S01E01.MKV"_s, u"sub/a.webm"_s, u"sub/deeper/b.mpeg"_s}));
+        QCOMPARE(found, (QStringList{u"Show.S01E01.MKV"_s, u"link.mkv"_s, u"sub/a.webm"_s,
+                                     u"sub/deeper/b.mpeg"_s}));
         QCOMPARE(m_intake->collect({in + u"/readme.txt"_s, in + u"/song.mp3"_s}), QStringList());
         prefs().AllowAudioFiles = true;
         QCOMPARE(m_intake->collect({in + u"/song.mp3"_s}).size(), 1);
+    }
+
+    // A folder's files come in the order people count: numbers by their value, whatever the
+    // order they were made in.
+    void foldersListTheirFilesInCountingOrder_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("numbers of different lengths")
+            << QStringList{u"Show 1.mkv"_s, u"Show 2.mkv"_s, u"Show 10.mkv"_s, u"Show 11.mkv"_s};
+        QTest::newRow("a hundred episodes a season")
+            << QStringList{u"S.S01E10.mkv"_s, u"S.S01E99.mkv"_s, u"S.S01E100.mkv"_s, u"S.S02E01.mkv"_s};
+        QTest::newRow("leading zeros, then the characters decide")
+            << QStringList{u"x 01.mkv"_s, u"x 1.mkv"_s, u"x 2.mkv"_s, u"x 0010.mkv"_s};
+        QTest::newRow("digits before letters, capitals before small letters")
+            << QStringList{u"1.mkv"_s, u"A 9.mkv"_s, u"A.mkv"_s, u"a.mkv"_s, u"a1.mkv"_s};
+    }
+    void foldersListTheirFilesInCountingOrder()
+    {
+        QFETCH(QStringList, names);
+        for (qsizetype i = names.size() - 1; i >= 0; --i)
+            file(names[i]);
+        const QString in = m_fixture->folder.file(u"in"_s);
+        QStringList found = m_intake->collect({in});
+        for (QString& path : found)
+            path = path.mid(in.size() + 1);
+        QCOMPARE(found, names);
     }
 
     // What a scan cannot take is named with the reason, never dropped without a word: a path

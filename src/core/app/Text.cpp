@@ -25,6 +25,53 @@ QString asciiUpper(QString text)
     return text;
 }
 
+namespace {
+
+int naturalCompare(QStringView a, QStringView b)
+{
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (!isAsciiDigit(a[i]) || !isAsciiDigit(b[j])) {
+            if (a[i] != b[j])
+                return a[i] < b[j] ? -1 : 1;
+            ++i;
+            ++j;
+            continue;
+        }
+        // Two numbers: without their leading zeros, the longer is the larger, and of two as
+        // long the first digit that differs decides.
+        while (i < a.size() && a[i] == u'0')
+            ++i;
+        while (j < b.size() && b[j] == u'0')
+            ++j;
+        qsizetype endA = i;
+        qsizetype endB = j;
+        while (endA < a.size() && isAsciiDigit(a[endA]))
+            ++endA;
+        while (endB < b.size() && isAsciiDigit(b[endB]))
+            ++endB;
+        if (endA - i != endB - j)
+            return endA - i < endB - j ? -1 : 1;
+        for (; i < endA; ++i, ++j)
+            if (a[i] != b[j])
+                return a[i] < b[j] ? -1 : 1;
+        j = endB;
+    }
+    if (i < a.size() || j < b.size())
+        return i < a.size() ? 1 : -1;
+    return 0;
+}
+
+} // namespace
+
+bool naturalLess(QStringView a, QStringView b)
+{
+    if (const int order = naturalCompare(a, b); order != 0)
+        return order < 0;
+    return a < b;
+}
+
 QString trimControl(const QString& text)
 {
     qsizetype begin = 0;

@@ -21,6 +21,11 @@ inline bool isAsciiAlnum(QChar c)
 // "1 file", "2 files": the count and the word, with an "s" unless the count is one.
 QString plural(qint64 count, const QString& word);
 
+// File names in the order people count them: a run of digits compares as the number it
+// writes, so "Episode 2" comes before "Episode 10" and "E99" before "E100". Names equal that
+// way (numbers written with other leading zeros) compare by their characters.
+bool naturalLess(QStringView a, QStringView b);
+
 // Removes leading and trailing characters with codes 0 to 32.
 QString trimControl(const QString& text);
 

@@ -36,13 +36,17 @@ QString systemReason(int error)
 }
 
 // Why a media file at `path` cannot be taken; empty when it can.
-QString mediaFileRefusal(const QByteArray& path, const QString& decoded)
+// `regular`: the folder's listing says the name is a regular file, not a link; no stat is
+// needed then, which a folder of tens of thousands of files on a network share feels.
+QString mediaFileRefusal(const QByteArray& path, const QString& decoded, bool regular = false)
 {
     if (path.size() > longestPath)
         return u"the path is longer than 4,096 bytes"_s;
     // A name that is not UTF-8 reads with replacement characters and names no file.
     if (decoded.contains(QChar::ReplacementCharacter) && QFile::encodeName(decoded) != path)
         return u"the name is not valid UTF-8"_s;
+    if (regular)
+        return {};
     struct stat info;
     if (::stat(path.constData(), &info) != 0)
         return systemReason(errno);
@@ -80,32 +84,44 @@ void scanInto(const QByteArray& folder, const FileIntake& intake, QSet<QString>&
         QString name;
         QByteArray path;
         bool folder;
+        bool regular;
     };
     QList<Entry> entries;
     errno = 0;
     while (const dirent* entry = ::readdir(dir)) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
             continue;
+        // Only folders and media files are kept and sorted: a folder of videos holds about as
+        // many subtitles, pictures and NFO files.
+        QString name = QFile::decodeName(entry->d_name);
+        const bool media = intake.isMediaFile(name);
+        const bool unsure = entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN;
+        if (!media && !unsure && entry->d_type != DT_DIR)
+            continue;
         const QByteArray path = folder + '/' + entry->d_name;
         bool isFolder = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+        if (unsure) {
             struct stat info; // a link to a folder is entered like the folder
             isFolder =
                 path.size() <= longestPath && ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
         }
-        entries.append({QFile::decodeName(entry->d_name), path, isFolder});
+        if (isFolder || media)
+            entries.append({std::move(name), path, isFolder, entry->d_type == DT_REG});
     }
     const int readError = errno;
     ::closedir(dir);
     if (readError != 0)
         skip(folder, u"the folder could not be read to its end: "_s + systemReason(readError));
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    // In the order a file manager shows them: a folder's episodes come in their numbers'
+    // order, as the list pairs them and as AutoDetect orders its pairs.
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return app::naturalLess(a.name, b.name); });
     for (const Entry& entry : std::as_const(entries)) {
         if (entry.folder) {
             scanInto(entry.path, intake, visited, files, skipped);
-        } else if (intake.isMediaFile(entry.name)) {
+        } else {
             const QString decoded = QFile::decodeName(entry.path);
-            if (const QString refused = mediaFileRefusal(entry.path, decoded); !refused.isEmpty())
+            if (const QString refused = mediaFileRefusal(entry.path, decoded, entry.regular); !refused.isEmpty())
                 skip(entry.path, refused);
             else
                 files << decoded;
