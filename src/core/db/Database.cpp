@@ -203,6 +203,11 @@ Database::~Database()
 
 std::unique_ptr<Database> Database::open(const QString& path, Mode mode, QString* error, int* code)
 {
+    // SQLite counts the memory it takes unless told not to, under one lock for the whole
+    // process at every allocation and release: several per row read. Nothing here asks for
+    // the count. Only possible before SQLite's first use; later, SQLite refuses it, harmlessly.
+    static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    (void)configured;
     int flags = SQLITE_OPEN_READWRITE;
     if (mode == Mode::ReadWriteCreate)
         flags |= SQLITE_OPEN_CREATE;
