@@ -561,7 +561,7 @@ BEGIN INSERT INTO written VALUES ('count ' || NEW.episodeid); END;
         QStringList found = m_intake->collect({in});
         for (QString& path : found)
             path = path.mid(in.size() + 1);
-        QCOMPARE(found, (QStringList{u"Show.S01E01.MKV"_s, u"link.mkv"_s, u"sub/a.webm"_s,
+        QCOMPARE(found, (QStringList{u"link.mkv"_s, u"Show.S01E01.MKV"_s, u"sub/a.webm"_s,
                                      u"sub/deeper/b.mpeg"_s}));
         QCOMPARE(m_intake->collect({in + u"/readme.txt"_s, in + u"/song.mp3"_s}), QStringList());
         prefs().AllowAudioFiles = true;
@@ -579,8 +579,10 @@ BEGIN INSERT INTO written VALUES ('count ' || NEW.episodeid); END;
             << QStringList{u"S.S01E10.mkv"_s, u"S.S01E99.mkv"_s, u"S.S01E100.mkv"_s, u"S.S02E01.mkv"_s};
         QTest::newRow("leading zeros, then the characters decide")
             << QStringList{u"x 01.mkv"_s, u"x 1.mkv"_s, u"x 2.mkv"_s, u"x 0010.mkv"_s};
-        QTest::newRow("digits before letters, capitals before small letters")
+        QTest::newRow("digits before letters, capitals before small letters of the same name")
             << QStringList{u"1.mkv"_s, u"A 9.mkv"_s, u"A.mkv"_s, u"a.mkv"_s, u"a1.mkv"_s};
+        QTest::newRow("letter case does not come first")
+            << QStringList{u"show.s01e01.mkv"_s, u"Show.S01E02.mkv"_s, u"SHOW.S01E03.mkv"_s};
     }
     void foldersListTheirFilesInCountingOrder()
     {
@@ -600,6 +602,8 @@ BEGIN INSERT INTO written VALUES ('count ' || NEW.episodeid); END;
     {
         const QString in = m_fixture->folder.file(u"in"_s);
         file(u"a.mkv"_s);
+        // A link that leads nowhere is no fault of the folder's listing.
+        QVERIFY(QFile::link(in + u"/gone"_s, in + u"/old.nfo"_s));
         QCOMPARE(::mkfifo(QFile::encodeName(in + u"/pipe.mkv"_s).constData(), 0600), 0);
         // Folders nested until their path passes 4,096 bytes, made one below the other.
         const QByteArray part(200, 'd');

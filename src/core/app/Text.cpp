@@ -27,14 +27,20 @@ QString asciiUpper(QString text)
 
 namespace {
 
-int naturalCompare(QStringView a, QStringView b)
+QChar folded(QChar c, bool fold)
+{
+    return fold && c >= u'A' && c <= u'Z' ? QChar(c.unicode() + 32) : c;
+}
+
+// `fold`: ASCII capitals compare as small letters.
+int naturalCompare(QStringView a, QStringView b, bool fold)
 {
     qsizetype i = 0;
     qsizetype j = 0;
     while (i < a.size() && j < b.size()) {
         if (!isAsciiDigit(a[i]) || !isAsciiDigit(b[j])) {
-            if (a[i] != b[j])
-                return a[i] < b[j] ? -1 : 1;
+            if (const QChar x = folded(a[i], fold), y = folded(b[j], fold); x != y)
+                return x < y ? -1 : 1;
             ++i;
             ++j;
             continue;
@@ -67,8 +73,9 @@ int naturalCompare(QStringView a, QStringView b)
 
 bool naturalLess(QStringView a, QStringView b)
 {
-    if (const int order = naturalCompare(a, b); order != 0)
-        return order < 0;
+    for (const bool fold : {true, false})
+        if (const int order = naturalCompare(a, b, fold); order != 0)
+            return order < 0;
     return a < b;
 }
 

@@ -22,8 +22,9 @@ inline bool isAsciiAlnum(QChar c)
 QString plural(qint64 count, const QString& word);
 
 // File names in the order people count them: a run of digits compares as the number it
-// writes, so "Episode 2" comes before "Episode 10" and "E99" before "E100". Names equal that
-// way (numbers written with other leading zeros) compare by their characters.
+// writes, so "Episode 2" comes before "Episode 10" and "E99" before "E100", and ASCII letter
+// case decides only between names otherwise equal. Names equal that way (numbers written
+// with other leading zeros) compare by their characters.
 bool naturalLess(QStringView a, QStringView b);
 
 // Removes leading and trailing characters with codes 0 to 32.

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -87,8 +88,16 @@ void scanInto(const QByteArray& folder, const FileIntake& intake, QSet<QString>&
         bool regular;
     };
     QList<Entry> entries;
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir)) {
+    // A file's type is taken from the listing when the folder can be searched; otherwise only
+    // stat() tells whether its files can be reached at all.
+    const bool searchable = ::access(folder.constData(), X_OK) == 0;
+    while (true) {
+        // Cleared before each entry: a stat() of a link that leads nowhere leaves its error,
+        // which the end of the listing does not reset.
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry)
+            break;
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
             continue;
         // Only folders and media files are kept and sorted: a folder of videos holds about as
@@ -106,7 +115,7 @@ void scanInto(const QByteArray& folder, const FileIntake& intake, QSet<QString>&
                 path.size() <= longestPath && ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
         }
         if (isFolder || media)
-            entries.append({std::move(name), path, isFolder, entry->d_type == DT_REG});
+            entries.append({std::move(name), path, isFolder, searchable && entry->d_type == DT_REG});
     }
     const int readError = errno;
     ::closedir(dir);
@@ -289,6 +298,7 @@ qsizetype FileIntake::storeBatch(const QStringList& paths, bool autoDetect, Impo
     // The rename list is a working set that is emptied at every start: the batch is one
     // transaction instead of a commit per file. The list takes somewhat under a kilobyte per
     // file with its indexes, AutoDetect's notes included; the cache holds what the batch writes.
+    // Made before the transaction, it shrinks the cache only once that has ended.
     const db::CacheAllowance room(m_db, paths.size());
     db::Transaction transaction(m_db);
     const db::Result<QVariant> before = m_db.scalar(u"SELECT count(*) FROM rename_files"_s);
@@ -334,7 +344,7 @@ qsizetype FileIntake::storeBatch(const QStringList& paths, bool autoDetect, Impo
         insert.bind(":clean", clean)
             .bind(":path", path)
             .bind(":sort", autodetect::makeSortText(clean, m_prefs.AutoDetectCurrentShowOnly, *showName))
-            .bind(":row", before->toInt() + int(i));
+            .bind(":row", before->toInt() + result.added);
         media::bindProbeResult(insert, media);
         if (db::Status s = insert.run(); !s) {
             m_feedback.error(s.message());
