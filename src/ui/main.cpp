@@ -3,6 +3,7 @@
 #include "app/DataFolder.h"
 #include "app/Session.h"
 #include "app/Version.h"
+#include "db/Database.h"
 #include "jobs/Worker.h"
 #include "mainwindow/MainWindow.h"
 #include "windows/AppIcon.h"
@@ -64,6 +65,7 @@ int main(int argc, char* argv[])
     // Qt takes the environment's locale as the application object is made; taken here first,
     // before the threads below start, no thread reads it while it changes.
     std::setlocale(LC_ALL, "");
+    kelvo::db::configureSqlite();
     // fontconfig reads its configuration and the caches of every font the first time Qt asks
     // for a font: some milliseconds, done on a thread of its own while Qt connects to the display.
     std::future<void> fontconfig = std::async(std::launch::async, [] { FcInit(); });

@@ -87,6 +87,22 @@ private slots:
             QCOMPARE(received[i], u"FILE: "_s + QString::number(i));
         QVERIFY2(batches < entries / 10, qPrintable(QString::number(batches)));
     }
+
+    // What is held back goes out before a notice or a question: the log then shows what led
+    // to it while the window shows it.
+    void heldLogEntriesGoOutBeforeANotice()
+    {
+        JobFeedback feedback;
+        QStringList events;
+        connect(&feedback, &JobFeedback::logged, this,
+                [&](const QStringList& lines) { events << u"log "_s + lines.join(u','); });
+        connect(&feedback, &JobFeedback::notified, this,
+                [&](const QString& title, const QString&) { events << u"notice "_s + title; });
+        feedback.log(u"first"_s);  // at once
+        feedback.log(u"second"_s); // held back, within the interval
+        feedback.notify(u"Import stopped"_s, {});
+        QCOMPARE(events, (QStringList{u"log first"_s, u"log second"_s, u"notice Import stopped"_s}));
+    }
 };
 
 QTEST_MAIN(JobFeedbackTest)

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <sys/vfs.h>
 
+#include <algorithm>
 #include <atomic>
 
 using namespace Qt::StringLiterals;
@@ -196,6 +197,16 @@ QVariant Statement::value(int column) const
     }
 }
 
+void configureSqlite()
+{
+    // SQLite counts the memory it takes unless told not to, under one lock for the whole
+    // process at every allocation and release: several per row read. Nothing here asks for
+    // the count. Only possible before SQLite's first use, which is why the programs call this
+    // before their threads start; later, SQLite refuses it, harmlessly.
+    static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    (void)configured;
+}
+
 Database::~Database()
 {
     sqlite3_close_v2(m_db);
@@ -203,11 +214,7 @@ Database::~Database()
 
 std::unique_ptr<Database> Database::open(const QString& path, Mode mode, QString* error, int* code)
 {
-    // SQLite counts the memory it takes unless told not to, under one lock for the whole
-    // process at every allocation and release: several per row read. Nothing here asks for
-    // the count. Only possible before SQLite's first use; later, SQLite refuses it, harmlessly.
-    static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
-    (void)configured;
+    configureSqlite();
     int flags = SQLITE_OPEN_READWRITE;
     if (mode == Mode::ReadWriteCreate)
         flags |= SQLITE_OPEN_CREATE;
@@ -343,8 +350,6 @@ QStringList Database::columnNames(const QString& table) const
     return names;
 }
 
-// Savepoints nest, so an operation that commits its own writes can also run inside a
-// larger one (creating a database runs several such operations as one unit).
 void Database::setCacheSize(qint64 kibibytes) const
 {
     // A number of the program's own; PRAGMA takes no parameters. Shrinking frees the pages
@@ -364,6 +369,8 @@ CacheAllowance::~CacheAllowance()
     m_db.setCacheSize(m_before);
 }
 
+// Savepoints nest, so an operation that commits its own writes can also run inside a
+// larger one (creating a database runs several such operations as one unit).
 Transaction::Transaction(const Database& db) : m_db(db)
 {
     static std::atomic<quint64> counter{0};

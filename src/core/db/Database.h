@@ -69,6 +69,10 @@ private:
     Status m_status;
 };
 
+// Sets SQLite up for this program, once. The first open does it if nothing did before; it
+// must run before any other thread uses SQLite.
+void configureSqlite();
+
 // One SQLite connection. Every statement text handed to it is fixed by the program;
 // values from outside always travel as bound parameters.
 class Database

@@ -4,12 +4,15 @@ namespace kelvo::ui {
 
 void JobFeedback::notify(const QString& title, const QString& message)
 {
+    sendHeldLog();
     emit notified(title, message);
 }
 
 int JobFeedback::ask(const QString& title, const QString& text, Kind kind, const QStringList& buttons)
 {
     const int safest = int(std::max<qsizetype>(buttons.size(), 1)) - 1;
+    // What led to the question is in the log before the question waits for its answer.
+    sendHeldLog();
     QMutexLocker lock(&m_mutex);
     if (m_shutDown)
         return safest;
@@ -60,6 +63,11 @@ void JobFeedback::flush()
 {
     if (m_heldProgress)
         emit progressChanged(*std::exchange(m_heldProgress, std::nullopt));
+    sendHeldLog();
+}
+
+void JobFeedback::sendHeldLog()
+{
     if (!m_heldLog.isEmpty())
         emit logged(std::exchange(m_heldLog, {}));
 }

@@ -54,6 +54,9 @@ signals:
     void clipboardText(const QString& text);
 
 private:
+    // Worker thread: the log entries held back go out now.
+    void sendHeldLog();
+
     QMutex m_mutex;
     QWaitCondition m_answered;
     std::optional<int> m_answer;
