@@ -551,8 +551,9 @@ VALUES (1, 7, 'en', 'TVMAZE', 0, 1, 1, 'Pilot'),
         // swaps the episodes and puts the holiday film last.
         QVERIFY(import({u"holiday.mkv"_s, u"silicon valley 2x01.avi"_s, u"Silicon.Valley.S01E02.720p.mkv"_s})
                     .imported);
-        QCOMPARE(column(db(), u"SELECT row || ' ' || cleanfilename FROM rename_files ORDER BY row"_s),
-                 (QStringList{u"0 Silicon.Valley.S01E02.720p"_s, u"1 silicon valley 2x01"_s, u"2 holiday"_s}));
+        QCOMPARE(
+            column(db(), u"SELECT row || ' ' || cleanfilename FROM rename_files ORDER BY row"_s),
+            (QStringList{u"0 Silicon.Valley.S01E02.720p"_s, u"1 silicon valley 2x01"_s, u"2 holiday"_s}));
         QCOMPARE(column(db(), u"SELECT side || ' ' || count(*) FROM moved GROUP BY side ORDER BY side"_s),
                  (QStringList{u"episode 2"_s, u"file 2"_s}));
     }

@@ -561,8 +561,8 @@ BEGIN INSERT INTO written VALUES ('count ' || NEW.episodeid); END;
         QStringList found = m_intake->collect({in});
         for (QString& path : found)
             path = path.mid(in.size() + 1);
-        QCOMPARE(found, (QStringList{u"link.mkv"_s, u"Show.S01E01.MKV"_s, u"sub/a.webm"_s,
-                                     u"sub/deeper/b.mpeg"_s}));
+        QCOMPARE(found,
+                 (QStringList{u"link.mkv"_s, u"Show.S01E01.MKV"_s, u"sub/a.webm"_s, u"sub/deeper/b.mpeg"_s}));
         QCOMPARE(m_intake->collect({in + u"/readme.txt"_s, in + u"/song.mp3"_s}), QStringList());
         prefs().AllowAudioFiles = true;
         QCOMPARE(m_intake->collect({in + u"/song.mp3"_s}).size(), 1);

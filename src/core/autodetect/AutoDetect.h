@@ -133,8 +133,8 @@ private:
     // rewrote the file's row a dozen times for every file of an import.
     struct PendingNotes
     {
-        qint64 fileId = 0; // 0: no file is being detected
-        QStringList parts; // as they are appended, line breaks included
+        qint64 fileId = 0;            // 0: no file is being detected
+        QStringList parts;            // as they are appended, line breaks included
         std::optional<QString> title; // the show title read from the name, once detected
     } m_notes;
     QSet<QString> m_showNames;

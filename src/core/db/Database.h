@@ -127,10 +127,10 @@ private:
     mutable qint64 m_cacheKiB = 0;
 };
 
-// Grows the connection's page cache by `extraKiB` while it lives (allowances nest). A transaction that changes
-// more pages than the cache holds writes those pushed out to the log, then writes them again
-// as they change once more and reads them back: an import of 50,000 files did so for every
-// page of the list.
+// Grows the connection's page cache by `extraKiB` while it lives; allowances nest. A
+// transaction that changes more pages than the cache holds writes those pushed out to the
+// log, then writes them again as they change once more and reads them back: an import of
+// 50,000 files did so for every page of the list.
 class [[nodiscard]] CacheAllowance
 {
 public:

@@ -19,8 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <unistd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -130,7 +130,8 @@ void scanInto(const QByteArray& folder, const FileIntake& intake, QSet<QString>&
             scanInto(entry.path, intake, visited, files, skipped);
         } else {
             const QString decoded = QFile::decodeName(entry.path);
-            if (const QString refused = mediaFileRefusal(entry.path, decoded, entry.regular); !refused.isEmpty())
+            if (const QString refused = mediaFileRefusal(entry.path, decoded, entry.regular);
+                !refused.isEmpty())
                 skip(entry.path, refused);
             else
                 files << decoded;
