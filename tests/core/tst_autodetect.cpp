@@ -556,6 +556,15 @@ VALUES (1, 7, 'en', 'TVMAZE', 0, 1, 1, 'Pilot'),
             (QStringList{u"0 Silicon.Valley.S01E02.720p"_s, u"1 silicon valley 2x01"_s, u"2 holiday"_s}));
         QCOMPARE(column(db(), u"SELECT side || ' ' || count(*) FROM moved GROUP BY side ORDER BY side"_s),
                  (QStringList{u"episode 2"_s, u"file 2"_s}));
+        // The names made anew after the batch are those the import gave: nothing is written.
+        QVERIFY(db().execScript(u"CREATE TEMP TRIGGER entry_named AFTER UPDATE ON rename_episodes"
+                                u" BEGIN INSERT INTO moved VALUES ('named'); END;"_s)
+                    .ok());
+        QVERIFY(m_list->regenerateEpisodeNames().ok());
+        QCOMPARE(db().scalar(u"SELECT count(*) FROM moved WHERE side = 'named'"_s)->toInt(), 0);
+        QCOMPARE(column(db(), u"SELECT gridtext FROM rename_episodes ORDER BY row"_s),
+                 (QStringList{u"Silicon Valley (2014) - 01x02 - The Cap Table"_s,
+                              u"Silicon Valley (2014) - 02x01 - Sand Hill Shuffle"_s}));
     }
 
     // A show counts as cached only with its row in the run's language; without it the show is

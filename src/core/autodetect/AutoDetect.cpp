@@ -559,7 +559,10 @@ void AutoDetect::detectFile(const QString& path, qint64 fileId)
              u"ERROR - The new name of this episode could not be built "_s + numbersOf(episodes.first()));
         return;
     }
-    db::Status added = m_list.addEpisodeToList(episodeId, order, {}, name, fileId);
+    // The grid shows the name itself unless asked otherwise: the names made anew after the
+    // batch then find nothing to write for this entry.
+    const QString gridText = m_prefs.DisplayEpisodeInListAs == 0 ? name : QString();
+    db::Status added = m_list.addEpisodeToList(episodeId, order, gridText, name, fileId);
     if (added && episodes.size() > 1) {
         QList<qint64> others;
         for (qsizetype i = 1; i < episodes.size(); ++i)

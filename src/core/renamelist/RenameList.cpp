@@ -330,7 +330,7 @@ db::Status RenameList::regenerateNames()
     db::Statement select = m_db.prepare(
         u"SELECT r.episodeid, r.titleManual, r.gridtext, "_s + season + u", "_s + episode +
         u", e.title, (SELECT t.nameyear FROM tvshows t WHERE t.provider = e.provider AND t.providerid = "
-        u"e.providerid AND t.language = e.language), r.rowid"
+        u"e.providerid AND t.language = e.language), r.rowid, r.cleanfilename"
         u" FROM rename_episodes r LEFT JOIN rename_episode_orders ro ON ro.episodeid = r.episodeid"
         u" LEFT JOIN episodes e ON e.episodeid = r.episodeid"_s +
         order.joins);
@@ -357,7 +357,10 @@ db::Status RenameList::regenerateNames()
             text = select.text(6) + u" - "_s + numbers;
         else if (m_prefs.DisplayEpisodeInListAs == 2)
             text = numbers;
-        changes.append({id, name, text});
+        // Only the entries that change are written: a command on a long list otherwise
+        // rewrote, and committed, every entry of it.
+        if (name != select.text(8) || text != select.text(2))
+            changes.append({id, name, text});
     }
     if (!select.status())
         return select.status();
