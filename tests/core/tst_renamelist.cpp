@@ -188,6 +188,11 @@ private slots:
         QCOMPARE(column(db(), u"SELECT episodeid || ':' || linked_episode_count FROM rename_episodes"_s),
                  QStringList{u"1:1"_s});
         QCOMPARE(m_list->addEpisodes({7, 9}), 2);
+        // A link of an entry to its own episode, which no command makes, names it once.
+        const QStringList named = column(db(), u"SELECT cleanfilename FROM rename_episodes ORDER BY row"_s);
+        QVERIFY(db().exec(u"INSERT INTO rename_linked (episodeid, linked_episodeid) VALUES (1, 1)"_s).ok());
+        QVERIFY(m_list->regenerateEpisodeNames().ok());
+        QCOMPARE(column(db(), u"SELECT cleanfilename FROM rename_episodes ORDER BY row"_s), named);
     }
 
     void mergingFlattensAndMarks()

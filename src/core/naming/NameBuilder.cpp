@@ -166,30 +166,8 @@ QList<NameValues> NameReader::episode(qint64 episodeId, EpisodeOrder order)
 QList<NameValues> NameReader::renameRow(qint64 episodeId, qint64 rowId)
 {
     if (!m_renameRowQuery.columnCount()) {
-        // The row's own episode, then its merged ones. The statement needs no temporary table
-        // (no DISTINCT, UNION or ORDER BY): runQuery() drops repeated episodes and sorts.
-        // Each entry keeps the order it was added in; its merged episodes follow the same.
-        const auto prepare = [&](const QString& rowCondition) {
-            const OrderTerms terms =
-                orderTerms(u"r.dvdorder"_s, u"r.continiousnumbering"_s, u"ro.orderkey"_s);
-            const QString columns =
-                u"SELECT "_s + episodeColumns(terms) +
-                u", r.firstaired, f.fullfilename, f.audiocodec, f.audiochannels, f.audiolayout,"
-                u" f.videocodec, f.videoresolution, f.videoformat, r.rowid, "_s;
-            const QString entryOrder = u" LEFT JOIN rename_episode_orders ro ON ro.episodeid = r.episodeid"_s;
-            const QString joins = u" LEFT JOIN"_s + showJoin + terms.joins +
-                                  u" LEFT JOIN rename_files f ON f.fileid = r.fileid AND r.fileid <> 0"_s;
-            return m_db.prepare(
-                columns + u"r.episodeid FROM rename_episodes r"_s + entryOrder +
-                u" LEFT JOIN episodes e ON e.episodeid = r.episodeid AND e.language = :language"_s + joins +
-                u" WHERE "_s + rowCondition + u" UNION ALL "_s + columns +
-                u"l.linked_episodeid FROM rename_linked l JOIN rename_episodes r ON "_s + rowCondition +
-                u" AND r.episodeid = l.episodeid"_s + entryOrder +
-                u" LEFT JOIN episodes e ON e.episodeid = l.linked_episodeid AND e.language = :language"_s +
-                joins + u" WHERE l.episodeid = :id"_s);
-        };
-        m_renameRowQuery = prepare(u"r.rowid = :row AND r.episodeid = :id"_s);
-        m_renameListQuery = prepare(u"r.episodeid = :id"_s);
+        m_renameRowQuery = prepareRenameRows(u"r.rowid = :row AND r.episodeid = :id"_s);
+        m_renameListQuery = prepareRenameRows(u"r.episodeid = :id"_s);
     }
     if (rowId >= 0) {
         m_renameRowQuery.reset();
@@ -200,6 +178,111 @@ QList<NameValues> NameReader::renameRow(qint64 episodeId, qint64 rowId)
     m_renameListQuery.reset();
     m_renameListQuery.bind(":id", episodeId).bind(":language", m_language);
     return runQuery(m_renameListQuery, true);
+}
+
+namespace {
+
+// The two halves of a statement over rename-list entries: each entry's own episode, and its
+// merged ones. Both give the episode's values, the entry's row id and the episode's id.
+// `rowCondition` picks the entry of episode :id; empty, every entry is read.
+struct RenameRowsSql
+{
+    QString entries;
+    QString merged;
+};
+
+RenameRowsSql renameRowsSql(const QString& rowCondition)
+{
+    const bool one = !rowCondition.isEmpty();
+    const OrderTerms terms = orderTerms(u"r.dvdorder"_s, u"r.continiousnumbering"_s, u"ro.orderkey"_s);
+    const QString columns = u"SELECT "_s + episodeColumns(terms) +
+                            u", r.firstaired, f.fullfilename, f.audiocodec, f.audiochannels, f.audiolayout,"
+                            u" f.videocodec, f.videoresolution, f.videoformat, r.rowid, "_s;
+    const QString entryOrder = u" LEFT JOIN rename_episode_orders ro ON ro.episodeid = r.episodeid"_s;
+    const QString joins = u" LEFT JOIN"_s + showJoin + terms.joins +
+                          u" LEFT JOIN rename_files f ON f.fileid = r.fileid AND r.fileid <> 0"_s;
+    return {columns + u"r.episodeid FROM rename_episodes r"_s + entryOrder +
+                u" LEFT JOIN episodes e ON e.episodeid = r.episodeid AND e.language = :language"_s + joins +
+                (one ? u" WHERE "_s + rowCondition : QString()),
+            columns + u"l.linked_episodeid FROM rename_linked l JOIN rename_episodes r ON "_s +
+                (one ? rowCondition + u" AND "_s : QString()) + u"r.episodeid = l.episodeid"_s + entryOrder +
+                u" LEFT JOIN episodes e ON e.episodeid = l.linked_episodeid AND e.language = :language"_s +
+                joins + (one ? u" WHERE l.episodeid = :id"_s : QString())};
+}
+
+} // namespace
+
+db::Statement NameReader::prepareRenameRows(const QString& rowCondition) const
+{
+    // The row's own episode, then its merged ones. The statement needs no temporary table
+    // (no DISTINCT, UNION or ORDER BY): runQuery() drops repeated episodes and sorts.
+    // Each entry keeps the order it was added in; its merged episodes follow the same.
+    const RenameRowsSql sql = renameRowsSql(rowCondition);
+    return m_db.prepare(sql.entries + u" UNION ALL "_s + sql.merged);
+}
+
+db::Status NameReader::eachRenameRow(const std::function<void(qint64 rowId, QList<NameValues>&)>& take)
+{
+    // The merged episodes first, by entry: few entries have any. Then the entries in the order
+    // of their rows in the table, each with what it merged.
+    const RenameRowsSql sql = renameRowsSql({});
+    db::Statement merged = m_db.prepare(sql.merged);
+    merged.bind(":language", m_language);
+    QHash<qint64, QList<std::pair<qint64, NameValues>>> mergedByRow;
+    while (merged.next())
+        mergedByRow[merged.int64(18)].append({merged.int64(19), readValues(merged, true)});
+    if (!merged.status())
+        return merged.status();
+    db::Statement entries = m_db.prepare(sql.entries);
+    entries.bind(":language", m_language);
+    while (entries.next()) {
+        const qint64 rowId = entries.int64(18);
+        QList<NameValues> rows{readValues(entries, true)};
+        // An episode merged twice, or into itself, counts once, as in renameRow().
+        QList<qint64> seen{entries.int64(19)};
+        for (const auto& [episodeId, values] : mergedByRow.value(rowId)) {
+            if (seen.contains(episodeId))
+                continue;
+            seen << episodeId;
+            rows << values;
+        }
+        sortEpisodes(rows);
+        take(rowId, rows);
+    }
+    return entries.status();
+}
+
+NameValues NameReader::readValues(const db::Statement& query, bool fromRenameList)
+{
+    NameValues v;
+    v.season = query.integer(0);
+    v.episode = query.integer(1);
+    v.seasonWidth = query.isNull(2) ? 1 : std::max(1, query.integer(2));
+    v.episodeWidth = query.isNull(3) ? 1 : std::max(1, query.integer(3));
+    v.showName = query.text(4);
+    v.showNameWithYear = query.text(5);
+    v.yearByDefault = query.int64(6) != 0;
+    v.showYear = query.text(7);
+    v.tvdbId = !query.isNull(8) && query.int64(8) > 0 ? QString::number(query.int64(8)) : QString();
+    v.title = query.text(9);
+    v.firstAired = query.text(10);
+    if (fromRenameList) {
+        v.extension = extensionOf(query.text(11));
+        v.audioCodec = query.text(12);
+        v.audioChannels = query.text(13);
+        v.audioLayout = query.text(14);
+        v.videoCodec = query.text(15);
+        v.videoResolution = query.text(16);
+        v.videoFormat = query.text(17);
+    }
+    return v;
+}
+
+void NameReader::sortEpisodes(QList<NameValues>& rows)
+{
+    std::stable_sort(rows.begin(), rows.end(), [](const NameValues& a, const NameValues& b) {
+        return std::pair(a.season, a.episode) < std::pair(b.season, b.episode);
+    });
 }
 
 QList<NameValues> NameReader::runQuery(db::Statement& query, bool fromRenameList)
@@ -213,34 +296,10 @@ QList<NameValues> NameReader::runQuery(db::Statement& query, bool fromRenameList
                 continue;
             seen << key;
         }
-        NameValues v;
-        v.season = query.integer(0);
-        v.episode = query.integer(1);
-        v.seasonWidth = query.isNull(2) ? 1 : std::max(1, query.integer(2));
-        v.episodeWidth = query.isNull(3) ? 1 : std::max(1, query.integer(3));
-        v.showName = query.text(4);
-        v.showNameWithYear = query.text(5);
-        v.yearByDefault = query.int64(6) != 0;
-        v.showYear = query.text(7);
-        v.tvdbId = !query.isNull(8) && query.int64(8) > 0 ? QString::number(query.int64(8)) : QString();
-        v.title = query.text(9);
-        v.firstAired = query.text(10);
-        if (fromRenameList) {
-            v.extension = extensionOf(query.text(11));
-            v.audioCodec = query.text(12);
-            v.audioChannels = query.text(13);
-            v.audioLayout = query.text(14);
-            v.videoCodec = query.text(15);
-            v.videoResolution = query.text(16);
-            v.videoFormat = query.text(17);
-        }
-        rows << v;
+        rows << readValues(query, fromRenameList);
     }
     query.reset();
-    // Lowest season, then episode, first: the main values come from there.
-    std::stable_sort(rows.begin(), rows.end(), [](const NameValues& a, const NameValues& b) {
-        return std::pair(a.season, a.episode) < std::pair(b.season, b.episode);
-    });
+    sortEpisodes(rows);
     return rows;
 }
 
@@ -255,6 +314,17 @@ QString NameBuilder::renameRowName(const QString& format, qint64 episodeId, Name
 {
     QList<NameValues> episodes = m_reader.renameRow(episodeId, rowId);
     return renderRead(format, episodes, options);
+}
+
+db::Result<QHash<qint64, QString>> NameBuilder::renameRowNames(const QString& format, NameOptions options)
+{
+    QHash<qint64, QString> names;
+    if (db::Status read = m_reader.eachRenameRow([&](qint64 rowId, QList<NameValues>& episodes) {
+            names.insert(rowId, renderRead(format, episodes, options));
+        });
+        !read)
+        return read;
+    return names;
 }
 
 QString NameBuilder::sampleFileName(const QString& format, qint64 episodeId, EpisodeOrder order)

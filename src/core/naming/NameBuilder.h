@@ -3,7 +3,10 @@
 #include "db/Database.h"
 #include "db/Prefs.h"
 
+#include <QHash>
 #include <QString>
+
+#include <functional>
 
 #include <optional>
 
@@ -132,11 +135,20 @@ public:
     // the order the entry chose; empty when there is none. `rowId`, the entry's SQLite row id
     // when known, spares looking it up by episode.
     QList<NameValues> renameRow(qint64 episodeId, qint64 rowId = -1);
+    // Every entry of the rename list as renameRow() gives it, handed to `take` with its row id:
+    // two passes over the list and its merged episodes, where an entry at a time costs two
+    // lookups of its own. The failure when the list could not be read.
+    db::Status eachRenameRow(const std::function<void(qint64 rowId, QList<NameValues>&)>& take);
 
     const QString& language() const { return m_language; }
 
 private:
+    // The statement for one entry (`rowCondition` names it) or, empty, for all of them.
+    db::Statement prepareRenameRows(const QString& rowCondition) const;
     QList<NameValues> runQuery(db::Statement& query, bool fromRenameList);
+    static NameValues readValues(const db::Statement& query, bool fromRenameList);
+    // Lowest season, then episode, first: the main values come from there.
+    static void sortEpisodes(QList<NameValues>& rows);
 
     const db::Database& m_db;
     QString m_language;
@@ -160,6 +172,8 @@ public:
     // The rename-list entry of `episodeId` (see NameReader::renameRow()).
     QString renameRowName(const QString& format, qint64 episodeId, NameOptions options = {},
                           qint64 rowId = -1);
+    // The name of every rename-list entry, by row id.
+    db::Result<QHash<qint64, QString>> renameRowNames(const QString& format, NameOptions options = {});
     // The name with extension that the bare episode `episodeId` would give a file carrying the
     // sample media values and extension of the previews: what a user sees projected before
     // any file is paired.

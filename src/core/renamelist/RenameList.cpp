@@ -345,11 +345,18 @@ db::Status RenameList::regenerateNames()
         QString name, text;
     };
     QList<Change> changes;
+    // Every name read in one pass over the list: a lookup for each entry took most of the time.
+    const db::Result<QHash<qint64, QString>> named = names().renameRowNames(m_prefs.FileNameFormatString);
+    if (!named.ok())
+        return named.status();
     while (select.next()) {
         if (keepTyped && select.int64(1) != 0 && !select.text(2).isEmpty())
             continue;
         const qint64 id = select.int64(7);
-        const QString name = names().renameRowName(m_prefs.FileNameFormatString, select.int64(0), {}, id);
+        const auto found = named->constFind(id);
+        const QString name = found != named->cend() ? *found
+                                                    : names().renameRowName(m_prefs.FileNameFormatString,
+                                                                            select.int64(0), {}, id);
         const QString numbers =
             u"S "_s + select.text(3) + u", E "_s + select.text(4) + u" - "_s + select.text(5);
         QString text = name;
