@@ -40,7 +40,8 @@ QString layout(const db::Database& db)
     return lines.join(u'\n');
 }
 
-// A database as version 2.1.0 left it: everything of today but ShowRenameSummary.
+// A database as version 2.1.0 left it: everything of today but ShowRenameSummary and the
+// index of aired numbers, which a start adds.
 void makeVersion210(const test::TempDataFolder& folder)
 {
     QDir().mkpath(folder.path());
@@ -48,6 +49,7 @@ void makeVersion210(const test::TempDataFolder& folder)
     QVERIFY(db::createSchema(*db, window).ok());
     QVERIFY(db->execScript(
                   u"ALTER TABLE preferences DROP COLUMN ShowRenameSummary; "
+                  u"DROP INDEX episodes_aired_number; "
                   u"UPDATE preferences SET DateExpirationDays = 30, FileNameFormatString = '%N %S'; "
                   u"INSERT INTO tvshows (providerid, provider, language, name, nameyear) VALUES (121361, "
                   u"'TVDB', 'en', 'Game of Thrones', 'Game of Thrones (2011)'); "

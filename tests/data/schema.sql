@@ -155,6 +155,7 @@ CREATE INDEX byname ON history (nameyear, provider, providerid);
 CREATE INDEX englishname ON languages (english, native);
 CREATE INDEX episode_order_numbers_place ON episode_order_numbers (orderkey, season, episode);
 CREATE INDEX episode_orders_show ON episode_orders (provider, providerid);
+CREATE INDEX episodes_aired_number ON episodes (provider, providerid, language, airseason, airepisode);
 CREATE INDEX index_aired ON episodes (provider, providerid, airseason, airepisode_float);
 CREATE INDEX index_both ON rename_linked (episodeid, linked_episodeid);
 CREATE INDEX index_dvd ON episodes (provider, providerid, dvdseason, dvdepisode_float);

@@ -44,6 +44,7 @@ CREATE INDEX index_dvd ON episodes (provider, providerid, dvdseason, dvdepisode_
 CREATE INDEX index_provider ON episodes (provider);
 CREATE INDEX index_id ON episodes (provider, providerid);
 CREATE INDEX index_language ON episodes (language, provider);
+CREATE INDEX episodes_aired_number ON episodes (provider, providerid, language, airseason, airepisode);
 CREATE TABLE rename_episodes (
   episodeid Integer NOT NULL DEFAULT 0,
   episode Integer NOT NULL DEFAULT -1,
@@ -486,7 +487,9 @@ Status emptyRenameList(const Database& db)
         Transaction transaction(db);
         // The list is looked up by episode and by position for every file of an import, and
         // read in its order after every command: without these indexes, each lookup reads the
-        // whole list and each read sorts it. Created here too, for databases of earlier versions.
+        // whole list and each read sorts it. AutoDetect and the duplicate check look episodes
+        // up by their aired numbers, which index_aired holds only as a fraction: each lookup
+        // read the whole season. Created here too, for databases of earlier versions.
         if (Status s = db.execScript(
                 u"DELETE FROM rename_episodes;"
                 u"DELETE FROM rename_files;"
@@ -496,7 +499,9 @@ Status emptyRenameList(const Database& db)
                 u"CREATE INDEX IF NOT EXISTS rename_episodes_episodeid ON rename_episodes (episodeid);"
                 u"CREATE INDEX IF NOT EXISTS rename_episodes_row ON rename_episodes (row);"
                 u"CREATE INDEX IF NOT EXISTS rename_files_row ON rename_files (row);"
-                u"CREATE INDEX IF NOT EXISTS rename_linked_linked ON rename_linked (linked_episodeid);"_s);
+                u"CREATE INDEX IF NOT EXISTS rename_linked_linked ON rename_linked (linked_episodeid);"
+                u"CREATE INDEX IF NOT EXISTS episodes_aired_number"
+                u" ON episodes (provider, providerid, language, airseason, airepisode);"_s);
             !s)
             return s;
         return transaction.commit();
