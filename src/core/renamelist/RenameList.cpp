@@ -255,21 +255,18 @@ db::Result<std::optional<SpanEntries>> RenameList::entries(const RowSpan& span) 
     SpanEntries found{span.first, {}, {}};
     if (span.last < span.first)
         return Answer(std::move(found));
-    const QString within = uR"sql(
-WHERE row BETWEEN :first AND :last
-ORDER BY row, rowid)sql"_s;
-    db::Statement episodes = m_db.prepare(episodeColumns + within);
-    episodes.bind(":first", span.first).bind(":last", span.last);
-    while (episodes.next())
-        found.episodes.append(episodeEntry(episodes));
-    if (!episodes.status())
-        return episodes.status();
-    db::Statement files = m_db.prepare(fileColumns + within);
-    files.bind(":first", span.first).bind(":last", span.last);
-    while (files.next())
-        found.files.append(fileEntry(files));
-    if (!files.status())
-        return files.status();
+    const auto readSpan = [&](const QString& columns, auto make, auto& into) {
+        db::Statement select =
+            m_db.prepare(columns + u"\nWHERE row BETWEEN :first AND :last\nORDER BY row, rowid"_s);
+        select.bind(":first", span.first).bind(":last", span.last);
+        while (select.next())
+            into.append(make(select));
+        return select.status();
+    };
+    if (db::Status s = readSpan(episodeColumns, episodeEntry, found.episodes); !s)
+        return s;
+    if (db::Status s = readSpan(fileColumns, fileEntry, found.files); !s)
+        return s;
     for (const Side side : {Side::Episodes, Side::Files}) {
         const db::Result<bool> inPlace = startsAtItsRow(m_db, side, span.first);
         if (!inPlace.ok())
@@ -353,10 +350,8 @@ db::Status RenameList::regenerateNames()
         if (keepTyped && select.int64(1) != 0 && !select.text(2).isEmpty())
             continue;
         const qint64 id = select.int64(7);
-        const auto found = named->constFind(id);
-        const QString name = found != named->cend() ? *found
-                                                    : names().renameRowName(m_prefs.FileNameFormatString,
-                                                                            select.int64(0), {}, id);
+        // Both reads run in this transaction: every entry has its name.
+        const QString name = named->value(id);
         const QString numbers =
             u"S "_s + select.text(3) + u", E "_s + select.text(4) + u" - "_s + select.text(5);
         QString text = name;
