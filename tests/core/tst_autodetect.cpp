@@ -275,8 +275,8 @@ private slots:
             u"  SEARCH: Narrowing criteria (Eliminate multiple results from same data provider) - Found: 1 TV Show"_s));
     }
 
-    // Candidates of several catalogues rank TheTVDB, TMDB, TVmaze; a title is widened level
-    // by level up to the last before the search gives up.
+    // Candidates of several catalogues rank TheTVDB, TMDB, TVmaze, then by year, then by id;
+    // a title is widened level by level up to the last before the search gives up.
     void localMatchPicksByCatalogueAndWidens_data()
     {
         QTest::addColumn<int>("providers");
@@ -295,6 +295,15 @@ private slots:
         QTest::newRow("title only the last level matches")
             << 16 << u"Shwa.S01E01.mkv"_s << u"Shwa.S01E01 => Show A (2001) - 01x01 - Pilot TVMAZE"_s
             << u"  SEARCH: Widening criteria (Going nuts) - Found: 1 TV Show"_s;
+        QTest::newRow("two shows of one catalogue and year: the lower id")
+            << 31 << u"Show B S01E01.mkv"_s << u"Show B S01E01 => Show B (2001) - 01x01 - Pilot B11"_s
+            << u"FOUND - TVSHOW : Data from TVDB, ID = 11"_s;
+        QTest::newRow("two shows of one catalogue: the later year")
+            << 31 << u"Show C S01E01.mkv"_s << u"Show C S01E01 => Show C (2010) - 01x01 - Pilot C22"_s
+            << u"FOUND - TVSHOW : Data from TVDB, ID = 22"_s;
+        QTest::newRow("a show without a year comes after one with a year")
+            << 31 << u"Show D S01E01.mkv"_s << u"Show D S01E01 => Show D (1990) - 01x01 - Pilot D32"_s
+            << u"FOUND - TVSHOW : Data from TVDB, ID = 32"_s;
     }
     void localMatchPicksByCatalogueAndWidens()
     {
@@ -308,11 +317,23 @@ INSERT INTO tvshows (providerid, provider, language, name, nameyear, firstairedy
                      lastupdated_episodes)
 VALUES (3, 'TVMAZE', 'en', 'Show A', 'Show A (2001)', '2001', date('now'), date('now')),
        (2, 'TMDB', 'en', 'Show A', 'Show A (2001)', '2001', date('now'), date('now')),
-       (1, 'TVDB', 'en', 'Show A', 'Show A (2001)', '2001', date('now'), date('now'));
+       (1, 'TVDB', 'en', 'Show A', 'Show A (2001)', '2001', date('now'), date('now')),
+       (12, 'TVDB', 'en', 'Show B', 'Show B (2001)', '2001', date('now'), date('now')),
+       (11, 'TVDB', 'en', 'Show B', 'Show B (2001)', '2001', date('now'), date('now')),
+       (21, 'TVDB', 'en', 'Show C', 'Show C (1999)', '1999', date('now'), date('now')),
+       (22, 'TVDB', 'en', 'Show C', 'Show C (2010)', '2010', date('now'), date('now')),
+       (31, 'TVDB', 'en', 'Show D', 'Show D', NULL, date('now'), date('now')),
+       (32, 'TVDB', 'en', 'Show D', 'Show D (1990)', '1990', date('now'), date('now'));
 INSERT INTO episodes (providerepisodeid, providerid, language, provider, airseason, airepisode, title)
 VALUES (9, 3, 'en', 'TVMAZE', 1, 1, 'Pilot TVMAZE'),
        (8, 2, 'en', 'TMDB', 1, 1, 'Pilot TMDB'),
-       (7, 1, 'en', 'TVDB', 1, 1, 'Pilot TVDB');
+       (7, 1, 'en', 'TVDB', 1, 1, 'Pilot TVDB'),
+       (6, 12, 'en', 'TVDB', 1, 1, 'Pilot B12'),
+       (5, 11, 'en', 'TVDB', 1, 1, 'Pilot B11'),
+       (4, 21, 'en', 'TVDB', 1, 1, 'Pilot C21'),
+       (3, 22, 'en', 'TVDB', 1, 1, 'Pilot C22'),
+       (2, 31, 'en', 'TVDB', 1, 1, 'Pilot D31'),
+       (1, 32, 'en', 'TVDB', 1, 1, 'Pilot D32');
 )sql"_s)
                     .ok());
         QVERIFY(import({file}).imported);

@@ -11,6 +11,9 @@
 #include "db/Prefs.h"
 #include "providers/Catalogues.h"
 
+#include <algorithm>
+#include <optional>
+
 using namespace Qt::StringLiterals;
 using kelvo::providers::Provider;
 
@@ -19,14 +22,17 @@ namespace kelvo::autodetect {
 namespace {
 
 // TheTVDB first, then TMDB, then TVmaze, among the enabled catalogues.
-QString providerOrder(int enabled)
+int providerRank(int enabled, const QString& provider)
 {
-    QString order = u"CASE provider"_s;
     int rank = 1;
-    for (Provider p : {Provider::TheTVDB, Provider::TheMovieDB, Provider::TVMaze})
-        if (enabled & providers::providerBit(p))
-            order += u" WHEN '"_s + providers::providerToString(p) + u"' THEN "_s + QString::number(rank++);
-    return order + u" ELSE 9 END"_s;
+    for (Provider p : {Provider::TheTVDB, Provider::TheMovieDB, Provider::TVMaze}) {
+        if (!(enabled & providers::providerBit(p)))
+            continue;
+        if (provider == providers::providerToString(p))
+            return rank;
+        ++rank;
+    }
+    return 9;
 }
 
 } // namespace
@@ -172,10 +178,12 @@ QList<AutoDetect::Candidate> AutoDetect::candidates(const QString& title, bool o
     // X LIKE P. SQLite ties the plan of a LIKE whose pattern is a bare parameter to the value
     // bound, and prepares the statement again for every new pattern (every file); a pattern
     // behind CAST is an expression, and the statement stays prepared. No index could serve
-    // these comparisons anyway.
-    QString sql = u"SELECT provider, providerid FROM "_s + table +
+    // these comparisons anyway. The catalogues are compared one by one and kept off the index:
+    // an IN list, or the index on the catalogue, makes a temporary table at every search,
+    // some 7 % of an import's time. Ties fall to the lower id, as they did by that index.
+    QString sql = u"SELECT provider, providerid, "_s + yearColumn + u" FROM "_s + table +
                   u" s WHERE like(CAST(:pattern AS TEXT), "_s + titleColumn +
-                  u") AND provider IN (:tvdb, :tmdb, :tvmaze)"_s;
+                  u") AND (+provider = :tvdb OR +provider = :tmdb OR +provider = :tvmaze)"_s;
     db::Params params{{":pattern", pattern}};
     for (const auto& [name, provider] :
          {std::pair{":tvdb", Provider::TheTVDB}, std::pair{":tmdb", Provider::TheMovieDB},
@@ -195,13 +203,36 @@ QList<AutoDetect::Candidate> AutoDetect::candidates(const QString& title, bool o
     } else if (switches.requireYear) {
         sql += u" AND ifnull("_s + yearColumn + u", '') <> ''"_s;
     }
-    sql += u" ORDER BY "_s + providerOrder(m_prefs.EnabledProviders) + u", "_s + yearColumn + u" DESC"_s;
     db::Statement& select = statement(sql);
     select.bind(params);
-    QList<Candidate> rows;
-    while (select.next())
-        rows.append({select.text(0), select.int64(1)});
+    // Ranked here, not by an ORDER BY: that opens a sorter, with a buffer of a page, at every
+    // search, twice a file, some 4 % of an import. The catalogues in their rank, then the
+    // latest year, a show without one after those with one, then the lower id.
+    struct Ranked
+    {
+        Candidate candidate;
+        int rank;
+        std::optional<QByteArray> year; // as SQLite compares texts: their UTF-8 bytes
+    };
+    QList<Ranked> ranked;
+    while (select.next()) {
+        const QString provider = select.text(0);
+        ranked.append({{provider, select.int64(1)},
+                       providerRank(m_prefs.EnabledProviders, provider),
+                       select.isNull(2) ? std::nullopt : std::optional(select.text(2).toUtf8())});
+    }
     select.reset();
+    std::sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
+        if (a.rank != b.rank)
+            return a.rank < b.rank;
+        if (a.year != b.year)
+            return a.year > b.year; // no year is below every year
+        return a.candidate.providerId < b.candidate.providerId;
+    });
+    QList<Candidate> rows;
+    rows.reserve(ranked.size());
+    for (const Ranked& row : std::as_const(ranked))
+        rows.append(row.candidate);
     return rows;
 }
 
