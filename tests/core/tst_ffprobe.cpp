@@ -1,6 +1,8 @@
 // Codec detection with the real ffprobe on small media files that ffmpeg makes here.
 #include "TestSupport.h"
 #include "media/FFprobe.h"
+#include "renamelist/FileIntake.h"
+#include "renamelist/RenameList.h"
 
 #include <QDir>
 #include <QProcess>
@@ -156,6 +158,25 @@ private slots:
             test::column(fixture.db(), u"SELECT ifnull(videocodec, '') FROM rename_files ORDER BY row"_s),
             (QStringList{u"MPEG4"_s, QString(), QString()}));
         QCOMPARE(fixture.feedback.captions.last(), QString()); // the progress ended
+    }
+
+    // A probe runs a program: a file already in the list is not probed again.
+    void importProbesOnlyFilesNotListed()
+    {
+        test::SessionFixture fixture;
+        fixture.session->prefs().EnableFFprobe = true;
+        const QString broken = m_folder.file(u"listed.mkv"_s);
+        QVERIFY(QFile(broken).open(QIODevice::WriteOnly));
+        const media::FFprobe ffprobe;
+        renamelist::RenameList list(fixture.db(), fixture.session->prefs(), fixture.feedback);
+        renamelist::FileIntake intake(fixture.db(), fixture.session->prefs(), list, ffprobe, nullptr,
+                                      fixture.feedback);
+        const renamelist::ImportResult first = intake.importFiles({broken});
+        QCOMPARE(first.added, 1);
+        QCOMPARE(first.withoutMediaInfo, 1);
+        const renamelist::ImportResult again = intake.importFiles({broken});
+        QCOMPARE(again.duplicates, 1);
+        QCOMPARE(again.withoutMediaInfo, 0);
     }
 
     void reportRules()

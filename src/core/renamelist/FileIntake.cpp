@@ -311,32 +311,34 @@ qsizetype FileIntake::storeBatch(const QStringList& paths, bool autoDetect, Impo
         }
     }
     const bool probe = m_prefs.EnableFFprobe && m_ffprobe.available();
-    db::Statement exists = m_db.prepare(u"SELECT count(*) FROM rename_files WHERE fullfilename = :path"_s);
+    // A file already in the list is one the insert leaves out: one look-up of the path, not two.
+    // A probe runs a program, though: a file already listed is found before it is probed.
+    db::Statement listed =
+        m_db.prepare(u"SELECT EXISTS (SELECT 1 FROM rename_files WHERE fullfilename = :path)"_s);
     db::Statement insert = m_db.prepare(u"INSERT INTO rename_files (cleanfilename, fullfilename, sorttext, "
                                         u"audiocodec, audiochannels, audiolayout,"
                                         u" videocodec, videoresolution, videoformat, error, row) VALUES "
                                         u"(:clean, :path, :sort, :ac, :ach, :al, :vc,"
-                                        u" :vr, :vf, :error, :row)"_s);
+                                        u" :vr, :vf, :error, :row) ON CONFLICT (fullfilename) DO NOTHING"_s);
     const qsizetype count = paths.size();
     qsizetype taken = 0; // paths looked at before a stop
     for (qsizetype i = 0; i < count && !m_feedback.cancelled(); ++i, ++taken) {
         const QString& path = paths[i];
         m_feedback.progress(u"Importing File "_s + QString::number(i + 1) + u" of "_s +
                             QString::number(count));
-        exists.reset();
-        exists.bind(":path", path);
-        const bool duplicate = exists.next() && exists.int64(0) > 0;
-        // A statement left on a row would keep later schema changes (temporary tables) from running.
-        exists.reset();
-        if (duplicate) {
-            ++result.duplicates;
-            continue;
-        }
         const QString name = path.mid(path.lastIndexOf(u'/') + 1);
         const qsizetype dot = name.lastIndexOf(u'.');
         const QString clean = dot >= 0 ? name.left(dot) : name;
         media::ProbeResult media;
         if (probe) {
+            listed.reset();
+            const bool known = listed.bind(":path", path).next() && listed.int64(0) != 0;
+            // A statement left on a row would keep later schema changes (temporary tables) from running.
+            listed.reset();
+            if (known) {
+                ++result.duplicates;
+                continue;
+            }
             media = m_ffprobe.probe(path);
             if (!media.error.isEmpty())
                 ++result.withoutMediaInfo;
@@ -350,6 +352,10 @@ qsizetype FileIntake::storeBatch(const QStringList& paths, bool autoDetect, Impo
         if (db::Status s = insert.run(); !s) {
             m_feedback.error(s.message());
             return -1;
+        }
+        if (m_db.changes() == 0) {
+            ++result.duplicates;
+            continue;
         }
         ++result.added;
         if (autoDetect)
