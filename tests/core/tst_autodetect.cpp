@@ -304,6 +304,12 @@ private slots:
         QTest::newRow("a show without a year comes after one with a year")
             << 31 << u"Show D S01E01.mkv"_s << u"Show D S01E01 => Show D (1990) - 01x01 - Pilot D32"_s
             << u"FOUND - TVSHOW : Data from TVDB, ID = 32"_s;
+        QTest::newRow("an empty year still comes before no year")
+            << 31 << u"Show E S01E01.mkv"_s << u"Show E S01E01 => Show E - 01x01 - Pilot E52"_s
+            << u"FOUND - TVSHOW : Data from TVDB, ID = 52"_s;
+        QTest::newRow("the catalogue's rank goes before the year")
+            << 31 << u"Show F S01E01.mkv"_s << u"Show F S01E01 => Show F (1999) - 01x01 - Pilot F61"_s
+            << u"FOUND - TVSHOW : Data from TVDB, ID = 61"_s;
     }
     void localMatchPicksByCatalogueAndWidens()
     {
@@ -323,7 +329,11 @@ VALUES (3, 'TVMAZE', 'en', 'Show A', 'Show A (2001)', '2001', date('now'), date(
        (21, 'TVDB', 'en', 'Show C', 'Show C (1999)', '1999', date('now'), date('now')),
        (22, 'TVDB', 'en', 'Show C', 'Show C (2010)', '2010', date('now'), date('now')),
        (31, 'TVDB', 'en', 'Show D', 'Show D', NULL, date('now'), date('now')),
-       (32, 'TVDB', 'en', 'Show D', 'Show D (1990)', '1990', date('now'), date('now'));
+       (32, 'TVDB', 'en', 'Show D', 'Show D (1990)', '1990', date('now'), date('now')),
+       (51, 'TVDB', 'en', 'Show E', 'Show E', NULL, date('now'), date('now')),
+       (52, 'TVDB', 'en', 'Show E', 'Show E', '', date('now'), date('now')),
+       (62, 'TMDB', 'en', 'Show F', 'Show F (2010)', '2010', date('now'), date('now')),
+       (61, 'TVDB', 'en', 'Show F', 'Show F (1999)', '1999', date('now'), date('now'));
 INSERT INTO episodes (providerepisodeid, providerid, language, provider, airseason, airepisode, title)
 VALUES (9, 3, 'en', 'TVMAZE', 1, 1, 'Pilot TVMAZE'),
        (8, 2, 'en', 'TMDB', 1, 1, 'Pilot TMDB'),
@@ -333,7 +343,11 @@ VALUES (9, 3, 'en', 'TVMAZE', 1, 1, 'Pilot TVMAZE'),
        (4, 21, 'en', 'TVDB', 1, 1, 'Pilot C21'),
        (3, 22, 'en', 'TVDB', 1, 1, 'Pilot C22'),
        (2, 31, 'en', 'TVDB', 1, 1, 'Pilot D31'),
-       (1, 32, 'en', 'TVDB', 1, 1, 'Pilot D32');
+       (1, 32, 'en', 'TVDB', 1, 1, 'Pilot D32'),
+       (10, 51, 'en', 'TVDB', 1, 1, 'Pilot E51'),
+       (11, 52, 'en', 'TVDB', 1, 1, 'Pilot E52'),
+       (12, 62, 'en', 'TMDB', 1, 1, 'Pilot F62'),
+       (13, 61, 'en', 'TVDB', 1, 1, 'Pilot F61');
 )sql"_s)
                     .ok());
         QVERIFY(import({file}).imported);
