@@ -49,6 +49,7 @@ public:
     // Says everything kept through `feedback`, in the order it came. Window thread only, after
     // the start has ended.
     void replay(app::Feedback& feedback);
+    bool hasSaid() const { return !m_said.isEmpty(); }
 
 private:
     struct Said

@@ -91,10 +91,13 @@ int main(int argc, char* argv[])
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         window.moveCenter(screen->availableGeometry().center());
     windowPlace.set_value(window);
-    QApplication::setWindowIcon(kelvo::ui::appIcon());
+    // Drawn while the window is built; what shows before that takes it as it comes.
+    kelvo::ui::startDrawingAppIcon();
 
     kelvo::ui::GuiFeedback feedback;
     auto session = starting.get();
+    if (!session || startFeedback.hasSaid())
+        QApplication::setWindowIcon(kelvo::ui::appIcon());
     startFeedback.replay(feedback);
     if (!session) {
         if (error == QString::fromLatin1(kelvo::app::alreadyRunningMessage))
@@ -116,6 +119,7 @@ int main(int argc, char* argv[])
         return kelvo::providers::CatalogueConfig::withEnvironment(keys.get());
     });
     kelvo::ui::MainWindow mainWindow(worker, prefs, feedback.takePending());
+    QApplication::setWindowIcon(kelvo::ui::appIcon());
     // The program ends when the worker has stopped, not when the window closes: the job
     // under way is stopped and the session closed first, without the window waiting.
     QApplication::setQuitOnLastWindowClosed(false);

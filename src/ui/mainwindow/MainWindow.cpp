@@ -51,7 +51,6 @@ MainWindow::MainWindow(Worker& worker, const db::Prefs& prefs, const QStringList
     installWindowAccessibility();
     setObjectName(u"fmKLVO"_s);
     setWindowTitle(app::productTitleLine(u"2013"_s));
-    setWindowIcon(appIcon()); // the secondary windows take it from here too
     setMinimumSize(minimumWindowSize);
     setAcceptDrops(true);
     // The look comes first: a palette, style or style sheet given once the widgets are there
@@ -88,6 +87,8 @@ MainWindow::MainWindow(Worker& worker, const db::Prefs& prefs, const QStringList
     loadHistoryAndLanguages();
     if (!notices.isEmpty())
         statusBar()->showMessage(notices.join(u"   "_s), 10000);
+    // Last: the program draws the icon meanwhile. The secondary windows take it from here.
+    setWindowIcon(appIcon());
 }
 
 MainWindow::~MainWindow() = default;

@@ -1,8 +1,11 @@
 #include "AppIcon.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
+
+#include <future>
 
 using namespace Qt::StringLiterals;
 
@@ -42,28 +45,48 @@ void AppIconView::paintEvent(QPaintEvent*)
 
 namespace {
 
-QIcon drawnIcon()
+// Any thread: a renderer of its own, drawing into images, as a pixmap belongs to the window
+// thread.
+QList<QImage> drawnSizes()
 {
-    QIcon icon;
+    QSvgRenderer svg(u":/kelvo/kelvo.svg"_s);
+    QList<QImage> images;
     for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
+        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        paintAppIcon(painter, QRectF(0, 0, size, size));
+        svg.render(&painter, QRectF(0, 0, size, size));
         painter.end();
-        icon.addPixmap(pixmap);
+        images << image;
     }
-    return icon;
+    return images;
+}
+
+std::future<QList<QImage>>& drawing()
+{
+    static std::future<QList<QImage>> pending;
+    return pending;
 }
 
 } // namespace
+
+void startDrawingAppIcon()
+{
+    if (!drawing().valid())
+        drawing() = std::async(std::launch::async, drawnSizes);
+}
 
 QIcon appIcon()
 {
     // Drawn once, at a millisecond and more for its seven sizes: the program and every window
     // take it. Never destroyed, so that no picture outlives the application object.
-    static const QIcon* icon = new QIcon(drawnIcon());
+    static const QIcon* icon = [] {
+        auto* drawn = new QIcon;
+        for (const QImage& image : drawing().valid() ? drawing().get() : drawnSizes())
+            drawn->addPixmap(QPixmap::fromImage(image));
+        return drawn;
+    }();
     return *icon;
 }
 

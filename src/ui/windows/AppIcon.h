@@ -11,6 +11,9 @@ namespace kelvo::ui {
 
 // The program's own icon, drawn from the SVG built into the program.
 QIcon appIcon();
+// Draws the icon on a thread of its own, for the first appIcon() to take. Window thread, once
+// the application object is there.
+void startDrawingAppIcon();
 // Paints the icon into `target`, keeping its square shape centred there.
 void paintAppIcon(QPainter& painter, const QRectF& target);
 
