@@ -10,6 +10,7 @@
 #include "windows/FirstFrame.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QFontDatabase>
 #include <QMessageBox>
 #include <QScreen>
@@ -93,6 +94,9 @@ int main(int argc, char* argv[])
     windowPlace.set_value(window);
     // Drawn while the window is built; what shows before that takes it as it comes.
     kelvo::ui::startDrawingAppIcon();
+    // Connecting to the session bus waits for its answer: done meanwhile, the window finds
+    // the connection made.
+    std::future<void> bus = std::async(std::launch::async, [] { (void)QDBusConnection::sessionBus(); });
 
     kelvo::ui::GuiFeedback feedback;
     auto session = starting.get();

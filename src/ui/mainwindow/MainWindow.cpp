@@ -55,7 +55,7 @@ MainWindow::MainWindow(Worker& worker, const db::Prefs& prefs, const QStringList
     setAcceptDrops(true);
     // The look comes first: a palette, style or style sheet given once the widgets are there
     // polishes each of them again, which would cost the start more than building them.
-    m_appearance = new theme::Appearance(QDBusConnection::sessionBus(), this);
+    m_appearance = new theme::Appearance(this);
     theme::applyWindowTheme(this, *m_appearance);
     m_actions = new ActionCollection(this);
 
@@ -73,6 +73,9 @@ MainWindow::MainWindow(Worker& worker, const db::Prefs& prefs, const QStringList
 
     buildMenus();
     m_secondary = new SecondaryWindows(m_worker, this);
+    // The bus only now: the program connects to it while the widgets are built, and the
+    // portal answers after the window is shown either way.
+    m_appearance->listen(QDBusConnection::sessionBus());
     m_notifier = new notify::Notifier(QDBusConnection::sessionBus(), this);
     // The preference decides about the sound only; the notification shows either way.
     m_notifier->settings().playSound = m_prefs.ShowNotifications;

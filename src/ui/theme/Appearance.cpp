@@ -30,9 +30,18 @@ QVariant unwrap(QVariant value)
 
 } // namespace
 
-Appearance::Appearance(const QDBusConnection& bus, QObject* parent)
-    : QObject(parent), m_bus(bus), m_base(QApplication::palette())
+Appearance::Appearance(QObject* parent) : QObject(parent), m_bus(QString()), m_base(QApplication::palette())
 {
+}
+
+Appearance::Appearance(const QDBusConnection& bus, QObject* parent) : Appearance(parent)
+{
+    listen(bus);
+}
+
+void Appearance::listen(const QDBusConnection& bus)
+{
+    m_bus = bus;
     if (!m_bus.isConnected())
         return;
     m_bus.connect(portalService, portalPath, settingsInterface, u"SettingChanged"_s, this,

@@ -21,6 +21,10 @@ class Appearance : public QObject
 public:
     // `bus` is the session bus in the program; tests pass a private one.
     explicit Appearance(const QDBusConnection& bus, QObject* parent = nullptr);
+    // The palette the application started with until listen() is given a bus.
+    explicit Appearance(QObject* parent);
+    // Asks the portal on `bus` and follows it from then on. Once.
+    void listen(const QDBusConnection& bus);
 
     bool isDark() const;
     QColor accent() const;
