@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 
 #include <fontconfig/fontconfig.h>
@@ -66,6 +67,10 @@ int main(int argc, char* argv[])
     // Qt takes the environment's locale as the application object is made; taken here first,
     // before the threads below start, no thread reads it while it changes.
     std::setlocale(LC_ALL, "");
+    // Qt takes the first thread that uses its thread data for the main thread, and the start
+    // below makes objects on a thread of its own while the application object is made. Asked
+    // here first, Qt takes this one.
+    (void)QThread::currentThread();
     kelvo::db::configureSqlite();
     // fontconfig reads its configuration and the caches of every font the first time Qt asks
     // for a font: some milliseconds, done on a thread of its own while Qt connects to the display.
