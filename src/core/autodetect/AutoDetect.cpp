@@ -807,8 +807,10 @@ db::Status AutoDetect::reorder()
     // Only the rows whose place changes are written: a row written moves in the index of rows,
     // and the files of a folder mostly come in the order they are paired in. Rows count from
     // 0, as the list's do: counted from 1, the renumbering after the import rewrote every row.
-    db::Transaction transaction(m_db);
-    if (db::Status s = m_db.execScript(uR"sql(
+    // No savepoint of its own: in the batch's transaction, a savepoint copies every page it
+    // changes aside first, which for a list reordered throughout is the whole list, written to
+    // a temporary file.
+    return m_db.execScript(uR"sql(
 DROP TABLE IF EXISTS temp.Output;
 CREATE TEMP TABLE Output (id INTEGER PRIMARY KEY, n INTEGER);
 INSERT INTO temp.Output
@@ -841,9 +843,6 @@ WHERE o.id = rename_files.rowid AND rename_files.row IS NOT o.n;
 DROP TABLE temp.Output;
 DROP TABLE temp.EpisodeRows;
 )sql"_s);
-        !s)
-        return s;
-    return transaction.commit();
 }
 
 int AutoDetect::addCombosToHistory(std::optional<qint64> fileId)

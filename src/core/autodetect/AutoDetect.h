@@ -47,7 +47,8 @@ public:
     bool batchWarning();
     // One newly imported file.
     void autoDetectFile(const QString& path, qint64 fileId);
-    // After a batch: paired rows first, in show, season and episode order.
+    // After a batch: paired rows first, in show, season and episode order. Runs in the
+    // batch's transaction, which a failure must roll back.
     db::Status reorder();
 
     ShowMatch matchShow(const QString& title, bool online, qint64 fileId);
