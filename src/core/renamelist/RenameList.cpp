@@ -73,6 +73,20 @@ DROP TABLE temp.Output;
 )sql"_s.arg(name));
 }
 
+// Whether a side's rows are numbered 0… in their order already. The index of rows gives the
+// order, so this reads the index once and writes nothing; numbering a side anew copies every
+// row into a temporary table and looks each one up again.
+db::Result<bool> numberedInOrder(const db::Database& db, Side side)
+{
+    // The table's name is the program's own; nothing from outside reaches this text.
+    const db::Result<QVariant> numbered = db.scalar(
+        u"SELECT NOT EXISTS (SELECT 1 FROM (SELECT row, row_number() OVER (ORDER BY row, rowid) - 1 AS n"
+        u" FROM %1) WHERE row IS NOT n)"_s.arg(QString::fromLatin1(table(side))));
+    if (!numbered.ok())
+        return numbered.status();
+    return numbered->toBool();
+}
+
 // Whether the entries of a side from row `first` on sit at positions first… in order: those
 // above number `first`, or are all the side has.
 db::Result<bool> startsAtItsRow(const db::Database& db, Side side, int first)
@@ -305,10 +319,14 @@ db::Status RenameList::regenerateEpisodeNames()
 db::Status RenameList::renumber()
 {
     db::Transaction transaction(m_db);
-    if (db::Status s = numberRows(m_db, Side::Episodes, u"row, rowid"_s); !s)
-        return s;
-    if (db::Status s = numberRows(m_db, Side::Files, u"row, rowid"_s); !s)
-        return s;
+    for (const Side side : {Side::Episodes, Side::Files}) {
+        const db::Result<bool> numbered = numberedInOrder(m_db, side);
+        if (!numbered.ok())
+            return numbered.status();
+        if (!*numbered)
+            if (db::Status s = numberRows(m_db, side, u"row, rowid"_s); !s)
+                return s;
+    }
     if (db::Status s = pairByRow(m_db); !s)
         return s;
     return transaction.commit();
