@@ -248,6 +248,11 @@ ImportResult FileIntake::importFiles(const QStringList& paths)
     const bool autoDetect = m_prefs.AutoDetectShow && m_autoDetect;
     if (autoDetect && !m_autoDetect->batchWarning())
         return result;
+    // The list takes somewhat under a kilobyte per file with its indexes, AutoDetect's notes
+    // included: the cache holds what the batch writes, and still holds it when the list is
+    // numbered, paired and read for history and links after the batch's commit. Shrunk at
+    // once, those passes read a long list back from the disk.
+    const db::CacheAllowance room(m_db, paths.size());
     const qsizetype taken = storeBatch(paths, autoDetect, result);
     if (taken < 0)
         return result;
@@ -297,10 +302,7 @@ db::Result<QString> FileIntake::currentShowName() const
 qsizetype FileIntake::storeBatch(const QStringList& paths, bool autoDetect, ImportResult& result)
 {
     // The rename list is a working set that is emptied at every start: the batch is one
-    // transaction instead of a commit per file. The list takes somewhat under a kilobyte per
-    // file with its indexes, AutoDetect's notes included; the cache holds what the batch writes.
-    // Made before the transaction, it shrinks the cache only once that has ended.
-    const db::CacheAllowance room(m_db, paths.size());
+    // transaction instead of a commit per file.
     db::Transaction transaction(m_db);
     const db::Result<QVariant> before = m_db.scalar(u"SELECT count(*) FROM rename_files"_s);
     const db::Result<QString> showName = currentShowName();
