@@ -1,4 +1,5 @@
-// Creation of a new database and the upgrades of older ones, on real SQLite files.
+// Creation of a new database, the upgrades of older ones and nested transactions, on real
+// SQLite files.
 #include "TestSupport.h"
 #include "app/Session.h"
 #include "db/Prefs.h"
@@ -6,7 +7,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <map>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace kelvo;
@@ -288,6 +293,63 @@ private slots:
         QVERIFY(session);
         QVERIFY(feedback.notifications.isEmpty());
         QVERIFY(feedback.questions.isEmpty());
+    }
+
+    // A script of steps over named transactions: "A(" begins A, "A)" commits it and expects
+    // success, "A!" commits it and expects a failure, "A~" ends it uncommitted, "w3" writes
+    // row 3, and "R" rolls everything back behind the transactions' backs, as SQLite does
+    // itself when a write fails badly. What is left open at the end is ended uncommitted.
+    void transactionsNestAndEndInOrder_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QList<int>>("kept");
+        QTest::newRow("inner rolled back") << u"A( w1 B( w2 B~ A)"_s << QList<int>{1};
+        QTest::newRow("both committed") << u"A( w1 B( w2 B) A)"_s << QList<int>{1, 2};
+        QTest::newRow("outer rolled back") << u"A( w1 B( w2 B) A~"_s << QList<int>{};
+        QTest::newRow("siblings at one level") << u"A( B( w1 B) C( w2 C~ D( w3 D) A)"_s << QList<int>{1, 3};
+        // B was ended with A; C and D now hold A's and B's levels.
+        QTest::newRow("ended with an outer one") << u"A( B( w1 A) C( D( w2 B! D~ C)"_s << QList<int>{1};
+        QTest::newRow("after everything was rolled back") << u"A( w1 R B( w2 B) A!"_s << QList<int>{2};
+        QTest::newRow("older one ended after everything was rolled back")
+            << u"A( w1 R B( w2 A~ B)"_s << QList<int>{2};
+    }
+
+    void transactionsNestAndEndInOrder()
+    {
+        QFETCH(QString, script);
+        QFETCH(QList<int>, kept);
+        QTemporaryDir folder;
+        auto db = test::openDatabase(folder.filePath(u"t.sqlite3"_s));
+        QVERIFY(db->execScript(u"CREATE TABLE t (n INTEGER)"_s).ok());
+        {
+            std::map<QChar, std::optional<db::Transaction>> open;
+            for (const QString& step : script.split(u' ')) {
+                const QChar name = step[0];
+                const QChar action = step.size() > 1 ? step[1] : QChar();
+                if (name == u'w') {
+                    QVERIFY(db->exec(u"INSERT INTO t VALUES (:n)"_s, {{":n", step.mid(1).toInt()}}).ok());
+                } else if (name == u'R') {
+                    QVERIFY(db->execScript(u"ROLLBACK"_s).ok());
+                } else if (action == u'(') {
+                    open[name].emplace(*db);
+                    QVERIFY(open[name]->begun().ok());
+                } else if (action == u')' || action == u'!') {
+                    const db::Status committed = open[name]->commit();
+                    QVERIFY2(committed.ok() == (action == u')'),
+                             qPrintable(step + u": "_s + committed.message()));
+                } else {
+                    open[name].reset();
+                }
+            }
+            // Ended innermost first, as their scopes would end them.
+            for (auto it = open.rbegin(); it != open.rend(); ++it)
+                it->second.reset();
+        }
+        QVERIFY2(!db->inTransaction(), "a transaction was left open");
+        QList<int> rows;
+        for (const QString& n : column(*db, u"SELECT n FROM t ORDER BY n"_s))
+            rows << n.toInt();
+        QCOMPARE(rows, kept);
     }
 
     void failedUpgradeLeavesTheFileAsItWas()

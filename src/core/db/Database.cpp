@@ -6,7 +6,6 @@
 #include <sys/vfs.h>
 
 #include <algorithm>
-#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -209,6 +208,7 @@ void configureSqlite()
 
 Database::~Database()
 {
+    m_savepoints.clear(); // finalized before the connection closes
     sqlite3_close_v2(m_db);
 }
 
@@ -369,14 +369,58 @@ CacheAllowance::~CacheAllowance()
     m_db.setCacheSize(m_before);
 }
 
+Status Database::savepoint(int level, SavepointStep step) const
+{
+    if (m_savepoints.size() < size_t(level))
+        m_savepoints.resize(level);
+    std::vector<Statement>& statements = m_savepoints[level - 1];
+    if (statements.empty()) {
+        // Names of the program's own: a level's number, nothing from outside.
+        const QString name = u"kelvo_"_s + QString::number(level);
+        statements.push_back(prepare(u"SAVEPOINT "_s + name));
+        statements.push_back(prepare(u"RELEASE "_s + name));
+        statements.push_back(prepare(u"ROLLBACK TO "_s + name));
+    }
+    Statement& statement = statements[size_t(step)];
+    statement.reset();
+    const Status status = statement.run();
+    statement.reset();
+    // A statement keeps its first failure; the level's are prepared afresh for the next use.
+    if (!status.ok())
+        statements.clear();
+    return status;
+}
+
 // Savepoints nest, so an operation that commits its own writes can also run inside a
 // larger one (creating a database runs several such operations as one unit).
 Transaction::Transaction(const Database& db) : m_db(db)
 {
-    static std::atomic<quint64> counter{0};
-    m_name = u"kelvo_"_s + QString::number(++counter);
-    m_begun = m_db.execScript(u"SAVEPOINT "_s + m_name + u";"_s);
+    // Without a transaction under way, none of those recorded is open: SQLite ends them all
+    // itself when a write fails badly (a full disk), and the one begun now is the outermost.
+    if (sqlite3_get_autocommit(m_db.m_db))
+        m_db.m_openTransactions.clear();
+    m_level = int(m_db.m_openTransactions.size()) + 1;
+    m_begun = m_db.savepoint(m_level, Database::SavepointStep::Begin);
     m_open = m_begun.ok();
+    if (m_open) {
+        m_serial = ++m_db.m_lastTransaction;
+        m_db.m_openTransactions.push_back(m_serial);
+    }
+}
+
+bool Transaction::current() const
+{
+    // A level's name is used again by the next transaction at that level: one that an outer
+    // transaction has ended must not release or roll back its successor's.
+    return m_open && m_db.m_openTransactions.size() >= size_t(m_level) &&
+           m_db.m_openTransactions[m_level - 1] == m_serial;
+}
+
+void Transaction::end()
+{
+    if (current())
+        m_db.m_openTransactions.resize(m_level - 1);
+    m_open = false;
 }
 
 Transaction::~Transaction()
@@ -384,17 +428,22 @@ Transaction::~Transaction()
     // A rollback that fails leaves nothing to undo by hand: SQLite then has rolled the whole
     // transaction back itself (or the connection is gone), and the caller reports the step
     // that failed.
-    if (m_open)
-        (void)m_db.execScript(u"ROLLBACK TO "_s + m_name + u"; RELEASE "_s + m_name + u";"_s);
+    if (current() && m_db.savepoint(m_level, Database::SavepointStep::RollBack).ok())
+        (void)m_db.savepoint(m_level, Database::SavepointStep::Release);
+    end();
 }
 
 Status Transaction::commit()
 {
     if (!m_open)
         return m_begun.ok() ? Status::failure(u"transaction already ended"_s) : m_begun;
-    Status status = m_db.execScript(u"RELEASE "_s + m_name + u";"_s);
-    if (status.ok())
+    if (!current()) {
         m_open = false;
+        return Status::failure(u"transaction already ended with an outer one"_s);
+    }
+    Status status = m_db.savepoint(m_level, Database::SavepointStep::Release);
+    if (status.ok())
+        end();
     return status;
 }
 

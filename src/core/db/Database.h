@@ -121,10 +121,26 @@ public:
     qint64 cacheSize() const { return m_cacheKiB; }
 
 private:
+    friend class Transaction;
+    enum class SavepointStep
+    {
+        Begin,
+        Release,
+        RollBack
+    };
+    // The savepoint of nesting level `level` (from 1): its statements are prepared once per
+    // level, where a savepoint named anew for every transaction was parsed anew twice, for
+    // every file an import adds.
+    Status savepoint(int level, SavepointStep step) const;
+
     Database(sqlite3* db, QString path) : m_db(db), m_path(std::move(path)) {}
     sqlite3* m_db;
     QString m_path;
     mutable qint64 m_cacheKiB = 0;
+    mutable std::vector<std::vector<Statement>> m_savepoints;
+    // The serial numbers of the transactions open, outermost first.
+    mutable std::vector<quint64> m_openTransactions;
+    mutable quint64 m_lastTransaction = 0;
 };
 
 // Grows the connection's page cache by `extraKiB` while it lives; allowances nest. A
@@ -157,8 +173,13 @@ public:
     Status commit();
 
 private:
+    // Open, and not ended with an outer one.
+    bool current() const;
+    void end();
+
     const Database& m_db;
-    QString m_name;
+    int m_level = 0;
+    quint64 m_serial = 0;
     Status m_begun;
     bool m_open = false;
 };
