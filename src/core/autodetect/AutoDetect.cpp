@@ -212,21 +212,25 @@ QList<AutoDetect::Candidate> AutoDetect::candidates(const QString& title, bool o
     {
         Candidate candidate;
         int rank;
-        std::optional<QByteArray> year; // as SQLite compares texts: their UTF-8 bytes
+        bool hasYear;
+        QByteArray year; // as SQLite compares texts: their UTF-8 bytes
     };
     QList<Ranked> ranked;
     while (select.next()) {
         const QString provider = select.text(0);
         ranked.append({{provider, select.int64(1)},
                        providerRank(m_prefs.EnabledProviders, provider),
-                       select.isNull(2) ? std::nullopt : std::optional(select.text(2).toUtf8())});
+                       !select.isNull(2),
+                       select.text(2).toUtf8()});
     }
     select.reset();
     std::sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
         if (a.rank != b.rank)
             return a.rank < b.rank;
+        if (a.hasYear != b.hasYear)
+            return a.hasYear; // no year is below every year
         if (a.year != b.year)
-            return a.year > b.year; // no year is below every year
+            return a.year > b.year;
         return a.candidate.providerId < b.candidate.providerId;
     });
     QList<Candidate> rows;
