@@ -671,6 +671,12 @@ BEGIN INSERT INTO written VALUES ('count ' || NEW.episodeid); END;
         const S season = catalogue::selectSeason(db(), entries, S(6, false), 2, {});
         QCOMPARE(season, (S{false, false, false, true, true, true}));
         QCOMPARE(catalogue::selectedEpisodes(entries, season), (QList<qint64>{1, 2, 3}));
+        // In DVD order the season is the DVD one: episode 3 came out with the second.
+        QVERIFY(db().exec(u"UPDATE episodes SET dvdseason = 2 WHERE episodeid = 3"_s).ok());
+        naming::EpisodeOrder dvd;
+        dvd.dvd = true;
+        QCOMPARE(catalogue::selectSeason(db(), entries, S(6, false), 2, dvd),
+                 (S{false, false, false, true, true, false}));
         QCOMPARE(renamelist::addFilesFilter(false).left(19), u"Video Files|*.avi;*"_s);
         QVERIFY(renamelist::addFilesFilter(true).startsWith(u"Audio or Video Files|"_s));
     }

@@ -63,13 +63,13 @@ Selection selectSeason(const db::Database& db, const QList<EpisodeListEntry>& en
             result[i] = true;
         return result;
     }
+    // Column names of the program's own; nothing from outside reaches this text.
     const bool dvd = order.dvd;
-    const QString season = dvd ? u"dvdseason"_s : u"airseason"_s;
     db::Statement same = db.prepare(
         u"SELECT e.episodeid FROM episodes e JOIN episodes x ON x.episodeid = :id AND e.provider = x.provider"
-        u" AND e.providerid = x.providerid AND e.language = x.language AND e."_s +
-        season + u" = x."_s + season + u" ORDER BY e."_s + season + u", e."_s +
-        (dvd ? u"dvdepisode_float"_s : u"airepisode_float"_s));
+        u" AND e.providerid = x.providerid AND e.language = x.language AND e.%1 = x.%1"
+        u" ORDER BY e.%1, e.%2"_s.arg(dvd ? u"dvdseason"_s : u"airseason"_s,
+                                      dvd ? u"dvdepisode_float"_s : u"airepisode_float"_s));
     same.bind(":id", episodeId);
     QList<qint64> ids;
     while (same.next())
