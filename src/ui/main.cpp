@@ -128,7 +128,6 @@ int main(int argc, char* argv[])
         return kelvo::providers::CatalogueConfig::withEnvironment(keys.get());
     });
     kelvo::ui::MainWindow mainWindow(worker, prefs, feedback.takePending());
-    QApplication::setWindowIcon(kelvo::ui::appIcon());
     // The program ends when the worker has stopped, not when the window closes: the job
     // under way is stopped and the session closed first, without the window waiting.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -145,6 +144,10 @@ int main(int argc, char* argv[])
     mainWindow.placeWindow();
     kelvo::ui::reportFirstFrame(&mainWindow);
     mainWindow.show();
+    // The icon of the windows to come, once the main window has its own on screen: given
+    // before, the window system would be sent the icon's pictures twice as the main window
+    // appears, each converted anew, a millisecond of the start.
+    QApplication::setWindowIcon(kelvo::ui::appIcon());
     // `kelvo PATH...`: the files and folders are added as if dropped onto the window.
     QStringList paths = QApplication::arguments().mid(1);
     mainWindow.addPaths(paths);

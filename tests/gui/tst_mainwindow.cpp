@@ -36,6 +36,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QProcess>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSemaphore>
@@ -315,6 +316,30 @@ private slots:
         QTRY_VERIFY(f.get<QMenu>(u"menuFile"_s)->isVisible());
         QCOMPARE(f.get<QLineEdit>(u"edSearchSeries"_s)->text(), QString());
         f.get<QMenu>(u"menuFile"_s)->close();
+    }
+
+    // The button a menu bar shows for the menus that do not fit has the style's own arrow, in
+    // every size, though the window reads it only when it is first needed.
+    void theMenuOverflowButtonHasTheStylesArrow()
+    {
+        Fixture f(m_folder->path());
+        QVERIFY(f.waitIdle());
+        const auto* button = f.window->menuBar()->findChild<QToolButton*>(u"qt_menubar_ext_button"_s);
+        QVERIFY(button);
+        const auto* proxy = qobject_cast<const QProxyStyle*>(QApplication::style());
+        QVERIFY(proxy);
+        const QIcon expected = proxy->baseStyle()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+        QVERIFY(!expected.availableSizes().isEmpty());
+        QVERIFY(!button->icon().isNull());
+        QCOMPARE(button->icon().availableSizes(), expected.availableSizes());
+        for (const QSize& size : expected.availableSizes()) {
+            QCOMPARE(button->icon().actualSize(size), expected.actualSize(size));
+            for (const qreal ratio : {1.0, 1.5, 2.0})
+                QCOMPARE(button->icon().pixmap(size, ratio).toImage(),
+                         expected.pixmap(size, ratio).toImage());
+            QCOMPARE(button->icon().pixmap(size, 1.0, QIcon::Disabled).toImage(),
+                     expected.pixmap(size, 1.0, QIcon::Disabled).toImage());
+        }
     }
 
     void searchFetchPairRenameAndUndo()

@@ -3,13 +3,19 @@
 #include "Contrast.h"
 
 #include <QApplication>
+#include <QIconEngine>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QVariant>
 
+#include <optional>
+
 Q_DECLARE_METATYPE(kelvo::ui::theme::ButtonColours)
+
+using namespace Qt::StringLiterals;
 
 namespace kelvo::ui::theme {
 
@@ -68,7 +74,71 @@ void strokeRect(QPainter* painter, const QRect& rect, const QColor& colour, qrea
     painter->restore();
 }
 
+// A standard icon of the style, read from its files when first drawn or measured. Asked for by
+// every menu bar as it is made, for a button that shows only when the menus do not fit, its
+// files make Qt load each of its image plugins to learn their format: milliseconds of the start.
+class DeferredIconEngine : public QIconEngine
+{
+public:
+    DeferredIconEngine(QStyle* style, QStyle::StandardPixmap which, Qt::LayoutDirection direction)
+        : m_style(style), m_which(which), m_direction(direction)
+    {
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    // An engine is asked in device pixels; a QIcon in logical ones, at a pixel ratio.
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, 1.0, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return icon().pixmap((QSizeF(size) / scale).toSize(), scale, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    bool isNull() override { return icon().isNull(); }
+    QString key() const override { return u"KelvoDeferredIconEngine"_s; }
+    QIconEngine* clone() const override { return new DeferredIconEngine(*this); }
+
+private:
+    const QIcon& icon()
+    {
+        if (!m_icon) {
+            QStyleOption option;
+            option.direction = m_direction;
+            // A style replaced meanwhile took its icons with it.
+            m_icon = m_style ? m_style->standardIcon(m_which, &option) : QIcon();
+        }
+        return *m_icon;
+    }
+
+    QPointer<QStyle> m_style;
+    QStyle::StandardPixmap m_which;
+    Qt::LayoutDirection m_direction;
+    std::optional<QIcon> m_icon;
+};
+
 } // namespace
+
+QIcon ContrastStyle::standardIcon(StandardPixmap icon, const QStyleOption* option,
+                                  const QWidget* widget) const
+{
+    if (icon != SP_ToolBarHorizontalExtensionButton && icon != SP_ToolBarVerticalExtensionButton)
+        return QProxyStyle::standardIcon(icon, option, widget);
+    // The arrow points along the reading direction of now, as the style would draw it.
+    const Qt::LayoutDirection direction = option ? option->direction : QGuiApplication::layoutDirection();
+    return QIcon(new DeferredIconEngine(baseStyle(), icon, direction));
+}
 
 void ContrastStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                   const QWidget* widget) const
