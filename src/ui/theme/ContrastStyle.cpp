@@ -77,6 +77,8 @@ void strokeRect(QPainter* painter, const QRect& rect, const QColor& colour, qrea
 // A standard icon of the style, read from its files when first drawn or measured. Asked for by
 // every menu bar as it is made, for a button that shows only when the menus do not fit, its
 // files make Qt load each of its image plugins to learn their format: milliseconds of the start.
+// An engine is asked in device pixels, a QIcon in logical ones at a pixel ratio: each call
+// below asks the style's icon what its own engine would have been asked.
 class DeferredIconEngine : public QIconEngine
 {
 public:
@@ -87,13 +89,19 @@ public:
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {
-        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+        // As a pixmap engine paints: the rectangle is already fitted and aligned.
+        const QPaintDevice* device = painter->device();
+        const qreal ratio = device ? device->devicePixelRatio() : qApp->devicePixelRatio();
+        painter->drawPixmap(rect, icon().pixmap(rect.size(), ratio, mode, state));
     }
     QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
+        // Above a ratio of 1 the icon would scale the size once more; its pixmap of that
+        // many pixels has the size its engine answers.
+        if (qApp->devicePixelRatio() > 1)
+            return icon().pixmap(size, 1.0, mode, state).size();
         return icon().actualSize(size, mode, state);
     }
-    // An engine is asked in device pixels; a QIcon in logical ones, at a pixel ratio.
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
         return icon().pixmap(size, 1.0, mode, state);
@@ -106,18 +114,27 @@ public:
     {
         return icon().availableSizes(mode, state);
     }
+    void addPixmap(const QPixmap& pixmap, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().addPixmap(pixmap, mode, state);
+    }
+    void addFile(const QString& fileName, const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().addFile(fileName, size, mode, state);
+    }
     bool isNull() override { return icon().isNull(); }
     QString key() const override { return u"KelvoDeferredIconEngine"_s; }
     QIconEngine* clone() const override { return new DeferredIconEngine(*this); }
 
 private:
-    const QIcon& icon()
+    QIcon& icon()
     {
         if (!m_icon) {
             QStyleOption option;
             option.direction = m_direction;
-            // A style replaced meanwhile took its icons with it.
-            m_icon = m_style ? m_style->standardIcon(m_which, &option) : QIcon();
+            // A style replaced meanwhile: the one of the application draws the arrow.
+            const QStyle* style = m_style ? m_style.data() : QApplication::style();
+            m_icon = style->standardIcon(m_which, &option);
         }
         return *m_icon;
     }
