@@ -156,6 +156,116 @@ private slots:
         QVERIFY(paired.contains(u"UPDATE - Updating TV Show and Episodes information"_s));
     }
 
+    // A title the catalogues cannot settle is asked for once in a batch, not once for each of
+    // its files: a library of thousands would ask thousands of times, at TVmaze's pace. Each
+    // file still gets the whole account, in any order of the files.
+    void aTitleIsSearchedOnlineOncePerBatch_data()
+    {
+        QTest::addColumn<QByteArray>("answer"); // TVmaze's answer to every search
+        QTest::addColumn<QString>("outcome");   // the file note's word on the online search
+        QByteArray fiveShows = "[";
+        for (int year = 2001; year <= 2005; ++year)
+            fiveShows += QByteArray(year > 2001 ? "," : "") +
+                         "{\"score\":1,\"show\":{\"id\":" + QByteArray::number(year) +
+                         ",\"name\":\"Nowhere Show\",\"premiered\":\"" + QByteArray::number(year) +
+                         "-01-01\",\"summary\":\"x\"}}";
+        fiveShows += "]";
+        QTest::newRow("nothing found") << QByteArray("[]") << u"ERROR - No online results found"_s;
+        QTest::newRow("too many found") << fiveShows << u"Narrow search: Unable to find online matches ..."_s;
+    }
+    void aTitleIsSearchedOnlineOncePerBatch()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, outcome);
+        m_f->mock.routePrefix("GET", u"/tvmaze/search/shows"_s, 200, answer);
+        const auto searches = [&] {
+            int count = 0;
+            for (const MockCatalogue::Request& request : m_f->mock.requests())
+                count += request.target.contains(u"search"_s) ? 1 : 0;
+            return count;
+        };
+        const auto online = [&](const QString& clean) {
+            const QString text = note(clean);
+            return text.mid(text.indexOf(u"(ONLINE SEARCH)"_s));
+        };
+        QVERIFY(import({u"Nowhere.Show.S01E01.mkv"_s}).imported);
+        const int once = searches();
+        QVERIFY(once > 0);
+        const QString account = online(u"Nowhere.Show.S01E01"_s);
+        QVERIFY2(account.startsWith(u"(ONLINE SEARCH)"_s) && account.contains(outcome), qPrintable(account));
+
+        QVERIFY(m_list->clearAll().ok());
+        m_f->mock.clear();
+        QVERIFY(import({u"Nowhere.Show.S01E01.mkv"_s, u"Elsewhere.S01E01.mkv"_s, u"Nowhere.Show.S01E02.mkv"_s,
+                        u"Elsewhere.S01E02.mkv"_s, u"Nowhere.Show.S01E03.mkv"_s})
+                    .imported);
+        QCOMPARE(searches(), 2 * once);
+        for (const QString& clean :
+             {u"Nowhere.Show.S01E01"_s, u"Nowhere.Show.S01E02"_s, u"Nowhere.Show.S01E03"_s})
+            QCOMPARE(online(clean), account);
+        QCOMPARE(online(u"Elsewhere.S01E02"_s), online(u"Elsewhere.S01E01"_s));
+        QCOMPARE(m_list->autoDetectLog().join(u'\n').count(u"ONLINE SEARCH :"_s), 1 + 5);
+
+        // The next batch asks again: the catalogues may know the show by then.
+        m_f->mock.clear();
+        QVERIFY(import({u"Nowhere.Show.S01E04.mkv"_s}).imported);
+        QCOMPARE(searches(), once);
+    }
+
+    // Files of a season the catalogue lacks have the show's episodes fetched once in a batch,
+    // not once each: what the catalogue answered for the first file holds for the others.
+    void aShowIsFetchedOncePerBatch()
+    {
+        cacheSiliconValley();
+        routeSiliconValley();
+        const auto fetches = [&] { return m_f->mock.requestsTo(u"/tvmaze/shows/143/episodes"_s).size(); };
+        QVERIFY(import({u"Silicon.Valley.S09E01.mkv"_s, u"Silicon.Valley.S01E01.mkv"_s,
+                        u"Silicon.Valley.S09E02.mkv"_s, u"Silicon.Valley.S09E03.mkv"_s})
+                    .imported);
+        QCOMPARE(fetches(), 1);
+        QCOMPARE(
+            outcome(),
+            (QStringList{u"Silicon.Valley.S01E01 => Silicon Valley (2014) - 01x01 - Minimum Viable Product"_s,
+                         u"Silicon.Valley.S09E01 => -"_s, u"Silicon.Valley.S09E02 => -"_s,
+                         u"Silicon.Valley.S09E03 => -"_s}));
+        const QString log = m_list->autoDetectLog().join(u'\n');
+        QCOMPARE(log.count(u"OHOH - Unable to find particular Season/Episode for this Show"_s), 3);
+
+        QVERIFY(m_list->clearAll().ok());
+        m_f->mock.clear();
+        QVERIFY(import({u"Silicon.Valley.S09E01.mkv"_s}).imported);
+        QCOMPARE(fetches(), 1);
+    }
+
+    // A failed fetch settles nothing for later needs of the show in the batch: the show's own
+    // request failing leaves its episodes unasked, so a file whose episode the cache lacks still
+    // has them fetched; and each file that asks for the show again reads of the failure, as it
+    // would had the request been made again.
+    void aFailedFetchSettlesNothingInTheBatch()
+    {
+        cacheSiliconValley();
+        QVERIFY(db().exec(u"UPDATE tvshows SET lastupdated_local = '2001-01-01',"
+                          u" lastupdated_episodes = '2001-01-01'"_s)
+                    .ok());
+        QVERIFY(db().exec(u"DELETE FROM episodes WHERE airseason = 1 AND airepisode = 1"_s).ok());
+        m_f->mock.route("GET", u"/tvmaze/shows/143"_s, 404, R"({"status":404})");
+        m_f->mock.routeFile("GET", u"/tvmaze/shows/143/episodes"_s, 200,
+                            u"tvmaze/shows_143_episodes__silicon_valley.json"_s);
+        QVERIFY(import({u"Silicon.Valley.S01E01.mkv"_s, u"Silicon.Valley.S01E02.mkv"_s,
+                        u"Silicon.Valley.S01E03.mkv"_s})
+                    .imported);
+        QCOMPARE(
+            outcome(),
+            (QStringList{
+                u"Silicon.Valley.S01E01 => Silicon Valley (2014) - 01x01 - Minimum Viable Product"_s,
+                u"Silicon.Valley.S01E02 => Silicon Valley (2014) - 01x02 - The Cap Table"_s,
+                u"Silicon.Valley.S01E03 => Silicon Valley (2014) - 01x03 - Articles of Incorporation"_s}));
+        QCOMPARE(m_f->mock.requestsTo(u"/tvmaze/shows/143/episodes"_s).size(), 1);
+        // The show and its episodes for the first file, the show alone for each of the others.
+        const QString log = m_list->autoDetectLog().join(u'\n');
+        QCOMPARE(log.count(u"UPDATE: The update from TVMAZE failed"_s), 3);
+    }
+
     // With another episode order chosen for the show, a name's numbers are read in it; an
     // episode the order lacks is still found by its aired numbers.
     void pairsInTheOrderChosenForTheShow()

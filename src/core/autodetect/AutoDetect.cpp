@@ -70,6 +70,8 @@ naming::EpisodeOrder AutoDetect::orderFor(const ShowMatch& show, QString* name)
 
 void AutoDetect::note(qint64 fileId, const QString& text, bool lineBreak)
 {
+    if (m_recording)
+        m_recording->append({true, text, lineBreak});
     if (fileId != m_notes.fileId || fileId == 0) {
         m_list.noteFile(fileId, text, lineBreak);
         return;
@@ -121,9 +123,30 @@ void AutoDetect::fetch(const ShowMatch& show, providers::FetchPart part)
         log(u"UPDATE: "_s + show.provider + u" is switched off, only its cached data is used"_s);
         return;
     }
+    // Once in a batch: each file of a season the catalogue lacks would fetch the whole show
+    // again, and get the same answer. Only what came counts as fetched: a request that failed
+    // fails again, and is told again, while a part it did not reach is still asked for.
+    const QString& language = m_list.context().language;
+    const int wanted = part == providers::FetchPart::ShowAndEpisodes ? fetchedShow | fetchedEpisodes
+                       : part == providers::FetchPart::Show          ? fetchedShow
+                                                                     : fetchedEpisodes;
+    const int asked = 1 << int(part);
+    const QString key = show.provider + u'\n' + QString::number(show.providerId) + u'\n' + language;
+    const FetchOutcome known = m_fetched.value(key);
+    const QString failed = u"UPDATE: The update from "_s + show.provider + u" failed"_s;
+    if ((known.came & wanted) == wanted)
+        return;
+    if (known.failed & asked) {
+        log(failed);
+        return;
+    }
     // A failed fetch counts as no data: the lookups that follow decide.
-    if (!m_catalogues.getProviderData(show.providerId, show.provider, m_list.context().language, part))
-        log(u"UPDATE: The update from "_s + show.provider + u" failed"_s);
+    if (m_catalogues.getProviderData(show.providerId, show.provider, language, part)) {
+        m_fetched[key].came |= wanted;
+    } else {
+        m_fetched[key].failed |= asked;
+        log(failed);
+    }
     if (m_prefs.TVShowYearFirstSeasonFirstEpisode)
         m_cache.fixFirstAiredFromFirstEpisode(show.providerId, show.provider);
 }
@@ -240,28 +263,33 @@ QList<AutoDetect::Candidate> AutoDetect::candidates(const QString& title, bool o
     return rows;
 }
 
-ShowMatch AutoDetect::matchShow(const QString& title, bool online, qint64 fileId)
+std::optional<AutoDetect::Candidate> AutoDetect::onlineCascade(const QString& title, const QString& language,
+                                                               int limit, qint64 fileId)
 {
-    ShowMatch match;
-    if (title.isEmpty())
-        return match;
-    if (const auto link = db::findLink(m_statements, title)) {
-        const QString line =
-            u"\nPREFERRED CHECK - A preferred TV Show was found ("_s + link->linkedShowTitle + u')';
-        log(line);
-        note(fileId, line);
-        return {true, link->linkedProvider, link->linkedProviderId};
+    // Every file of a title the local pass cannot place would ask the catalogues the same
+    // question again: what the first one was answered is told anew to the others of the batch.
+    const QString key = language + u'\n' + QString::number(m_prefs.EnabledProviders) + u'\n' + title;
+    if (const auto known = m_onlineOutcomes.constFind(key); known != m_onlineOutcomes.constEnd()) {
+        for (const Line& line : known->lines) {
+            if (line.toNote)
+                note(fileId, line.text, line.lineBreak);
+            else
+                log(line.text);
+        }
+        return known->accepted;
     }
-    log(u"\nPREFERRED CHECK - No preferred TV Show found"_s);
-    note(fileId, u"\nPREFERRED CHECK - No preferred TV Show found"_s);
+    OnlineOutcome outcome;
+    m_recording = &outcome.lines;
+    outcome.accepted = searchCascade(title, true, language, limit, fileId);
+    m_recording = nullptr;
+    m_onlineOutcomes.insert(key, outcome);
+    return outcome.accepted;
+}
 
-    const int limit = m_prefs.EnabledProviderCount;
-    if (limit == 0) {
-        note(fileId, u"ERROR - No Data Providers defined [1]"_s);
-        return match;
-    }
-    note(fileId, online ? u"\n(ONLINE SEARCH)\n"_s : u"\n(LOCAL SEARCH WITH UPDATES)\n"_s);
-    const QString language = m_list.context().language;
+std::optional<AutoDetect::Candidate> AutoDetect::searchCascade(const QString& title, bool online,
+                                                               const QString& language, int limit,
+                                                               qint64 fileId)
+{
     if (online) {
         log(u"ONLINE SEARCH :"_s);
         TitlePatternSwitches first;
@@ -280,7 +308,7 @@ ShowMatch AutoDetect::matchShow(const QString& title, bool online, qint64 fileId
             if (found == 0) {
                 log(u"No results found ..."_s);
                 note(fileId, u"ERROR - No online results found"_s);
-                return match;
+                return std::nullopt;
             }
         }
     } else {
@@ -301,7 +329,7 @@ ShowMatch AutoDetect::matchShow(const QString& title, bool online, qint64 fileId
     if (rows.isEmpty()) {
         log(u"  ERROR: Unable to determine correct TV Show after widening search criteria."_s);
         note(fileId, u"Wide search: Unable to find "_s + where + u" matches ..."_s);
-        return match;
+        return std::nullopt;
     }
     if (rows.size() > limit) {
         const std::pair<Switches, QString> steps[] = {
@@ -325,13 +353,43 @@ ShowMatch AutoDetect::matchShow(const QString& title, bool online, qint64 fileId
         if (!narrowed) {
             log(u"  ERROR: Unable to determine correct TV Show after narrowing search criteria."_s);
             note(fileId, u"Narrow search: Unable to find "_s + where + u" matches ..."_s);
-            return match;
+            return std::nullopt;
         }
     }
-    match.provider = rows.first().provider;
-    match.providerId = rows.first().providerId;
-    log(u"FOUND - TVSHOW : Data from "_s + match.provider + u", ID = "_s + QString::number(match.providerId));
+    const Candidate& found = rows.first();
+    log(u"FOUND - TVSHOW : Data from "_s + found.provider + u", ID = "_s + QString::number(found.providerId));
     note(fileId, u"Success: TV Show found"_s);
+    return found;
+}
+
+ShowMatch AutoDetect::matchShow(const QString& title, bool online, qint64 fileId)
+{
+    ShowMatch match;
+    if (title.isEmpty())
+        return match;
+    if (const auto link = db::findLink(m_statements, title)) {
+        const QString line =
+            u"\nPREFERRED CHECK - A preferred TV Show was found ("_s + link->linkedShowTitle + u')';
+        log(line);
+        note(fileId, line);
+        return {true, link->linkedProvider, link->linkedProviderId};
+    }
+    log(u"\nPREFERRED CHECK - No preferred TV Show found"_s);
+    note(fileId, u"\nPREFERRED CHECK - No preferred TV Show found"_s);
+
+    const int limit = m_prefs.EnabledProviderCount;
+    if (limit == 0) {
+        note(fileId, u"ERROR - No Data Providers defined [1]"_s);
+        return match;
+    }
+    note(fileId, online ? u"\n(ONLINE SEARCH)\n"_s : u"\n(LOCAL SEARCH WITH UPDATES)\n"_s);
+    const QString language = m_list.context().language;
+    const std::optional<Candidate> accepted = online ? onlineCascade(title, language, limit, fileId)
+                                                     : searchCascade(title, false, language, limit, fileId);
+    if (!accepted)
+        return match;
+    match.provider = accepted->provider;
+    match.providerId = accepted->providerId;
 
     // Freshness in the run's language: a show cached in another language only is not cached
     // for this run, and its name could not be built.

@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <memory>
+#include <optional>
 
 namespace kelvo::catalogue {
 class ShowCache;
@@ -45,6 +46,12 @@ public:
     // Before a batch: with fewer files than episodes in the lists, asks whether to clear
     // both; false when the batch is to be abandoned.
     bool batchWarning();
+    // Before a batch: what the catalogues answered in the batch before is asked again.
+    void beginBatch()
+    {
+        m_onlineOutcomes.clear();
+        m_fetched.clear();
+    }
     // One newly imported file.
     void autoDetectFile(const QString& path, qint64 fileId);
     // After a batch: paired rows first, in show, season and episode order. Runs in the
@@ -72,6 +79,13 @@ private:
         qint64 providerId = 0;
     };
     QList<Candidate> candidates(const QString& title, bool online, const Switches& switches);
+    // The search of matchShow after its preferred check, widened and narrowed: the show it
+    // accepts, with "FOUND" written.
+    std::optional<Candidate> searchCascade(const QString& title, bool online, const QString& language,
+                                           int limit, qint64 fileId);
+    // The online searchCascade, once for each title in a batch.
+    std::optional<Candidate> onlineCascade(const QString& title, const QString& language, int limit,
+                                           qint64 fileId);
     // knownShowNames for the run's language, kept while the shows and links stay the same.
     const QSet<QString>& cachedShowNames(const QString& language);
     // The episodes of a file in one show, found by what its name gives.
@@ -120,7 +134,12 @@ private:
     // should that fail, the title alone and the notes one by one, so that each one lost is
     // reported as it would have been alone.
     void storeNotes();
-    void log(const QString& text) { m_list.log(text); }
+    void log(const QString& text)
+    {
+        if (m_recording)
+            m_recording->append({false, text, false});
+        m_list.log(text);
+    }
 
     const db::Database& m_db;
     const db::Prefs& m_prefs;
@@ -140,6 +159,36 @@ private:
     } m_notes;
     QSet<QString> m_showNames;
     QString m_showNamesKey;
+    // A line of the AutoDetect log or of a file's note.
+    struct Line
+    {
+        bool toNote = false;
+        QString text;
+        bool lineBreak = true;
+    };
+    // What the online searchCascade of a title wrote, and the show it accepted.
+    struct OnlineOutcome
+    {
+        QList<Line> lines;
+        std::optional<Candidate> accepted;
+    };
+    // The online outcomes of the batch, by language, catalogues and title.
+    QHash<QString, OnlineOutcome> m_onlineOutcomes;
+    // What of each show the batch fetched, by catalogue, id and language.
+    enum Fetched
+    {
+        fetchedShow = 1,
+        fetchedEpisodes = 2
+    };
+    // The parts that came (Fetched bits) and the requests that failed (bits by FetchPart).
+    struct FetchOutcome
+    {
+        int came = 0;
+        int failed = 0;
+    };
+    QHash<QString, FetchOutcome> m_fetched;
+    // Where log() and note() also write while an online search is recorded.
+    QList<Line>* m_recording = nullptr;
 };
 
 } // namespace kelvo::autodetect

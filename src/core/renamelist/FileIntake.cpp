@@ -248,6 +248,8 @@ ImportResult FileIntake::importFiles(const QStringList& paths)
     const bool autoDetect = m_prefs.AutoDetectShow && m_autoDetect;
     if (autoDetect && !m_autoDetect->batchWarning())
         return result;
+    if (autoDetect)
+        m_autoDetect->beginBatch();
     // The list takes somewhat under a kilobyte per file with its indexes, AutoDetect's notes
     // included: the cache holds what the batch writes, and still holds it when the list is
     // numbered, paired and read for history and links after the batch's commit. Shrunk at
