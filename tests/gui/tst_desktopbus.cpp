@@ -11,8 +11,11 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QLabel>
+#include <QPixmap>
 #include <QProcess>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -252,6 +255,76 @@ private slots:
         QCOMPARE(notifier.window()->count(), 1);
         QCOMPARE(notifier.window()->findChild<QLabel*>(u"lblTitle"_s)->text(), u"three"_s);
         notifier.window()->close();
+    }
+
+    // A notice said again is counted where it stands, not added once more. Notices beyond what
+    // the screen holds scroll, the newest in view, none of them dropped or squeezed.
+    void theOwnWindowCountsRepeatsAndScrollsWhatTheScreenCannotHold()
+    {
+        notify::Notifier notifier(QDBusConnection(u"not connected"_s));
+        notifier.settings().displayTimeMs = 60000;
+        const QString noAnswer = u"TVmaze did not answer."_s;
+        notifier.showNotification(u"Kelvo"_s, noAnswer);
+        QPointer<notify::NotifyWindow> window = notifier.window();
+        QVERIFY(window);
+        notifier.showNotification(u"Kelvo"_s, u"TMDB did not answer."_s);
+        notifier.showNotification(u"Kelvo"_s, noAnswer);
+        notifier.showNotification(u"Kelvo"_s, noAnswer);
+        QCOMPARE(window->count(), 4);
+        const auto texts = [&](const QString& name) {
+            QStringList shown;
+            for (const QLabel* label : window->findChildren<QLabel*>(name))
+                shown << (label->isVisibleTo(window) ? label->text() : u"-"_s);
+            return shown;
+        };
+        QCOMPARE(texts(u"lblMessage"_s), (QStringList{noAnswer, u"TMDB did not answer."_s}));
+        QCOMPARE(texts(u"lblRepeats"_s), (QStringList{u"3 times"_s, u"-"_s}));
+
+        for (int i = 1; i <= 200; ++i)
+            notifier.showNotification(u"Kelvo"_s, u"Notice "_s + QString::number(i));
+        QCOMPARE(window->count(), 204);
+        const QList<QLabel*> messages = window->findChildren<QLabel*>(u"lblMessage"_s);
+        QCOMPARE(messages.size(), 202);
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QTRY_VERIFY2(screen.contains(window->frameGeometry()), qPrintable(QString::number(window->height())));
+        QCOMPARE(window->geometry().bottom(), screen.bottom() - 96);
+        const QScrollBar* bar = window->findChild<QScrollArea*>(u"scrTexts"_s)->verticalScrollBar();
+        QVERIFY(bar->isVisible());
+        QTRY_VERIFY(bar->maximum() > 0 && bar->value() == bar->maximum());
+        const QWidget* viewport = window->findChild<QScrollArea*>(u"scrTexts"_s)->viewport();
+        const auto newest = [&] {
+            return QRect(messages.last()->mapTo(viewport, QPoint(0, 0)), messages.last()->size());
+        };
+        QTRY_VERIFY2(viewport->rect().contains(newest()), qPrintable(QString::number(newest().top())));
+        for (const QLabel* label : messages)
+            QVERIFY(label->height() >= label->heightForWidth(label->width()));
+        window->close();
+    }
+
+    // Beside the program's icon a long text wraps into the narrower room, and the window is as
+    // tall as the wrapped lines.
+    void aLongNotificationBesideTheIconIsShownWhole()
+    {
+        QPixmap picture(32, 32);
+        picture.fill(Qt::darkBlue);
+        QApplication::setWindowIcon(QIcon(picture));
+        notify::Notifier notifier(QDBusConnection(u"not connected"_s));
+        notifier.settings().displayTimeMs = 60000;
+        notifier.showNotification(u"Kelvo"_s, QString(u"Words that wrap in a narrow window. "_s).repeated(8));
+        QPointer<notify::NotifyWindow> window = notifier.window();
+        QVERIFY(window);
+        QApplication::setWindowIcon(QIcon());
+        const QLabel* message = window->findChild<QLabel*>(u"lblMessage"_s);
+        QTRY_VERIFY(message->isVisible());
+        QVERIFY(message->height() > 3 * message->fontMetrics().height());
+        const QWidget* viewport = window->findChild<QScrollArea*>(u"scrTexts"_s)->viewport();
+        for (const QString& name : {u"lblTitle"_s, u"lblMessage"_s}) {
+            const QLabel* label = window->findChild<QLabel*>(name);
+            const QRect shown(label->mapTo(viewport, QPoint(0, 0)), label->size());
+            QVERIFY2(viewport->rect().contains(shown), qPrintable(name));
+            QVERIFY2(label->height() >= label->heightForWidth(label->width()), qPrintable(name));
+        }
+        window->close();
     }
 
     void appearanceFollowsThePortal()
