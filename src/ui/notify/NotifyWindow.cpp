@@ -31,14 +31,14 @@ NotifyWindow::NotifyWindow(const QString& title, const QString& message, const Q
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 8, 10, 8);
-    auto* icon = new QLabel(this);
-    icon->setObjectName(u"imgIcon"_s);
-    icon->setFixedSize(32, 32);
+    m_icon = new QLabel(this);
+    m_icon->setObjectName(u"imgIcon"_s);
+    m_icon->setFixedSize(32, 32);
     const QIcon appIcon = QApplication::windowIcon();
-    icon->setPixmap(appIcon.pixmap(32, 32));
+    m_icon->setPixmap(appIcon.pixmap(32, 32));
     // Every notification of the program asks for its icon; without one there is nothing to show.
-    icon->setVisible(!appIcon.isNull());
-    layout->addWidget(icon, 0, Qt::AlignTop);
+    m_icon->setVisible(!appIcon.isNull());
+    layout->addWidget(m_icon, 0, Qt::AlignTop);
     // The texts scroll only when the screen has no room for them all; the area draws nothing
     // of its own, so they stand on the window's background.
     m_scroll = new QScrollArea(this);
@@ -76,9 +76,7 @@ void NotifyWindow::append(const QString& title, const QString& message, const QS
     if (same != m_entries.end()) {
         same->repeats->setText(QString::number(++same->times) + u" times"_s);
         same->repeats->setVisible(true);
-        fitTexts();
-        if (isVisible())
-            showPlaced(m_atBottom, m_topMargin, m_bottomMargin, m_closeTimer.interval());
+        refit();
         return;
     }
     if (!m_entries.isEmpty())
@@ -105,9 +103,15 @@ void NotifyWindow::append(const QString& title, const QString& message, const QS
     QLabel* repeats = add(u"lblRepeats"_s, {});
     repeats->setPalette(grey);
     m_entries.append({title, message, comment, 1, repeats});
-    fitTexts();
+    refit();
+}
+
+void NotifyWindow::refit()
+{
     if (isVisible())
         showPlaced(m_atBottom, m_topMargin, m_bottomMargin, m_closeTimer.interval());
+    else
+        fitTexts();
 }
 
 void NotifyWindow::showPlaced(bool atBottom, int topMargin, int bottomMargin, int displayTimeMs)
@@ -135,8 +139,8 @@ void NotifyWindow::fitTexts()
     const QWidget* texts = m_scroll->widget();
     const QMargins margins = layout()->contentsMargins();
     // The texts' width beside the icon, when there is one; the window may not show yet.
-    const bool icon = !findChild<QLabel*>(u"imgIcon"_s)->isHidden();
-    const int width = 320 - margins.left() - margins.right() - (icon ? 32 + layout()->spacing() : 0);
+    const int width = maximumWidth() - margins.left() - margins.right() -
+                      (m_icon->isHidden() ? 0 : m_icon->width() + layout()->spacing());
     const int wanted = texts->layout()->hasHeightForWidth() ? texts->layout()->totalHeightForWidth(width)
                                                             : texts->sizeHint().height();
     // The window keeps the margin it is placed with, and as much again at the other end.

@@ -42,8 +42,11 @@ private:
     };
     // The texts' height, at most what the screen leaves the window.
     void fitTexts();
+    // After a change of the texts: placed anew when showing, else only fitted.
+    void refit();
 
     QTimer m_closeTimer;
+    QLabel* m_icon = nullptr;
     QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_texts = nullptr;
     QList<Entry> m_entries;
